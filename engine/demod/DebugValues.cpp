@@ -1,0 +1,7 @@
+#include "DebugValues.h"
+
+CDebugValues& DebugValues()
+{
+    static CDebugValues values;
+    return values;
+}

@@ -1,0 +1,104 @@
+// BPSK demodulator for the 400 bit/s beacon: NCO mix-down, FIR and IIR low-pass,
+// half-bit symbol timing, a frequency-error carrier loop, differential decisions,
+// idle/sync framing and assembly of 514-byte blocks with their CRC verdict.
+//
+// Threads: Init, ProcessBuffer and SetFrequency(f, 0) run on the engine's worker;
+// SetFrequency(f, 1), GetDataBlock and GetVectorData come from the host's thread.
+// One lock (m_lock) is held for the whole of ProcessBuffer and for each of those
+// host calls, so a retune never lands inside a sample step and a copy of the block
+// or the vector ring is always taken between two buffers, never half-written. A
+// buffer takes well under a millisecond, which bounds the host's wait. The tuned
+// frequency is read without the lock and is therefore an atomic word.
+#pragma once
+
+#include "IQLowpass.h"
+#include "WindowHandle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class CDemodulator
+{
+public:
+    static constexpr int kBlockBytes = 514;
+    static constexpr int kVectorInts = 16;
+    static constexpr int kSyncInts = 10;
+
+    CDemodulator();
+    virtual ~CDemodulator() = default;
+
+    CDemodulator(const CDemodulator&) = delete;
+    CDemodulator& operator=(const CDemodulator&) = delete;
+
+    // Resets all receive state at the start of a reception; keeps the tuning.
+    void Init(int nSampleRate, int nSamplesPerBuffer, HWND hHostWnd);
+
+    // Retunes the NCO to nFrequency Hz. With bForce 0 (automatic frequency control)
+    // only while searching or after a bad block, and only for a positive frequency.
+    // Returns nFrequency unchanged.
+    int SetFrequency(int nFrequency, int bForce);
+
+    // Demodulates m_nBufferLen samples on the 16-bit scale; returns the receiver state.
+    int ProcessBuffer(const double* pSamples);
+
+    // Copies the 514-byte block; returns the CRC verdict of the last completed block.
+    int GetDataBlock(unsigned char* pDst);
+    // Copies the vector-scope ring, 16 ints in storage order.
+    void GetVectorData(int* pDst);
+    // The timing-quality display of older hosts: always ten times 500.
+    int GetSyncData(int* pDst);
+
+    int GetFrequency() const { return m_nFrequency.load(std::memory_order_relaxed); }
+    bool IsSearching() const { return m_bSearching != 0; }
+    bool HasBadBlock() const { return m_bBadBlock != 0; }
+
+    // CRC test over a whole block: 0 when bytes 512 and 513 carry the CRC of the data.
+    static uint16_t BlockCrc(const unsigned char* pBlock);
+
+protected:
+    bool RecoverTiming(double dI, double dQ);
+    void TrackCarrier(double dCross, double dDot);
+    void ProcessSymbol(double dI, double dQ);
+    // Everything after the decision: registers, vector ring, carrier loop, framing.
+    void TakeDecision(uint32_t nBit, double dCross, double dDot);
+    void ClearHistory();
+
+    HWND m_hHostWnd = nullptr;
+    int m_bBadBlock = 0;
+    CIQLowpass m_Lowpass;
+    int m_bSearching = 1;
+    int m_nCrcOk = 0;
+    int m_bDataTurn = 1;
+    unsigned char m_Block[kBlockBytes] = {};
+    uint32_t m_nAltReg = 0;
+    uint32_t m_nDataReg = 0;
+    int m_nState = 0;
+    int m_nBitCount = 0;
+    int m_nByteCount = 0;
+    int m_nVector[kVectorInts];
+    int m_nVectorIdx = 0;
+    int m_nBufferLen = 0;
+    std::atomic<int> m_nFrequency{1600};
+    int m_nTapIdx = 20;
+    double m_dPhaseCorr = 0.0;
+    double m_dI[4] = {};
+    double m_dQ[4] = {};
+    double m_dSamplePeriod = 0.000125;
+    double m_dTimingClock = 0.0;
+    double m_dEnergy[10] = {};
+    double m_dPhaseInc;
+    double m_dSampleRate = 8000.0;
+    double m_dTaps[21][2] = {};
+    double m_dFreqError = 0.0;
+    double m_dPhase = 0.0;
+    int m_nSampleSlot = 0;
+    int m_nBestSlot = 0;
+    int m_nSlot = 0;
+
+private:
+    int SetFrequencyLocked(int nFrequency, int bForce);
+    void AdvanceFrame();
+
+    std::mutex m_lock;
+};
