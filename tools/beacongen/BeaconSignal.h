@@ -9,26 +9,26 @@
 #include <string>
 #include <vector>
 
-using BlockData = std::array<unsigned char, 512>;    // a block's data bytes
-using FramedBlock = std::array<unsigned char, 514>;  // data and CRC, high byte first
+using BlockData = std::array<unsigned char, 512>;   // a block's data bytes
+using FramedBlock = std::array<unsigned char, 514>; // data and CRC, high byte first
 
 struct SBeaconOptions
 {
-    double dSampleRate = 8000.0;     // output sample rate in Hz
-    double dCarrierHz = 1600.0;      // audio frequency of the carrier
-    double dAmplitude = 4000.0;      // carrier amplitude on the 16-bit scale
-    bool bNoise = false;             // add white Gaussian noise at dEbN0Db
-    double dEbN0Db = 20.0;           // energy per bit over noise density, dB
-    double dCarrierOffsetHz = 0.0;   // added to dCarrierHz
-    double dDriftHzPerSec = 0.0;     // linear carrier drift from the start of the file
-    double dClockErrorPpm = 0.0;     // sound-card clock error: positive samples too fast
-    bool bSsbPassband = false;       // band-limit to 300..2700 Hz like an SSB receiver
-    double dClipLevel = 0.0;         // clip the signal at +/- this level; 0 = only 16-bit limits
-    int nStartHalf = 0;              // 0: the signal starts on a bit's first half, 1: its second
-    int nTimingOffset = 0;           // samples of silence before the signal
-    int nIdleBefore = 40;            // idle bytes before the first block
-    int nIdleBetween = 40;           // idle bytes after each block
-    uint32_t nSeed = 1;              // noise seed; same seed, same samples
+    double dSampleRate = 8000.0;   // output sample rate in Hz
+    double dCarrierHz = 1600.0;    // audio frequency of the carrier
+    double dAmplitude = 4000.0;    // carrier amplitude on the 16-bit scale
+    bool bNoise = false;           // add white Gaussian noise at dEbN0Db
+    double dEbN0Db = 20.0;         // energy per bit over noise density, dB
+    double dCarrierOffsetHz = 0.0; // added to dCarrierHz
+    double dDriftHzPerSec = 0.0;   // linear carrier drift from the start of the file
+    double dClockErrorPpm = 0.0;   // sound-card clock error: positive samples too fast
+    bool bSsbPassband = false;     // band-limit to 300..2700 Hz like an SSB receiver
+    double dClipLevel = 0.0;       // clip the signal at +/- this level; 0 = only 16-bit limits
+    int nStartHalf = 0;            // 0: the signal starts on a bit's first half, 1: its second
+    int nTimingOffset = 0;         // samples of silence before the signal
+    int nIdleBefore = 40;          // idle bytes before the first block
+    int nIdleBetween = 40;         // idle bytes after each block
+    uint32_t nSeed = 1;            // noise seed; same seed, same samples
 
     bool operator==(const SBeaconOptions&) const = default;
 };
@@ -46,5 +46,5 @@ std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
 
 // Writes a mono 16-bit PCM WAV file. False, with the reason in *pError, when the file
 // cannot be written completely.
-bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples,
-                  int nSampleRate, std::string* pError);
+bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int nSampleRate,
+                  std::string* pError);

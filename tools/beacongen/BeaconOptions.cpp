@@ -1,0 +1,366 @@
+#include "BeaconOptions.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+enum class EValueKind
+{
+    Flag,    // no value
+    Number,  // any finite decimal number
+    Integer, // whole number
+    Text,    // any non-empty string
+};
+
+struct SOptionEntry
+{
+    const char* pName;
+    EValueKind kind;
+    double dMin;
+    double dMax;
+    void (*pSetNumber)(SBeaconCommandLine&, double); // Flag (called with 1), Number, Integer
+    void (*pSetText)(SBeaconCommandLine&, const std::string&);
+    const char* pValueName;
+    const char* pHelp; // "%s" stands for the default, taken from the option structs
+    std::string (*pDefault)();
+};
+
+std::string FormatNumber(double dValue)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", dValue);
+    return text;
+}
+
+const SBeaconOptions kDefaults{};
+
+const SOptionEntry kOptions[] = {
+    {"--freq", EValueKind::Number, 200.0, 3400.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dCarrierHz = d; }, nullptr, "HZ",
+     "audio frequency of the carrier, 200 to 3400 Hz (default %s)",
+     [] { return FormatNumber(kDefaults.dCarrierHz); }},
+    {"--amplitude", EValueKind::Number, 1.0, 32767.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dAmplitude = d; }, nullptr, "A",
+     "carrier amplitude on the 16-bit scale, 1 to 32767 (default %s)",
+     [] { return FormatNumber(kDefaults.dAmplitude); }},
+    {"--ebn0", EValueKind::Number, -20.0, 100.0,
+     [](SBeaconCommandLine& line, double d)
+     {
+         line.signal.bNoise = true;
+         line.signal.dEbN0Db = d;
+     },
+     nullptr, "DB",
+     "add white Gaussian noise at this energy per bit over noise density, -20 to 100 dB, "
+     "taken before the SSB passband (default: no noise)",
+     nullptr},
+    {"--offset", EValueKind::Number, -1000.0, 1000.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dCarrierOffsetHz = d; }, nullptr, "HZ",
+     "carrier frequency error added to --freq, -1000 to 1000 Hz (default %s)",
+     [] { return FormatNumber(kDefaults.dCarrierOffsetHz); }},
+    {"--drift", EValueKind::Number, -100.0, 100.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dDriftHzPerSec = d; }, nullptr,
+     "HZ_PER_S",
+     "linear carrier drift from the start of the transmission, -100 to 100 Hz/s (default %s)",
+     [] { return FormatNumber(kDefaults.dDriftHzPerSec); }},
+    {"--clock-ppm", EValueKind::Number, -10000.0, 10000.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dClockErrorPpm = d; }, nullptr, "PPM",
+     "sound-card clock error, -10000 to 10000 ppm; positive: the card samples too fast, "
+     "stretching bits and lowering the carrier (default %s)",
+     [] { return FormatNumber(kDefaults.dClockErrorPpm); }},
+    {"--ssb", EValueKind::Flag, 0.0, 0.0,
+     [](SBeaconCommandLine& line, double) { line.signal.bSsbPassband = true; }, nullptr, nullptr,
+     "band-limit signal and noise to 300..2700 Hz like an SSB receiver", nullptr},
+    {"--clip", EValueKind::Number, 0.0, 32767.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dClipLevel = d; }, nullptr, "LEVEL",
+     "clip the audio at +/- LEVEL, 0 to 32767; 0: only the 16-bit limits (default %s)",
+     [] { return FormatNumber(kDefaults.dClipLevel); }},
+    {"--start-half", EValueKind::Integer, 0.0, 1.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.nStartHalf = static_cast<int>(d); },
+     nullptr, "0|1",
+     "1: leave out the first half-bit, so the audio starts on a bit's second half "
+     "(default %s)",
+     [] { return FormatNumber(kDefaults.nStartHalf); }},
+    {"--timing-offset", EValueKind::Integer, 0.0, 800000.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.nTimingOffset = static_cast<int>(d); },
+     nullptr, "SAMPLES",
+     "samples of silence (noise only, with --ebn0) before the transmission, 0 to 800000 "
+     "(default %s)",
+     [] { return FormatNumber(kDefaults.nTimingOffset); }},
+    {"--blocks", EValueKind::Integer, 0.0, 1000.0,
+     [](SBeaconCommandLine& line, double d) { line.nBlocks = static_cast<int>(d); }, nullptr, "N",
+     "number of blocks to send, 0 to 1000, repeating the source blocks cyclically "
+     "(default: each source block once)",
+     nullptr},
+    {"--blocks-file", EValueKind::Text, 0.0, 0.0, nullptr,
+     [](SBeaconCommandLine& line, const std::string& text) { line.blocksFile = text; }, "FILE",
+     "send the 512-byte records of FILE (a raw block log) instead of the demo blocks "
+     "(status 'A' and 'E', mailbox 'K' to 'N', binary 'X')",
+     nullptr},
+    {"--idle-before", EValueKind::Integer, 0.0, 100000.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.nIdleBefore = static_cast<int>(d); },
+     nullptr, "N", "idle bytes 0x50 before the first block, 0 to 100000 (default %s)",
+     [] { return FormatNumber(kDefaults.nIdleBefore); }},
+    {"--idle-between", EValueKind::Integer, 0.0, 100000.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.nIdleBetween = static_cast<int>(d); },
+     nullptr, "N", "idle bytes 0x50 after each block, 0 to 100000 (default %s)",
+     [] { return FormatNumber(kDefaults.nIdleBetween); }},
+    {"--seed", EValueKind::Integer, 0.0, 4294967295.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.nSeed = static_cast<uint32_t>(d); },
+     nullptr, "N", "noise seed, 0 to 4294967295; same seed, same file (default %s)",
+     [] { return FormatNumber(kDefaults.nSeed); }},
+    {"--rate", EValueKind::Integer, 6000.0, 96000.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dSampleRate = d; }, nullptr, "HZ",
+     "sample rate of the file, 6000 to 96000 Hz; the receiver takes only 8000 (default %s)",
+     [] { return FormatNumber(kDefaults.dSampleRate); }},
+    {"--help", EValueKind::Flag, 0.0, 0.0,
+     [](SBeaconCommandLine& line, double) { line.bHelp = true; }, nullptr, nullptr,
+     "print this help and exit", nullptr},
+    {"--version", EValueKind::Flag, 0.0, 0.0,
+     [](SBeaconCommandLine& line, double) { line.bVersion = true; }, nullptr, nullptr,
+     "print the version and exit", nullptr},
+};
+
+const SOptionEntry* FindOption(const std::string& name)
+{
+    for (const SOptionEntry& entry : kOptions)
+        if (name == entry.pName)
+            return &entry;
+    return nullptr;
+}
+
+// Whole string, no surrounding blanks, finite.
+bool ParseNumber(const std::string& text, bool bInteger, double* pValue)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
+        return false;
+    char* pEnd = nullptr;
+    errno = 0;
+    if (bInteger)
+    {
+        const long long nValue = std::strtoll(text.c_str(), &pEnd, 10);
+        if (errno != 0 || *pEnd != '\0')
+            return false;
+        *pValue = static_cast<double>(nValue);
+        return true;
+    }
+    const double dValue = std::strtod(text.c_str(), &pEnd);
+    if (*pEnd != '\0' || !std::isfinite(dValue))
+        return false;
+    *pValue = dValue;
+    return true;
+}
+
+bool IsOptionLike(const std::string& arg)
+{
+    return arg.size() > 1 && arg[0] == '-';
+}
+
+bool ApplyOption(const SOptionEntry& entry, const std::string& shown, const std::string* pValue,
+                 SBeaconCommandLine* pLine, std::string* pError)
+{
+    if (entry.kind == EValueKind::Flag)
+    {
+        if (pValue)
+        {
+            *pError = "option '" + shown + "' takes no value";
+            return false;
+        }
+        entry.pSetNumber(*pLine, 1.0);
+        return true;
+    }
+    if (!pValue)
+    {
+        *pError = "option '" + shown + "' needs a value";
+        return false;
+    }
+    if (entry.kind == EValueKind::Text)
+    {
+        if (pValue->empty())
+        {
+            *pError = "option '" + shown + "' needs a non-empty value";
+            return false;
+        }
+        entry.pSetText(*pLine, *pValue);
+        return true;
+    }
+
+    const bool bInteger = entry.kind == EValueKind::Integer;
+    double dValue = 0.0;
+    if (!ParseNumber(*pValue, bInteger, &dValue))
+    {
+        *pError = "option '" + shown + "' expects " + (bInteger ? "a whole number" : "a number") +
+                  ", not '" + *pValue + "'";
+        return false;
+    }
+    if (dValue < entry.dMin || dValue > entry.dMax)
+    {
+        if (bInteger && entry.dMin == 0.0 && entry.dMax == 1.0)
+            *pError = "option '" + shown + "' must be 0 or 1, not " + *pValue;
+        else
+            *pError = "option '" + shown + "' must be between " + FormatNumber(entry.dMin) +
+                      " and " + FormatNumber(entry.dMax) + ", not " + *pValue;
+        return false;
+    }
+    entry.pSetNumber(*pLine, dValue);
+    return true;
+}
+
+// Word-wraps text to lines of at most nWidth columns, each starting with the indent.
+std::string Wrap(const std::string& text, const std::string& indent, size_t nWidth)
+{
+    std::string result;
+    std::string current = indent;
+    size_t nStart = 0;
+    while (nStart < text.size())
+    {
+        size_t nEnd = text.find(' ', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = text.size();
+        const std::string word = text.substr(nStart, nEnd - nStart);
+        if (current.size() > indent.size() && current.size() + 1 + word.size() > nWidth)
+        {
+            result += current + "\n";
+            current = indent;
+        }
+        if (current.size() > indent.size())
+            current += ' ';
+        current += word;
+        nStart = nEnd + 1;
+    }
+    return result + current + "\n";
+}
+
+} // namespace
+
+bool ParseBeaconCommandLine(const std::vector<std::string>& args, SBeaconCommandLine* pLine,
+                            std::string* pError)
+{
+    *pLine = SBeaconCommandLine{};
+
+    // A request for help or the version wins over whatever else is on the line.
+    for (const std::string& arg : args)
+    {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
+        {
+            pLine->bHelp = true;
+            return true;
+        }
+        if (arg == "--version")
+        {
+            pLine->bVersion = true;
+            return true;
+        }
+    }
+
+    std::vector<std::string> positional;
+    bool bOptionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        if (bOptionsEnded || !IsOptionLike(arg))
+        {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--")
+        {
+            bOptionsEnded = true;
+            continue;
+        }
+
+        const size_t nEquals = arg.find('=');
+        const std::string name = arg.substr(0, nEquals);
+        const SOptionEntry* pEntry = arg.starts_with("--") ? FindOption(name) : nullptr;
+        if (!pEntry)
+        {
+            *pError = "unknown option '" + name + "'";
+            return false;
+        }
+
+        std::string value;
+        const std::string* pValue = nullptr;
+        if (nEquals != std::string::npos)
+        {
+            value = arg.substr(nEquals + 1);
+            pValue = &value;
+        }
+        else if (pEntry->kind != EValueKind::Flag && i + 1 < args.size())
+        {
+            // A value may look like an option only when it is a negative number.
+            const std::string& next = args[i + 1];
+            double dIgnored = 0.0;
+            if (!IsOptionLike(next) || ParseNumber(next, false, &dIgnored))
+            {
+                value = next;
+                pValue = &value;
+                ++i;
+            }
+        }
+        if (!ApplyOption(*pEntry, name, pValue, pLine, pError))
+            return false;
+    }
+
+    if (positional.empty())
+    {
+        *pError = "no output file given";
+        return false;
+    }
+    if (positional.size() > 1)
+    {
+        *pError = "unexpected argument '" + positional[1] + "': give only one output file";
+        return false;
+    }
+    if (positional.front().empty())
+    {
+        *pError = "the output file name is empty";
+        return false;
+    }
+    pLine->outputPath = positional.front();
+
+    const double dCarrier = pLine->signal.dCarrierHz + pLine->signal.dCarrierOffsetHz;
+    const double dNyquist = pLine->signal.dSampleRate / 2.0;
+    if (dCarrier <= 0.0 || dCarrier >= dNyquist)
+    {
+        *pError = "carrier plus offset (" + FormatNumber(dCarrier) +
+                  " Hz) must lie between 0 and " + FormatNumber(dNyquist) + " Hz";
+        return false;
+    }
+    return true;
+}
+
+std::string BeaconUsageText()
+{
+    std::string text = "Usage: quadrel-beacon [OPTION]... OUTPUT.wav\n"
+                       "Writes the 400 bit/s BPSK telemetry beacon as a receiver's audio output:\n"
+                       "a mono 16-bit PCM WAV file of idle bytes 0x50, then for each block the\n"
+                       "sync word, 512 data bytes and their CRC-16, then idle bytes again.\n"
+                       "\n"
+                       "Options (a value may also be given as --option=VALUE):\n";
+    for (const SOptionEntry& entry : kOptions)
+    {
+        std::string head = std::string("  ") + entry.pName;
+        if (entry.pValueName)
+            head += std::string(" ") + entry.pValueName;
+        if (entry.kind == EValueKind::Flag && std::string(entry.pName) == "--help")
+            head += ", -h";
+        std::string help = entry.pHelp;
+        if (entry.pDefault)
+        {
+            const size_t nAt = help.find("%s");
+            if (nAt != std::string::npos)
+                help.replace(nAt, 2, entry.pDefault());
+        }
+        text += head + "\n" + Wrap(help, "      ", 78);
+    }
+    text += "\n"
+            "Exit status: 0 success, 1 the blocks file or the output file failed,\n"
+            "2 bad arguments.\n";
+    return text;
+}

@@ -1,0 +1,28 @@
+// Command line of quadrel-beacon, parsed apart from the program so that it can be tested.
+#pragma once
+
+#include "BeaconSignal.h"
+
+#include <string>
+#include <vector>
+
+struct SBeaconCommandLine
+{
+    SBeaconOptions signal;  // waveform and impairments
+    int nBlocks = -1;       // blocks to send, cycling through the source; -1: each once
+    std::string blocksFile; // 512-byte records to send; empty: the demo blocks
+    std::string outputPath; // the WAV file to write
+    bool bHelp = false;     // print the usage text and stop
+    bool bVersion = false;  // print the version and stop
+
+    bool operator==(const SBeaconCommandLine&) const = default;
+};
+
+// Parses the arguments that follow the program name. On failure returns false with a
+// one-line reason in *pError; *pLine then holds nothing useful. With --help or --version the
+// rest of the line is not checked.
+bool ParseBeaconCommandLine(const std::vector<std::string>& args, SBeaconCommandLine* pLine,
+                            std::string* pError);
+
+// The text printed by --help: every option with its range and default.
+std::string BeaconUsageText();
