@@ -41,6 +41,8 @@ constexpr double kIirTable[8] = {0.18280856, 0.18280856, -0.63438288, 0.03928822
 // The sampling slot may move only half a period away from where it samples.
 constexpr int kSlotSwitch[10] = {5, 6, 7, 8, 9, 0, 1, 2, 3, 4};
 
+constexpr int kPhasorResync = 32;
+
 constexpr double kTimingPeriod = 0.00125;
 constexpr double kEnergyNew = 0.01;
 constexpr double kEnergyOld = 0.99;
@@ -133,27 +135,62 @@ int CDemodulator::ProcessBuffer(const double* pSamples)
     std::lock_guard<std::mutex> lock(m_lock);
     m_bBadBlock = 0;
 
+    // The oscillator's cosine and sine follow the phase by rotating a unit phasor one
+    // step per sample. The step's own cosine and sine are recomputed whenever the
+    // carrier loop changes it, and the phasor is set from the phase itself every
+    // kPhasorResync samples, so it never strays from cos/sin of the phase by more
+    // than a few units in the last place.
     double dPhase = m_dPhase;
+    double dStep = m_dPhaseCorr + m_dPhaseInc;
+    double dStepCos = std::cos(dStep), dStepSin = std::sin(dStep);
+    double dCos = std::cos(dPhase), dSin = std::sin(dPhase);
     for (int n = 0; n < m_nBufferLen; ++n)
     {
         // The carrier loop changes the increment and correction at data instants,
         // so both are read afresh for every sample.
-        dPhase = (m_dPhaseCorr + m_dPhaseInc) + dPhase;
+        const double dNewStep = m_dPhaseCorr + m_dPhaseInc;
+        dPhase = dNewStep + dPhase;
         if (dPhase > kTwoPi)
             dPhase -= kTwoPi;
+        if (dNewStep != dStep || n % kPhasorResync == 0)
+        {
+            if (dNewStep != dStep)
+            {
+                dStep = dNewStep;
+                dStepCos = std::cos(dStep);
+                dStepSin = std::sin(dStep);
+            }
+            dCos = std::cos(dPhase);
+            dSin = std::sin(dPhase);
+        }
+        else
+        {
+            const double dRotCos = dCos * dStepCos - dSin * dStepSin;
+            dSin = dSin * dStepCos + dCos * dStepSin;
+            dCos = dRotCos;
+        }
 
         const double dX = pSamples[n];
-        m_dTaps[m_nTapIdx][0] = dX * std::cos(dPhase);
-        m_dTaps[m_nTapIdx][1] = dX * std::sin(dPhase);
+        m_dTaps[m_nTapIdx][0] = dX * dCos;
+        m_dTaps[m_nTapIdx][1] = dX * dSin;
 
-        const double* pCoef = &kFir.m_dCoef[21 - m_nTapIdx];
-        double dIf = 0.0;
-        double dQf = 0.0;
-        for (int k = 0; k < 21; ++k)
+        // Three partial sums per branch break the chain of dependent additions,
+        // which would otherwise bound the whole loop's speed.
+        const double* __restrict pCoef = &kFir.m_dCoef[21 - m_nTapIdx];
+        const double(*__restrict pTaps)[2] = m_dTaps;
+        double dI0 = 0.0, dI1 = 0.0, dI2 = 0.0;
+        double dQ0 = 0.0, dQ1 = 0.0, dQ2 = 0.0;
+        for (int k = 0; k < 21; k += 3)
         {
-            dIf += pCoef[k] * m_dTaps[k][0];
-            dQf += pCoef[k] * m_dTaps[k][1];
+            dI0 += pCoef[k] * pTaps[k][0];
+            dQ0 += pCoef[k] * pTaps[k][1];
+            dI1 += pCoef[k + 1] * pTaps[k + 1][0];
+            dQ1 += pCoef[k + 1] * pTaps[k + 1][1];
+            dI2 += pCoef[k + 2] * pTaps[k + 2][0];
+            dQ2 += pCoef[k + 2] * pTaps[k + 2][1];
         }
+        const double dIf = (dI0 + dI1) + dI2;
+        const double dQf = (dQ0 + dQ1) + dQ2;
         if (--m_nTapIdx < 0)
             m_nTapIdx = 20;
 
@@ -236,10 +273,10 @@ void CDemodulator::ProcessSymbol(double dI, double dQ)
 
     // Differential product over one bit, summed over its two half-bit instants:
     // s0 * conj(s2) + s1 * conj(s3).
-    const double dDot = (m_dI[0] * m_dI[2] + m_dQ[0] * m_dQ[2]) +
-                        (m_dI[1] * m_dI[3] + m_dQ[1] * m_dQ[3]);
-    const double dCross = (m_dQ[0] * m_dI[2] - m_dI[0] * m_dQ[2]) +
-                          (m_dQ[1] * m_dI[3] - m_dQ[3] * m_dI[1]);
+    const double dDot =
+        (m_dI[0] * m_dI[2] + m_dQ[0] * m_dQ[2]) + (m_dI[1] * m_dI[3] + m_dQ[1] * m_dQ[3]);
+    const double dCross =
+        (m_dQ[0] * m_dI[2] - m_dI[0] * m_dQ[2]) + (m_dQ[1] * m_dI[3] - m_dQ[3] * m_dI[1]);
     TakeDecision(dDot < 0.0 ? 1u : 0u, dCross, dDot);
 }
 

@@ -1,6 +1,6 @@
 #include "DemodulatorProbe.h"
-#include "demod/Crc16.h"
 #include "MessageWindow.h"
+#include "demod/Crc16.h"
 #include "quadrel.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +176,8 @@ TEST(VectorRing, PairsAreScaledTruncatedAndWeakSignalsMarked)
     };
     const SCase cases[] = {
         {0.0, 20000.0, 0, 1000, true},
-        {8000.0, 6000.0, 2, 2, false},      // length 10000 exactly: weak
-        {-9997.0, 249.9, -999, 24, true},   // components truncated toward zero
+        {8000.0, 6000.0, 2, 2, false},    // length 10000 exactly: weak
+        {-9997.0, 249.9, -999, 24, true}, // components truncated toward zero
     };
     CDemodulatorProbe demod;
     demod.Init(8000, 2048, nullptr);

@@ -97,7 +97,8 @@ TEST(DemodulatorFrontEnd, MatchesDirectFormReferenceOfMixerAndFilters)
         mixI[n] = x[n] * std::cos(dPhase);
         mixQ[n] = x[n] * std::sin(dPhase);
     }
-    auto filter = [&](const std::vector<double>& in) {
+    auto filter = [&](const std::vector<double>& in)
+    {
         std::vector<double> fir(nSamples), first(nSamples), out(nSamples);
         for (int n = 0; n < nSamples; ++n)
         {
@@ -132,8 +133,8 @@ TEST(DemodulatorFrontEnd, SetFrequencyCases)
         int bBadBlock;
         int nFrequency;
         int bForce;
-        bool bApplied;   // state reset to 0
-        bool bRetuned;   // increment and frequency replaced
+        bool bApplied; // state reset to 0
+        bool bRetuned; // increment and frequency replaced
     };
     const SCase cases[] = {
         {"forced new frequency", 0, 0, 2000, 1, true, true},
@@ -211,14 +212,24 @@ TEST(DemodulatorFrontEnd, InitKeepsTuningAndRepeatedInitChangesNothingMore)
     demod.m_nVectorIdx = 6;
 
     demod.Init(8000, 2048, nullptr);
-    auto snapshot = [](const CDemodulatorProbe& d) {
-        std::vector<double> v = {d.m_dPhase,      d.m_dPhaseInc,   d.m_dPhaseCorr,
-                                 d.m_dFreqError,  d.m_dTimingClock, double(d.m_nTapIdx),
-                                 double(d.m_nState), double(d.m_bSearching),
-                                 double(d.m_bDataTurn), double(d.m_nVectorIdx),
-                                 double(d.m_nAltReg), double(d.m_nDataReg),
-                                 double(d.m_nSlot), double(d.m_nSampleSlot),
-                                 double(d.m_nBestSlot), double(d.GetFrequency())};
+    auto snapshot = [](const CDemodulatorProbe& d)
+    {
+        std::vector<double> v = {d.m_dPhase,
+                                 d.m_dPhaseInc,
+                                 d.m_dPhaseCorr,
+                                 d.m_dFreqError,
+                                 d.m_dTimingClock,
+                                 double(d.m_nTapIdx),
+                                 double(d.m_nState),
+                                 double(d.m_bSearching),
+                                 double(d.m_bDataTurn),
+                                 double(d.m_nVectorIdx),
+                                 double(d.m_nAltReg),
+                                 double(d.m_nDataReg),
+                                 double(d.m_nSlot),
+                                 double(d.m_nSampleSlot),
+                                 double(d.m_nBestSlot),
+                                 double(d.GetFrequency())};
         for (int n = 0; n < 10; ++n)
             v.push_back(d.m_dEnergy[n]);
         for (int n = 0; n < 16; ++n)

@@ -113,10 +113,10 @@ TEST(CarrierLoop, DeadBandEdgesAndIncrementLimits)
     // computed the way the loop does it.
     const double w = 0.00014194464158978;
     const SCase cases[] = {
-        {(5.0 - 0.0) / 0.998, 1.0, 0.0, 1.0},              // S exactly 5.0: dead band
-        {(-5.0 - 0.0) / 0.998, 1.0, 0.0, 1.0},             // S exactly -5.0: dead band
-        {-60.0, 0.15701, 0.0, 0.157},                       // pushed below the floor
-        {60.0, 2.66999, 0.0, 2.67},                         // pushed above the ceiling
+        {(5.0 - 0.0) / 0.998, 1.0, 0.0, 1.0},  // S exactly 5.0: dead band
+        {(-5.0 - 0.0) / 0.998, 1.0, 0.0, 1.0}, // S exactly -5.0: dead band
+        {-60.0, 0.15701, 0.0, 0.157},          // pushed below the floor
+        {60.0, 2.66999, 0.0, 2.67},            // pushed above the ceiling
         {10.0, 1.0, -1000.0, 1.0 + (10.0 * 0.998 + 1000.0 * w) * 1e-6},
     };
     for (const SCase& c : cases)

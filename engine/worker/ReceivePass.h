@@ -1,0 +1,26 @@
+// One pass of the receiver over a buffer of 2048 samples: feed the spectrum when the
+// host has read the previous one, report the update, let the spectrum steer the
+// demodulator while it searches or after a bad block, then demodulate. The worker
+// thread and the unpaced file decoders all run their passes through here.
+#pragma once
+
+#include "WindowHandle.h"
+
+#include <atomic>
+#include <mutex>
+
+class CDemodulator;
+class CSpectrum;
+
+struct SReceiveObjects
+{
+    CDemodulator* pDemodulator = nullptr;
+    CSpectrum* pSpectrum = nullptr;           // may be null: no spectrum, no frequency control
+    std::mutex* pEngineLock = nullptr;        // guards every call into the spectrum
+    std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
+};
+
+constexpr int kPassSamples = 2048;
+
+// Returns the demodulator's state after the pass.
+int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, HWND hTarget);
