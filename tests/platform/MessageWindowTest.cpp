@@ -51,10 +51,12 @@ TEST(MessageWindow, ConcurrentPostersKeepTheirOwnOrderAndWakeWaiter)
     const int kThreads = 4, kEach = 2000;
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t)
-        posters.emplace_back([=] {
-            for (int n = 0; n < kEach; ++n)
-                PostMessageA(hWnd, 2025, static_cast<WPARAM>(t), n);
-        });
+        posters.emplace_back(
+            [=]
+            {
+                for (int n = 0; n < kEach; ++n)
+                    PostMessageA(hWnd, 2025, static_cast<WPARAM>(t), n);
+            });
 
     std::vector<LPARAM> last(kThreads, -1);
     int nReceived = 0;
@@ -78,10 +80,12 @@ TEST(MessageWindow, WaitEndsOnTimeoutAndOnUnregistration)
     MSG msg;
     EXPECT_FALSE(WaitMessageA(&msg, hWnd, 20));
 
-    std::thread closer([=] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        UnregisterMessageWindow(hWnd);
-    });
+    std::thread closer(
+        [=]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            UnregisterMessageWindow(hWnd);
+        });
     EXPECT_FALSE(WaitMessageA(&msg, hWnd, -1));
     closer.join();
 }

@@ -13,8 +13,8 @@ public:
 
     using CDemodulator::m_bBadBlock;
     using CDemodulator::m_bDataTurn;
-    using CDemodulator::m_bSearching;
     using CDemodulator::m_Block;
+    using CDemodulator::m_bSearching;
     using CDemodulator::m_dEnergy;
     using CDemodulator::m_dFreqError;
     using CDemodulator::m_dI;
