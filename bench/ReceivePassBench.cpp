@@ -3,9 +3,7 @@
 #include "AllocationCounter.h"
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "demod/Demodulator.h"
-#include "spectrum/Spectrum.h"
-#include "worker/ReceivePass.h"
+#include "worker/StandaloneReceiver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,21 +25,15 @@ void BM_ReceivePass(benchmark::State& state)
     for (size_t n = 0; n < samples.size(); ++n)
         samples[n] = beacon[n];
 
-    auto pDemodulator = std::make_unique<CDemodulator>();
-    auto pSpectrum = std::make_unique<CSpectrum>();
-    std::mutex engineLock;
-    std::atomic<int> bSpectrumFed{0};
-    const SReceiveObjects objects{pDemodulator.get(), pSpectrum.get(), &engineLock, &bSpectrumFed};
-    pSpectrum->SetParams(15, 255.0, 20);
     // No host window: the block reports are dropped unqueued, so what is counted
     // below is the signal processing alone.
-    pDemodulator->Init(8000, kPassSamples, nullptr);
+    CStandaloneReceiver receiver;
+    receiver.Start(nullptr);
 
     // Warm up: the message queue and anything lazily made reach their working size.
     for (size_t n = 0; n < nPasses; ++n)
     {
-        bSpectrumFed.store(0);
-        RunReceivePass(objects, &samples[n * kPassSamples], nullptr);
+        receiver.Pass(&samples[n * kPassSamples], nullptr);
     }
 
     size_t nPass = 0;
@@ -49,9 +41,8 @@ void BM_ReceivePass(benchmark::State& state)
     for (auto _ : state)
     {
         // The host reads every spectrum, so each pass pays for both blocks.
-        bSpectrumFed.store(0);
         benchmark::DoNotOptimize(
-            RunReceivePass(objects, &samples[(nPass++ % nPasses) * kPassSamples], nullptr));
+            receiver.Pass(&samples[(nPass++ % nPasses) * kPassSamples], nullptr));
     }
     const size_t nAllocations = AllocationCount() - nAllocationsBefore;
 

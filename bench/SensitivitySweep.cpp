@@ -2,11 +2,10 @@
 // for each Eb/N0 the fraction of sent blocks that arrive intact with a good CRC.
 // Usage: bench_sensitivity [BLOCKS_PER_POINT]   (default 50)
 #include "BeaconSignal.h"
+#include "DemoBlocks.h"
 #include "MessageWindow.h"
-#include "demod/Demodulator.h"
 #include "quadrel.h"
-#include "spectrum/Spectrum.h"
-#include "worker/ReceivePass.h"
+#include "worker/StandaloneReceiver.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,28 +17,13 @@
 namespace
 {
 
-std::vector<BlockData> RandomBlocks(int nCount, uint32_t nSeed)
-{
-    std::mt19937 random(nSeed);
-    std::vector<BlockData> blocks(nCount);
-    for (BlockData& block : blocks)
-        for (unsigned char& b : block)
-            b = static_cast<unsigned char>(random() & 0xFF);
-    return blocks;
-}
-
 // Decodes the signal as the receiver does (a fresh reception, the host reading every
 // spectrum) and counts the sent blocks that arrive intact with a good CRC.
 int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockData>& sent)
 {
-    auto pDemodulator = std::make_unique<CDemodulator>();
-    auto pSpectrum = std::make_unique<CSpectrum>();
-    std::mutex engineLock;
-    std::atomic<int> bSpectrumFed{0};
-    const SReceiveObjects objects{pDemodulator.get(), pSpectrum.get(), &engineLock, &bSpectrumFed};
-    pSpectrum->SetParams(15, 255.0, 20);
+    CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow();
-    pDemodulator->Init(8000, kPassSamples, hWnd);
+    receiver.Start(hWnd);
 
     std::vector<FramedBlock> expected;
     for (const BlockData& block : sent)
@@ -51,13 +35,12 @@ int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockD
     {
         for (int n = 0; n < kPassSamples; ++n)
             buffer[n] = nStart + n < signal.size() ? signal[nStart + n] : 0.0;
-        bSpectrumFed.store(0);
-        RunReceivePass(objects, buffer.data(), hWnd);
+        receiver.Pass(buffer.data(), hWnd);
         MSG msg;
         while (PeekMessageA(&msg, hWnd))
         {
             FramedBlock block;
-            if (msg.message != WM_RX_BLOCK || !pDemodulator->GetDataBlock(block.data()))
+            if (msg.message != WM_RX_BLOCK || !receiver.Demodulator().GetDataBlock(block.data()))
                 continue;
             for (size_t n = 0; n < expected.size(); ++n)
                 if (!received[n] && block == expected[n])

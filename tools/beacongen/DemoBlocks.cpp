@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <random>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,4 +196,14 @@ bool ReadBlockFile(const std::string& path, std::vector<BlockData>* pBlocks, std
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(512 * i), 512, blocks[i].begin());
     *pBlocks = std::move(blocks);
     return true;
+}
+
+std::vector<BlockData> RandomBlocks(int nCount, uint32_t nSeed)
+{
+    std::mt19937 random(nSeed);
+    std::vector<BlockData> blocks(nCount > 0 ? nCount : 0);
+    for (BlockData& block : blocks)
+        for (unsigned char& b : block)
+            b = static_cast<unsigned char>(random() & 0xFF);
+    return blocks;
 }

@@ -11,6 +11,9 @@
 // and a binary block 'X' that the receiver only dumps.
 std::vector<BlockData> DemoBlocks();
 
+// nCount blocks of pseudo-random bytes; the same seed gives the same blocks.
+std::vector<BlockData> RandomBlocks(int nCount, uint32_t nSeed);
+
 // Reads a file of 512-byte records. False, with the reason in *pError and *pBlocks
 // untouched, when the file cannot be read, is empty or its size is not a multiple of 512.
 bool ReadBlockFile(const std::string& path, std::vector<BlockData>* pBlocks, std::string* pError);

@@ -2,10 +2,8 @@
 // every telemetry block it finds.
 #include "MessageWindow.h"
 #include "WavSampleReader.h"
-#include "demod/Demodulator.h"
 #include "quadrel.h"
-#include "spectrum/Spectrum.h"
-#include "worker/ReceivePass.h"
+#include "worker/StandaloneReceiver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,19 +100,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    auto pDemodulator = std::make_unique<CDemodulator>();
-    auto pSpectrum = std::make_unique<CSpectrum>();
-    std::mutex engineLock;
-    std::atomic<int> bSpectrumFed{0};
-    const SReceiveObjects objects{pDemodulator.get(), pSpectrum.get(), &engineLock, &bSpectrumFed};
-    // The display setting the desktop receiver uses; the carrier search depends on it.
-    pSpectrum->SetParams(15, 255.0, 20);
-    pSpectrum->Clear();
-
+    CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow();
-    pDemodulator->Init(8000, kPassSamples, hWnd);
-    if (nFrequency)
-        pDemodulator->SetFrequency(nFrequency, 1);
+    receiver.Start(hWnd, nFrequency);
+    CDemodulator& demodulator = receiver.Demodulator();
 
     auto pSamples = std::make_unique<double[]>(kPassSamples);
     unsigned char block[RX_BLOCK_BYTES];
@@ -123,18 +112,15 @@ int main(int argc, char** argv)
     int nRead;
     while ((nRead = reader.Read(pSamples.get(), kPassSamples)) > 0)
     {
-        // Without a display the spectrum is taken as read after every pass, so the
-        // frequency control always sees the newest one.
-        bSpectrumFed.store(0);
-        const int nNewState = RunReceivePass(objects, pSamples.get(), hWnd);
+        const int nNewState = receiver.Pass(pSamples.get(), hWnd);
         ++nPass;
         MSG msg;
         while (PeekMessageA(&msg, hWnd))
         {
             if (msg.message != WM_RX_BLOCK)
                 continue;
-            const int bCrcOk = pDemodulator->GetDataBlock(block);
-            PrintBlock(block, bCrcOk, pDemodulator->GetFrequency(), nPass * kPassSamples / 8000.0);
+            const int bCrcOk = demodulator.GetDataBlock(block);
+            PrintBlock(block, bCrcOk, demodulator.GetFrequency(), nPass * kPassSamples / 8000.0);
             ++nBlocks;
             nGood += bCrcOk;
         }

@@ -1,5 +1,6 @@
 // The demodulator on the beacon as the generator sends it.
 #include "BeaconSignal.h"
+#include "DemoBlocks.h"
 #include "MessageWindow.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
@@ -12,16 +13,6 @@
 
 namespace
 {
-
-std::vector<BlockData> RandomBlocks(int nCount, uint32_t nSeed)
-{
-    std::mt19937 random(nSeed);
-    std::vector<BlockData> blocks(nCount);
-    for (BlockData& block : blocks)
-        for (unsigned char& b : block)
-            b = static_cast<unsigned char>(random() & 0xFF);
-    return blocks;
-}
 
 struct SReceived
 {

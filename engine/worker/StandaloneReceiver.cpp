@@ -1,0 +1,24 @@
+#include "StandaloneReceiver.h"
+
+CStandaloneReceiver::CStandaloneReceiver()
+    : m_pDemodulator(std::make_unique<CDemodulator>()),
+      m_pSpectrum(std::make_unique<CSpectrum>()), m_objects{m_pDemodulator.get(), m_pSpectrum.get(),
+                                                            &m_lock, &m_bSpectrumFed}
+{
+    // The desktop receiver's display setting; the carrier search depends on it.
+    m_pSpectrum->SetParams(15, 255.0, 20);
+}
+
+void CStandaloneReceiver::Start(HWND hWnd, int nFrequency)
+{
+    m_pSpectrum->Clear();
+    m_pDemodulator->Init(8000, kPassSamples, hWnd);
+    if (nFrequency > 0)
+        m_pDemodulator->SetFrequency(nFrequency, 1);
+}
+
+int CStandaloneReceiver::Pass(const double* pSamples, HWND hUpdateWnd)
+{
+    m_bSpectrumFed.store(0);
+    return RunReceivePass(m_objects, pSamples, hUpdateWnd);
+}

@@ -1,0 +1,37 @@
+// A demodulator and a spectrum analyser with their lock and hand-over flag, for hosts
+// that run the receive passes themselves rather than on the engine's worker: file
+// decoders and measurements. Such a host reads the newest spectrum at every pass, so
+// the carrier search always sees it.
+#pragma once
+
+#include "WindowHandle.h"
+#include "demod/Demodulator.h"
+#include "spectrum/Spectrum.h"
+#include "worker/ReceivePass.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CStandaloneReceiver
+{
+public:
+    CStandaloneReceiver();
+
+    // Starts a reception whose blocks are posted to hWnd (may be null); a positive
+    // nFrequency tunes before the first pass.
+    void Start(HWND hWnd, int nFrequency = 0);
+
+    // One pass over kPassSamples samples; returns the demodulator's state.
+    int Pass(const double* pSamples, HWND hUpdateWnd);
+
+    CDemodulator& Demodulator() { return *m_pDemodulator; }
+    CSpectrum& Spectrum() { return *m_pSpectrum; }
+
+private:
+    std::unique_ptr<CDemodulator> m_pDemodulator;
+    std::unique_ptr<CSpectrum> m_pSpectrum;
+    std::mutex m_lock;
+    std::atomic<int> m_bSpectrumFed{0};
+    SReceiveObjects m_objects;
+};
