@@ -1,0 +1,21 @@
+// The daily raw block logs: plain sequences of 512-byte records in the current directory,
+// one file per UTC day for good blocks ("Tyymmdd.raw") and one for bad ones
+// ("BadCRCyymmdd.raw"), opened and closed again for every record.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace RawLog
+{
+
+inline constexpr int kRecordBytes = 512;
+
+// The log's file name for the UTC date of tNow; empty when the time cannot be converted.
+std::string FileName(bool bCrcOk, std::time_t tNow);
+
+// Appends one record of kRecordBytes bytes to the named file, creating it (mode 0644) when
+// missing. True only when the whole record reached the file and the file closed cleanly.
+bool AppendRecord(const std::string& name, const unsigned char* pRecord);
+
+} // namespace RawLog
