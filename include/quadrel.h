@@ -15,8 +15,77 @@
 #define RXS_SEARCHING_FOR_SYNC 1
 #define RXS_READING_BLOCK 2
 #define RXS_CPU_TOO_SLOW 3
+/* Not a receiver state: a WAV recording given to fnStartWaveReceive has been played
+ * to its end. The engine has closed it and ended the run by itself; a later
+ * fnStopReceive does nothing. */
+#define RXS_END_OF_DATA 4
 
 /* A telemetry block: 512 data bytes and their CRC-16, high byte first. */
 #define RX_BLOCK_BYTES 514
+
+#ifdef __cplusplus
+extern "C"
+{
+#endif
+
+    /* Starts the receiver on sound device nDeviceId (-1: the system's default) with its
+     * reports posted to hWnd. Returns the receiver status once the worker has reported
+     * (0 to 3), an error status 10 to 33 when the source could not be opened (the text
+     * comes from fnGetErrorString), or -1 when no worker thread could be created. A call
+     * while the receiver runs only redirects WM_RX_UPDATE and WM_RX_STATUS to hWnd. */
+    int fnStartSoundReceive(HWND hWnd, int nDeviceId);
+
+    /* Starts the receiver on a mono, 16-bit, 8000 samples/s PCM WAV recording, played at
+     * the pace of its audio (one pass of 2048 samples per 256 ms). Returns 101 to 105 for
+     * a file that cannot be used (101 missing or unreadable, 102 not RIFF WAVE, 103 no
+     * format or data chunk, 104 no samples, 105 not a PCM format at all), 32 for a format
+     * the receiver does not take, 100 when memory ran out; otherwise as
+     * fnStartSoundReceive. At the end of the recording the engine posts WM_RX_STATUS with
+     * RXS_END_OF_DATA, closes the file and ends the run itself. */
+    int fnStartWaveReceive(HWND hWnd, const char* pszPath);
+
+    /* Writes "CorData.prn" in the current directory, stops the worker and waits up to
+     * 2.5 s for it. Does nothing when no run is active. */
+    void fnStopReceive(void);
+
+    /* Tunes to nHz, clamped to 200..3400; returns the clamped value. */
+    int fnSetRXFrequency(int nHz);
+
+    /* The receive frequency in Hz as the carrier tracking has it. */
+    int fnGetRXFrequency(void);
+
+    /* Writes the spectrum display values of bins nFirst..nLast into pDst[nFirst] to
+     * pDst[nLast] (nFirst clamped to 0..1022, nLast to 1..1023; bins 512 and up read 0;
+     * pDst must hold nLast + 1 ints) and returns the overload flag. Reading the spectrum
+     * lets the engine feed it the next pass. */
+    int fnGetFFTData(int* pDst, int nFirst, int nLast);
+
+    /* Copies the last telemetry block (RX_BLOCK_BYTES bytes); returns 1 when its CRC was
+     * good, 0 when not. */
+    int fnGetDataBlock(unsigned char* pDst);
+
+    /* Copies the last error text (at most 47 characters and the NUL; pszDst holds 48). */
+    void fnGetErrorString(char* pszDst);
+
+    /* The carrier loop's smoothed error into *pValue1, 0.0 into *pValue2; returns the
+     * symbol timing's sample slot, or after a stop the carrier search's result. */
+    int fnGetDebugData(double* pValue1, double* pValue2);
+
+    /* Writes 500 into pDst[0] to pDst[9] and returns 500. */
+    int fnGetSyncData(int* pDst);
+
+    /* Copies the vector-scope ring: 8 pairs (x, y) in thousandths, 16 ints. */
+    void fnGetVectorData(int* pDst);
+
+    /* The engine's version in hundredths (16: version 0.16). */
+    int fnGetDLLVersion(void);
+
+    /* Display parameters of the spectrum: averaging count, output value of full scale,
+     * reference level in dB (0: linear values). */
+    void fnSetFFTParams(int nParam1, double dParam2, int nParam3);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

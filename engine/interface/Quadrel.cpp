@@ -1,0 +1,152 @@
+// The library's exports and its load and unload hooks. Each export reads the engine
+// pointer once and answers with a fixed value when there is no engine.
+#include "quadrel.h"
+
+#include "demod/DebugValues.h"
+#include "demod/Demodulator.h"
+#include "worker/ReceiveThread.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace
+{
+
+CReceiveThread* g_pEngine = nullptr;
+
+int Clamp(int nValue, int nLow, int nHigh)
+{
+    return nValue < nLow ? nLow : (nValue > nHigh ? nHigh : nValue);
+}
+
+__attribute__((constructor)) void LoadEngine()
+{
+    g_pEngine = new (std::nothrow) CReceiveThread;
+    if (g_pEngine && !g_pEngine->CreateObjects())
+    {
+        // Running on a half-made engine would fail later and obscurely.
+        std::fputs("libquadrel: cannot create the receiver engine's objects\n", stderr);
+        std::abort();
+    }
+}
+
+__attribute__((destructor)) void UnloadEngine()
+{
+    if (!g_pEngine)
+        return;
+    g_pEngine->StopReceive();
+    delete g_pEngine;
+    g_pEngine = nullptr;
+}
+
+} // namespace
+
+extern "C"
+{
+
+    int fnStartSoundReceive(HWND hWnd, int nDeviceId)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine)
+            return 0;
+        pEngine->SetCaptureDevice(nDeviceId);
+        return pEngine->StartReceive(hWnd, CReceiveThread::kSourceSoundCard);
+    }
+
+    int fnStartWaveReceive(HWND hWnd, const char* pszPath)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine)
+            return 0;
+        const int nCode = pEngine->OpenWaveFile(pszPath);
+        if (nCode != 0)
+            return nCode;
+        return pEngine->StartReceive(hWnd, CReceiveThread::kSourceWaveFile);
+    }
+
+    void fnStopReceive(void)
+    {
+        if (CReceiveThread* pEngine = g_pEngine)
+            pEngine->StopReceive();
+    }
+
+    int fnSetRXFrequency(int nHz)
+    {
+        const int nClamped = Clamp(nHz, 200, 3400);
+        CReceiveThread* pEngine = g_pEngine;
+        if (pEngine && pEngine->Demodulator())
+            pEngine->Demodulator()->SetFrequency(nClamped, 1);
+        return nClamped;
+    }
+
+    int fnGetRXFrequency(void)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine || !pEngine->Demodulator())
+            return 1600;
+        return pEngine->Demodulator()->GetFrequency();
+    }
+
+    int fnGetFFTData(int* pDst, int nFirst, int nLast)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine)
+            return 0;
+        return pEngine->ReadSpectrum(pDst, Clamp(nFirst, 0, 1022), Clamp(nLast, 1, 1023));
+    }
+
+    int fnGetDataBlock(unsigned char* pDst)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine || !pEngine->Demodulator())
+            return 0;
+        return pEngine->Demodulator()->GetDataBlock(pDst);
+    }
+
+    void fnGetErrorString(char* pszDst)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        std::string text;
+        if (pEngine)
+            pEngine->GetErrorText(text);
+        std::memcpy(pszDst, text.c_str(), text.size() + 1);
+    }
+
+    int fnGetDebugData(double* pValue1, double* pValue2)
+    {
+        *pValue1 = DebugValues().m_dFreqError.load();
+        *pValue2 = DebugValues().m_dUnused.load();
+        return DebugValues().m_nValue.load();
+    }
+
+    int fnGetSyncData(int* pDst)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine || !pEngine->Demodulator())
+            return 0;
+        return pEngine->Demodulator()->GetSyncData(pDst);
+    }
+
+    void fnGetVectorData(int* pDst)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (pEngine && pEngine->Demodulator())
+            pEngine->Demodulator()->GetVectorData(pDst);
+    }
+
+    int fnGetDLLVersion(void)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        return pEngine ? pEngine->GetVersion() : 108;
+    }
+
+    void fnSetFFTParams(int nParam1, double dParam2, int nParam3)
+    {
+        if (CReceiveThread* pEngine = g_pEngine)
+            pEngine->SetFFTParams(nParam1, dParam2, nParam3);
+    }
+
+} // extern "C"

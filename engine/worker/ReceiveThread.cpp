@@ -1,0 +1,448 @@
+#include "ReceiveThread.h"
+
+#include "MessageWindow.h"
+#include "WorkerThread.h"
+#include "demod/DebugValues.h"
+#include "demod/Demodulator.h"
+#include "quadrel.h"
+#include "sources/SoundIn.h"
+#include "sources/SourceErrors.h"
+#include "sources/WaveFileIn.h"
+#include "spectrum/CarrierTemplate.h"
+#include "spectrum/Spectrum.h"
+#include "worker/ErrorTable.h"
+#include "worker/ReceivePass.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+constexpr int kSampleBufferLen = 16384;
+constexpr int kStragglerWaitMs = 10000;
+
+bool IsReceiverFormat(const WAVEFORMATEX& format)
+{
+    return format.nChannels == 1 && format.nSamplesPerSec == 8000 && format.wBitsPerSample == 16 &&
+           format.nBlockAlign == 2;
+}
+
+} // namespace
+
+// One run's own state. Its sources and buffer are taken over from the engine at the
+// start, so that a worker that outlives its stop keeps what it still uses.
+struct SReceiveRun
+{
+    CReceiveThread* pEngine = nullptr;
+    CWinThread* pThread = nullptr;
+    int bFileMode = 0;
+    std::atomic<int> bStop{0};
+    CAutoResetEvent StopEvent;
+    std::atomic<int> bSilent{0}; // a stop gave up on this run: it reports nothing more
+    bool bRetired = false;       // under the engine's run lock
+    bool bFinished = false;      // under the engine's run lock
+    CSoundIn* pSoundIn = nullptr;
+    CWaveFileIn* pWaveIn = nullptr;
+    double* pSamples = nullptr;
+    std::string WavePath;
+    WAVEFORMATEX Format{};
+    int nDevice = -1;
+    std::chrono::steady_clock::time_point NextPass;
+};
+
+CReceiveThread::CReceiveThread() = default;
+
+CReceiveThread::~CReceiveThread()
+{
+    StopReceive();
+    const bool bAllEnded = WaitForStragglers(kStragglerWaitMs);
+    delete m_pSoundIn;
+    delete m_pWaveIn;
+    delete[] m_pSamples;
+    if (!bAllEnded)
+        return; // a worker that never ended may still use them: keep them
+    delete m_pSpectrum;
+    delete m_pDemodulator;
+}
+
+bool CReceiveThread::CreateObjects()
+{
+    m_CaptureFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+
+    delete m_pSoundIn;
+    m_pSoundIn = new (std::nothrow) CSoundIn;
+    if (!m_pSoundIn)
+        return false;
+    if (!m_pSpectrum)
+    {
+        m_pSpectrum = new (std::nothrow) CSpectrum;
+        if (!m_pSpectrum)
+            return false;
+    }
+    if (!m_pSpectrum->IsReady())
+        return false;
+    if (!m_pDemodulator)
+    {
+        m_pDemodulator = new (std::nothrow) CDemodulator;
+        if (!m_pDemodulator)
+            return false;
+    }
+    delete[] m_pSamples;
+    m_pSamples = new (std::nothrow) double[kSampleBufferLen];
+    return m_pSamples != nullptr;
+}
+
+int CReceiveThread::StartReceive(HWND hWnd, int nSource)
+{
+    m_hTargetWnd.store(hWnd);
+
+    bool bRunning;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        bRunning = m_pRun != nullptr;
+    }
+    if (!bRunning)
+    {
+        if ((!m_pSoundIn || !m_pSpectrum || !m_pSamples) && !CreateObjects())
+            return 10;
+
+        m_bRunning.store(0);
+        m_nStatus.store(-1);
+        m_bStop.store(0);
+
+        SReceiveRun* pRun = new (std::nothrow) SReceiveRun;
+        if (!pRun)
+            return 10;
+        pRun->pEngine = this;
+        pRun->bFileMode = nSource;
+        pRun->pSoundIn = m_pSoundIn;
+        pRun->pWaveIn = m_pWaveIn;
+        pRun->pSamples = m_pSamples;
+        pRun->WavePath = m_WavePath;
+        pRun->Format = m_CaptureFormat;
+        pRun->nDevice = m_nCaptureDevice.load();
+
+        pRun->pThread = CWinThread::BeginSuspended(&CReceiveThread::WorkerEntry, pRun);
+        if (!pRun->pThread)
+        {
+            delete pRun;
+            return -1;
+        }
+        m_pSoundIn = nullptr;
+        m_pWaveIn = nullptr;
+        m_pSamples = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_RunLock);
+            m_pRun = pRun;
+        }
+        pRun->pThread->Resume();
+
+        for (int n = 0; n < kStartWaitPolls && m_nStatus.load() == -1 && !m_bStop.load(); ++n)
+            Sleep(100);
+    }
+    Sleep(100);
+    const int nStatus = m_nStatus.load();
+    return nStatus >= 0 ? nStatus : 0;
+}
+
+void CReceiveThread::StopReceive()
+{
+    SReceiveRun* pRun;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        pRun = m_pRun;
+        m_pRun = nullptr;
+    }
+    if (!pRun)
+        return;
+
+    DumpCorrelation();
+    m_bRunning.store(0);
+    m_bStop.store(1);
+    pRun->bStop.store(1);
+    pRun->StopEvent.Set();
+
+    if (!pRun->pThread->Wait(kStopWaitMs))
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        if (!pRun->bFinished)
+        {
+            // Still inside a pass: leave the run to its worker, which releases it.
+            pRun->bRetired = true;
+            pRun->bSilent.store(1);
+            ++m_nStragglers;
+            m_nStatus.store(-1);
+            return;
+        }
+    }
+    pRun->pThread->Wait(-1); // it has finished its run and is returning
+    delete pRun->pThread;
+    ReleaseSources(*pRun);
+    delete pRun;
+    m_nStatus.store(-1);
+}
+
+unsigned CReceiveThread::WorkerEntry(void* pParam)
+{
+    SReceiveRun& run = *static_cast<SReceiveRun*>(pParam);
+    CReceiveThread& engine = *run.pEngine;
+    const unsigned nExitCode = engine.Run(run);
+    engine.FinishRun(run);
+    return nExitCode;
+}
+
+void CReceiveThread::FinishRun(SReceiveRun& run)
+{
+    bool bRetired;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        // A run that ended by itself (a source failure, the end of a file) is still
+        // the current one; a stopped one was taken by the stop.
+        if (m_pRun == &run)
+            m_pRun = nullptr;
+        else if (!run.bRetired)
+        {
+            run.bFinished = true;
+            return; // the stop waits for this thread and releases the run
+        }
+        bRetired = run.bRetired;
+        run.bFinished = true;
+    }
+    ReleaseSources(run);
+    run.pThread->ReleaseWhenEnded();
+    delete &run;
+    if (bRetired)
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        --m_nStragglers;
+        m_StragglerEnded.notify_all();
+    }
+}
+
+bool CReceiveThread::WaitForStragglers(int nTimeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_RunLock);
+    return m_StragglerEnded.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
+                                     [this] { return m_nStragglers == 0; });
+}
+
+unsigned CReceiveThread::Run(SReceiveRun& run)
+{
+    Sleep(50);
+    m_bSpectrumFed.store(0);
+
+    int nCode = OpenSource(run);
+    if (nCode != 0)
+    {
+        SetError(&run, nCode);
+        ReleaseSources(run);
+        return 3;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_EngineLock);
+        m_pSpectrum->Clear();
+    }
+    m_pDemodulator->Init(8000, kPassSamples, m_hTargetWnd.load());
+    if (!run.bSilent.load())
+        m_bRunning.store(1);
+    PostStatus(run, RXS_LOOKING_FOR_SIGNAL);
+    Sleep(50);
+
+    const SReceiveObjects objects{m_pDemodulator, m_pSpectrum, &m_EngineLock, &m_bSpectrumFed};
+    run.NextPass = std::chrono::steady_clock::now();
+    while (!run.bStop.load())
+    {
+        const EPass pass = ReadPass(run);
+        if (pass == EPass::Stopped)
+            break;
+        if (pass == EPass::Failed)
+        {
+            ReleaseSources(run);
+            return 3;
+        }
+        if (pass == EPass::Ended)
+        {
+            // Tell the host that the recording is done, then end as after a stop.
+            PostStatus(run, RXS_END_OF_DATA);
+            break;
+        }
+        PostStatus(run, RunReceivePass(objects, run.pSamples, m_hTargetWnd.load()));
+    }
+    if (!run.bSilent.load())
+        m_bRunning.store(0);
+    ReleaseSources(run);
+    return 4;
+}
+
+int CReceiveThread::OpenSource(SReceiveRun& run)
+{
+    if (run.bFileMode)
+    {
+        if (!run.pWaveIn)
+        {
+            run.pWaveIn = new (std::nothrow) CWaveFileIn;
+            if (!run.pWaveIn)
+                return kErrNoMemory;
+        }
+        unsigned nCount = 0;
+        const int nCode =
+            run.pWaveIn->Open(run.WavePath.c_str(), &run.Format, kPassSamples, &nCount);
+        m_nWaveSampleCount = nCount;
+        if (nCode != 0)
+            return nCode;
+        return IsReceiverFormat(run.Format) ? 0 : kErrBadFormat;
+    }
+    if (!run.pSoundIn)
+        return kErrNoMemory;
+    return run.pSoundIn->Open(&run.Format, kPassSamples, run.nDevice);
+}
+
+CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
+{
+    if (run.bFileMode)
+    {
+        // A recording plays at the pace of the audio it holds, one pass per 256 ms,
+        // so the host sees what a live receiver would show.
+        run.NextPass += std::chrono::milliseconds(kPassMs);
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            run.NextPass - std::chrono::steady_clock::now());
+        if (wait.count() > 0 && run.StopEvent.Wait(static_cast<int>(wait.count())))
+            return EPass::Stopped;
+        const int nRead = run.pWaveIn->Read(run.pSamples, kPassSamples);
+        if (nRead == kPassSamples)
+            return EPass::Read;
+        if (nRead == 0)
+            return EPass::Ended;
+        SetError(&run, run.pWaveIn->LastError());
+        return EPass::Failed;
+    }
+
+    if (run.pSoundIn->Read(run.pSamples, kPassSamples) == kPassSamples)
+        return EPass::Read;
+    int nCode = run.pSoundIn->LastError();
+    if (nCode == kErrOverflow || nCode == kErrTimeout)
+    {
+        // Capture fell behind: start it afresh and go on with the samples the buffer
+        // still holds from the last pass.
+        run.pSoundIn->Close();
+        PostStatus(run, RXS_CPU_TOO_SLOW);
+        nCode = OpenSource(run);
+        if (nCode == 0)
+            return EPass::Read;
+    }
+    run.pSoundIn->Close();
+    SetError(&run, nCode);
+    return EPass::Failed;
+}
+
+void CReceiveThread::PostStatus(SReceiveRun& run, int nStatus)
+{
+    if (run.bSilent.load() || nStatus == m_nStatus.load())
+        return;
+    m_nStatus.store(nStatus);
+    PostMessageA(m_hTargetWnd.load(), WM_RX_STATUS, static_cast<WPARAM>(nStatus), 0);
+}
+
+void CReceiveThread::SetError(SReceiveRun* pRun, int nCode)
+{
+    if (pRun && pRun->bSilent.load())
+        return;
+    const SEngineError error = LookupEngineError(nCode);
+    {
+        std::lock_guard<std::mutex> lock(m_ErrorLock);
+        m_ErrorText = error.pszText;
+    }
+    if (pRun && m_bRunning.load())
+        PostStatus(*pRun, error.nStatus);
+    m_nStatus.store(error.nStatus);
+}
+
+void CReceiveThread::ReleaseSources(SReceiveRun& run)
+{
+    if (!run.bSilent.load())
+        m_bRunning.store(0);
+    if (run.pSoundIn)
+    {
+        run.pSoundIn->Close();
+        delete run.pSoundIn;
+        run.pSoundIn = nullptr;
+    }
+    if (run.pWaveIn)
+    {
+        run.pWaveIn->Close();
+        delete run.pWaveIn;
+        run.pWaveIn = nullptr;
+    }
+    delete[] run.pSamples;
+    run.pSamples = nullptr;
+}
+
+int CReceiveThread::OpenWaveFile(const char* pszPath)
+{
+    m_WavePath = pszPath ? pszPath : "";
+    if (!m_pWaveIn)
+    {
+        m_pWaveIn = new (std::nothrow) CWaveFileIn;
+        if (!m_pWaveIn)
+            return kErrNoMemory;
+    }
+    // Probe into a record of its own: the capture format must stay the sound card's.
+    WAVEFORMATEX format = m_CaptureFormat;
+    unsigned nCount = 0;
+    const int nCode = m_pWaveIn->Open(m_WavePath.c_str(), &format, 0, &nCount);
+    m_nWaveSampleCount = nCount;
+    if (nCode != 0)
+        return nCode;
+    return IsReceiverFormat(format) && nCount != 0 ? 0 : kErrBadFormat;
+}
+
+int CReceiveThread::ReadSpectrum(int* pDst, int nFirst, int nLast)
+{
+    if (m_bStop.load() || !m_pSpectrum)
+    {
+        for (int n = nFirst; n <= nLast; ++n)
+            pDst[n] = 0;
+        m_bSpectrumFed.store(0);
+        return 0;
+    }
+    int bOverload;
+    {
+        std::lock_guard<std::mutex> lock(m_EngineLock);
+        bOverload = m_pSpectrum->GetDisplayData(nFirst, nLast, pDst);
+    }
+    m_bSpectrumFed.store(0);
+    return bOverload;
+}
+
+void CReceiveThread::SetFFTParams(int nCount, double dFullScale, int nRefDb)
+{
+    if (!m_pSpectrum)
+        return;
+    std::lock_guard<std::mutex> lock(m_EngineLock);
+    m_pSpectrum->SetParams(nCount, dFullScale, nRefDb);
+}
+
+void CReceiveThread::GetErrorText(std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_ErrorLock);
+    text = m_ErrorText;
+}
+
+void CReceiveThread::DumpCorrelation()
+{
+    std::FILE* pFile = std::fopen("CorData.prn", "w");
+    if (!pFile)
+        return;
+    double table[kAfcTableLength];
+    {
+        std::lock_guard<std::mutex> lock(m_EngineLock);
+        DebugValues().m_nValue.store(m_pSpectrum ? m_pSpectrum->FindCarrierPeak() : -1);
+        CopyAfcCorrelationTable(table);
+    }
+    for (int n = 0; n < kAfcTableLength; ++n)
+        std::fprintf(pFile, "%d,%g\n", n, table[n]);
+    std::fclose(pFile);
+}

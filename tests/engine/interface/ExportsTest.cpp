@@ -1,0 +1,283 @@
+// The library's exports as a host sees them: fixed answers, clamps, and whole runs
+// on recordings.
+#include "BeaconSignal.h"
+#include "DemoBlocks.h"
+#include "MessageWindow.h"
+#include "quadrel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Each test runs in a scratch current directory, where the engine writes CorData.prn.
+class Exports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldDir = fs::current_path();
+        m_dir = fs::temp_directory_path() /
+                ("quadrel_exports_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        fs::current_path(m_dir);
+        m_hWnd = RegisterMessageWindow();
+    }
+    void TearDown() override
+    {
+        fnStopReceive();
+        UnregisterMessageWindow(m_hWnd);
+        fs::current_path(m_oldDir);
+        fs::remove_all(m_dir);
+    }
+
+    std::string WriteRecording(const std::vector<BlockData>& blocks, int nIdleBefore = 40)
+    {
+        SBeaconOptions options;
+        options.nIdleBefore = nIdleBefore;
+        options.nIdleBetween = 20;
+        const std::string path = (m_dir / "beacon.wav").string();
+        std::string error;
+        EXPECT_TRUE(WriteWavFile(path, SynthesizeBeacon(blocks, options), 8000, &error)) << error;
+        return path;
+    }
+
+    // Handles the host's side of a run until the status says stop or the time is up:
+    // reads the spectrum after every update (as the display does) and the block after
+    // every block message.
+    void Serve(int nSeconds, int nUntilStatus)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+        std::vector<int> spectrum(1024);
+        MSG msg;
+        while (std::chrono::steady_clock::now() < end && WaitMessageA(&msg, m_hWnd, 500))
+        {
+            if (msg.message == WM_RX_UPDATE)
+            {
+                ++m_nUpdates;
+                fnGetFFTData(spectrum.data(), 0, 486);
+            }
+            else if (msg.message == WM_RX_BLOCK)
+            {
+                FramedBlock block;
+                m_verdicts.push_back(fnGetDataBlock(block.data()));
+                EXPECT_EQ(m_verdicts.back(), static_cast<int>(msg.wParam));
+                m_blocks.push_back(block);
+            }
+            else if (msg.message == WM_RX_STATUS)
+            {
+                m_statuses.push_back(static_cast<int>(msg.wParam));
+                if (static_cast<int>(msg.wParam) == nUntilStatus)
+                    return;
+            }
+        }
+    }
+
+    fs::path m_oldDir, m_dir;
+    HWND m_hWnd = nullptr;
+    int m_nUpdates = 0;
+    std::vector<int> m_statuses;
+    std::vector<int> m_verdicts;
+    std::vector<FramedBlock> m_blocks;
+};
+
+TEST_F(Exports, FixedAnswers)
+{
+    EXPECT_EQ(fnGetDLLVersion(), 16);
+
+    int sync[10] = {};
+    EXPECT_EQ(fnGetSyncData(sync), 500);
+    for (int v : sync)
+        EXPECT_EQ(v, 500);
+
+    double d1 = -1.0, d2 = -1.0;
+    fnGetDebugData(&d1, &d2);
+    EXPECT_EQ(d2, 0.0);
+
+    char text[48];
+    std::memset(text, 'x', sizeof(text));
+    fnGetErrorString(text);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(Exports, FrequencyIsClampedAndTaken)
+{
+    struct SCase
+    {
+        int nAsked, nTaken;
+    };
+    for (const SCase& c : {SCase{5000, 3400}, SCase{100, 200}, SCase{200, 200}, SCase{3400, 3400},
+                           SCase{-7, 200}, SCase{1234, 1234}})
+    {
+        EXPECT_EQ(fnSetRXFrequency(c.nAsked), c.nTaken) << c.nAsked;
+        EXPECT_EQ(fnGetRXFrequency(), c.nTaken) << c.nAsked;
+    }
+}
+
+TEST_F(Exports, SpectrumRangeIsClampedAndStoppedReceiverReadsZeros)
+{
+    std::vector<int> out(1024, -1);
+    EXPECT_EQ(fnGetFFTData(out.data(), -5, 2000), 0);
+    for (int n = 0; n < 1024; ++n)
+        ASSERT_EQ(out[n], 0) << n;
+
+    std::vector<int> untouched(1024, -1);
+    fnGetFFTData(untouched.data(), 1022, 1);
+    for (int v : untouched)
+        ASSERT_EQ(v, -1);
+
+    // nLast below 1 becomes 1, nFirst above 1022 becomes 1022.
+    std::vector<int> two(1024, -1);
+    fnGetFFTData(two.data(), 0, -3);
+    EXPECT_EQ(two[0], 0);
+    EXPECT_EQ(two[1], 0);
+    EXPECT_EQ(two[2], -1);
+}
+
+TEST_F(Exports, StopWithoutWorkerDoesNothing)
+{
+    fnStopReceive();
+    EXPECT_FALSE(fs::exists("CorData.prn"));
+}
+
+TEST_F(Exports, UnusableRecordingsAreRefusedWithTheirCode)
+{
+    const std::string text = (m_dir / "notes.wav").string();
+    std::ofstream(text) << "these are not samples";
+    SBeaconOptions options;
+    const std::vector<int16_t> samples = SynthesizeBeacon({}, options);
+    const std::string fast = (m_dir / "fast.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(fast, samples, 11025, &error));
+    const std::string rare = (m_dir / "rare.wav").string();
+    ASSERT_TRUE(WriteWavFile(rare, samples, 48000, &error));
+
+    struct SCase
+    {
+        std::string path;
+        int nCode;
+    };
+    for (const SCase& c : {SCase{(m_dir / "missing.wav").string(), 101}, SCase{text, 102},
+                           SCase{fast, 32}, SCase{rare, 105}})
+    {
+        EXPECT_EQ(fnStartWaveReceive(m_hWnd, c.path.c_str()), c.nCode) << c.path;
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
+    }
+    // Nothing was started, so a stop writes nothing.
+    fnStopReceive();
+    EXPECT_FALSE(fs::exists("CorData.prn"));
+}
+
+TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 11);
+    const std::string path = WriteRecording(sent);
+
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+
+    ASSERT_FALSE(m_statuses.empty());
+    EXPECT_EQ(m_statuses.front(), RXS_LOOKING_FOR_SIGNAL);
+    EXPECT_EQ(m_statuses.back(), RXS_END_OF_DATA);
+    ASSERT_EQ(m_blocks.size(), 2u);
+    for (size_t n = 0; n < 2; ++n)
+    {
+        EXPECT_EQ(m_verdicts[n], 1);
+        EXPECT_EQ(m_blocks[n], FrameBlock(sent[n]));
+    }
+    EXPECT_GT(m_nUpdates, 80);
+
+    // The run ended itself: a stop afterwards has nothing to do.
+    fnStopReceive();
+    EXPECT_FALSE(fs::exists("CorData.prn"));
+    // And the next recording starts as the first did.
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+}
+
+TEST_F(Exports, StopWritesCorrelationDumpAndRestartWorks)
+{
+    const std::string path = WriteRecording({}, 600);
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        m_statuses.clear();
+        EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+        Serve(2, -100);
+        ASSERT_FALSE(m_statuses.empty());
+        EXPECT_EQ(m_statuses.front(), RXS_LOOKING_FOR_SIGNAL);
+
+        fs::remove("CorData.prn");
+        fnStopReceive();
+        std::ifstream dump("CorData.prn");
+        ASSERT_TRUE(dump.good());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(dump, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 231u);
+        for (int n : {0, 5, 12, 230})
+            EXPECT_EQ(lines[n], std::to_string(n) + ",0");
+        EXPECT_EQ(lines[100].rfind("100,", 0), 0u);
+        // After the stop the spectrum reads zeros.
+        std::vector<int> out(512, -1);
+        EXPECT_EQ(fnGetFFTData(out.data(), 0, 511), 0);
+        EXPECT_EQ(out[200], 0);
+    }
+}
+
+TEST_F(Exports, SecondStartRedirectsUpdatesToTheNewWindow)
+{
+    const std::string path = WriteRecording({}, 600);
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    const HWND hOther = RegisterMessageWindow();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(fnStartSoundReceive(hOther, -1), RXS_LOOKING_FOR_SIGNAL);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+
+    // Drain what the first window got so far, then only the new one hears updates.
+    MSG msg;
+    while (PeekMessageA(&msg, m_hWnd))
+    {
+    }
+    int nUpdates = 0;
+    while (nUpdates < 3 && WaitMessageA(&msg, hOther, 2000))
+        nUpdates += msg.message == WM_RX_UPDATE;
+    EXPECT_EQ(nUpdates, 3);
+    while (PeekMessageA(&msg, m_hWnd))
+        EXPECT_NE(msg.message, static_cast<unsigned>(WM_RX_UPDATE));
+    fnStopReceive();
+    UnregisterMessageWindow(hOther);
+}
+
+TEST_F(Exports, SoundStartThatCannotOpenReportsErrorAndPostsNothing)
+{
+    const int nStatus = fnStartSoundReceive(m_hWnd, 99);
+    EXPECT_GE(nStatus, 10);
+    EXPECT_LE(nStatus, 33);
+    char text[48];
+    fnGetErrorString(text);
+    EXPECT_GT(std::strlen(text), 0u);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
+    fnStopReceive();
+    EXPECT_FALSE(fs::exists("CorData.prn"));
+    // The text stays after later successful starts.
+    const std::string path = WriteRecording({}, 100);
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    char later[48];
+    fnGetErrorString(later);
+    EXPECT_STREQ(later, text);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// The headless receiver as its users run it: a program, its output and exit status.
+#include "BeaconSignal.h"
+#include "DemoBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct SRunResult
+{
+    int nExit = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HeadlessReceiver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("quadrel_rx_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the receiver in the scratch directory with the given arguments.
+    SRunResult Run(const std::string& args, const std::string& stdinFile = "")
+    {
+        const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
+        std::string command = "cd '" + m_dir.string() + "' && '" QUADREL_RX "' " + args;
+        command += stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'";
+        command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        SRunResult result;
+        const int nStatus = std::system(command.c_str());
+        result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+        result.out = ReadFile(out);
+        result.err = ReadFile(err);
+        return result;
+    }
+
+    std::string Recording(const std::vector<BlockData>& blocks, const char* name = "rec.wav")
+    {
+        SBeaconOptions options;
+        options.dCarrierOffsetHz = 3.0;
+        options.nIdleBetween = 20;
+        m_samples = SynthesizeBeacon(blocks, options);
+        const std::string path = (m_dir / name).string();
+        std::string error;
+        EXPECT_TRUE(WriteWavFile(path, m_samples, 8000, &error)) << error;
+        return path;
+    }
+
+    fs::path m_dir;
+    std::vector<int16_t> m_samples;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Hex(const FramedBlock& block)
+{
+    std::string hex;
+    char pair[3];
+    for (unsigned char b : block)
+    {
+        std::snprintf(pair, sizeof(pair), "%02x", b);
+        hex += pair;
+    }
+    return hex;
+}
+
+TEST_F(HeadlessReceiver, JsonLinesCarryEveryBlockFromFileAndFromStandardInput)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 4);
+    const std::string wav = Recording(sent);
+    const std::string raw = (m_dir / "rec.raw").string();
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (int16_t s : m_samples)
+        {
+            const char bytes[2] = {static_cast<char>(s & 0xFF), static_cast<char>((s >> 8) & 0xFF)};
+            out.write(bytes, 2);
+        }
+    }
+    for (const auto& [args, input] :
+         {std::pair<std::string, std::string>{"--json " + wav, ""}, {"--json -", raw}})
+    {
+        SCOPED_TRACE(args);
+        const SRunResult result = Run(args, input);
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_EQ(lines.size(), 2u) << result.out;
+        for (size_t n = 0; n < 2; ++n)
+        {
+            EXPECT_EQ(lines[n].front(), '{');
+            EXPECT_NE(lines[n].find("\"crc_ok\":true"), std::string::npos);
+            EXPECT_NE(lines[n].find("\"bytes\":\"" + Hex(FrameBlock(sent[n])) + "\""),
+                      std::string::npos);
+        }
+        EXPECT_NE(result.err.find("2 block(s), 2 with a good CRC"), std::string::npos);
+        EXPECT_NE(result.err.find("reading block"), std::string::npos);
+    }
+}
+
+TEST_F(HeadlessReceiver, TextShowsSummaryAndTheDocumentsRenderingAndLogsDaily)
+{
+    const std::vector<BlockData> demo = DemoBlocks();
+    const std::string wav = Recording({demo[0], demo[2]});
+    const SRunResult result = Run("--log --hex " + wav);
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    EXPECT_NE(result.out.find("block 'A'  CRC OK"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("M A I N    S T A T U S"), std::string::npos);
+    EXPECT_NE(result.out.find("AMSAT Day = "), std::string::npos);
+    EXPECT_NE(result.out.find("block 'K'  CRC OK"), std::string::npos);
+    EXPECT_NE(result.out.find("adr-  0   1   2"), std::string::npos);
+
+    int nLogs = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 11 && name[0] == 'T' && name.ends_with(".raw"))
+        {
+            ++nLogs;
+            const std::string log = ReadFile(entry.path());
+            ASSERT_EQ(log.size(), 1024u);
+            EXPECT_EQ(log.substr(0, 512), std::string(demo[0].begin(), demo[0].end()));
+            EXPECT_EQ(log.substr(512), std::string(demo[2].begin(), demo[2].end()));
+        }
+    }
+    EXPECT_EQ(nLogs, 1);
+}
+
+TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
+{
+    std::ofstream(m_dir / "notes.txt") << "no samples in here";
+    std::string error;
+    ASSERT_TRUE(
+        WriteWavFile((m_dir / "fast.wav").string(), std::vector<int16_t>(4000, 0), 11025, &error));
+    ASSERT_TRUE(WriteWavFile((m_dir / "empty.wav").string(), {}, 8000, &error));
+
+    struct SCase
+    {
+        std::string args;
+        int nExit;
+        std::string message;
+    };
+    const SCase cases[] = {
+        {"missing.wav", 1, "cannot open 'missing.wav'"},
+        {"notes.txt", 1, "is not a RIFF WAVE file"},
+        {"fast.wav", 1, "the receiver takes mono 16-bit PCM at 8000 samples/s"},
+        {"empty.wav", 1, "holds no samples"},
+        {"", 2, "no input given"},
+        {"--freq 9000 x.wav", 2, "--freq takes 200 to 3400 Hz"},
+        {"--bogus x.wav", 2, "unknown option '--bogus'"},
+        {"a.wav b.wav", 2, "one input at a time"},
+    };
+    for (const SCase& c : cases)
+    {
+        const SRunResult result = Run(c.args);
+        EXPECT_EQ(result.nExit, c.nExit) << c.args;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args << ": " << result.err;
+        EXPECT_TRUE(result.out.empty()) << c.args;
+    }
+}
+
+TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
+{
+    const std::string wav = Recording({});
+    const SRunResult result = Run(wav);
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_NE(result.err.find("No telemetry block found"), std::string::npos);
+
+    const SRunResult help = Run("--help");
+    EXPECT_EQ(help.nExit, 0);
+    for (const char* option : {"--json", "--hex", "--log", "--keep-bad", "--freq"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "BlockPrinter.h"
+
+#include "quadrel.h"
+
+std::string UtcTimestamp(std::time_t nTime)
+{
+    std::tm utc;
+    gmtime_r(&nTime, &utc);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+void PrintSummaryLine(std::FILE* pOut, const SReceivedBlock& block)
+{
+    const unsigned char nType = block.pBytes[0];
+    char type[8];
+    if (nType >= 0x20 && nType < 0x7F)
+        std::snprintf(type, sizeof(type), "'%c'", nType);
+    else
+        std::snprintf(type, sizeof(type), "0x%02X", nType);
+    std::fprintf(pOut, "%s  block %s  CRC %s  %d Hz  (at %.2f s)\n",
+                 UtcTimestamp(block.nTime).c_str(), type, block.bCrcOk ? "OK" : "bad",
+                 block.nFrequency, block.dSeconds);
+}
+
+void PrintPanelText(std::FILE* pOut, const std::string& text)
+{
+    for (unsigned char c : text)
+    {
+        if (c == 0)
+            break;
+        if (c >= 0x80)
+        {
+            std::fputc(0xC0 | (c >> 6), pOut);
+            std::fputc(0x80 | (c & 0x3F), pOut);
+        }
+        else
+            std::fputc(c == '\n' || (c >= 0x20 && c != 0x7F) ? c : '.', pOut);
+    }
+    if (!text.empty() && text.back() != '\n')
+        std::fputc('\n', pOut);
+}
+
+void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
+{
+    const unsigned char nType = block.pBytes[0];
+    char type[8];
+    if (nType >= 0x20 && nType < 0x7F && nType != '"' && nType != '\\')
+        std::snprintf(type, sizeof(type), "%c", nType);
+    else
+        std::snprintf(type, sizeof(type), "\\u%04x", nType);
+    std::fprintf(pOut,
+                 "{\"time\":\"%s\",\"offset_s\":%.2f,\"type\":\"%s\",\"crc_ok\":%s,"
+                 "\"frequency_hz\":%d,\"bytes\":\"",
+                 UtcTimestamp(block.nTime).c_str(), block.dSeconds, type,
+                 block.bCrcOk ? "true" : "false", block.nFrequency);
+    for (int n = 0; n < RX_BLOCK_BYTES; ++n)
+        std::fprintf(pOut, "%02x", block.pBytes[n]);
+    std::fputs("\"}\n", pOut);
+}

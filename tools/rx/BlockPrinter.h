@@ -1,0 +1,27 @@
+// How the headless receiver writes a received block: a summary line and the
+// document's rendering, or one JSON object per line.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+struct SReceivedBlock
+{
+    const unsigned char* pBytes; // 514 bytes: data and CRC
+    bool bCrcOk;
+    int nFrequency;    // receive frequency in Hz
+    double dSeconds;   // position in the input where the block was complete
+    std::time_t nTime; // when it was received
+};
+
+// "2026-12-17T02:03:12Z": the UTC time as ISO 8601.
+std::string UtcTimestamp(std::time_t nTime);
+
+void PrintSummaryLine(std::FILE* pOut, const SReceivedBlock& block);
+
+// Text the receiver shows for a block: up to its first zero byte, 8-bit characters as
+// Latin-1 turned into UTF-8, control characters other than line feeds as '.'.
+void PrintPanelText(std::FILE* pOut, const std::string& text);
+
+void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block);
