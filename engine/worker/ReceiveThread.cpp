@@ -22,7 +22,7 @@ namespace
 {
 
 constexpr int kSampleBufferLen = 16384;
-constexpr int kStragglerWaitMs = 10000;
+constexpr int kDetachedRunWaitMs = 10000;
 
 bool IsReceiverFormat(const WAVEFORMATEX& format)
 {
@@ -44,6 +44,7 @@ struct SReceiveRun
     std::atomic<int> bSilent{0}; // a stop gave up on this run: it reports nothing more
     bool bRetired = false;       // under the engine's run lock
     bool bFinished = false;      // under the engine's run lock
+    bool bSelfOwned = false;     // under the engine's run lock: ended itself, releases itself
     CSoundIn* pSoundIn = nullptr;
     CWaveFileIn* pWaveIn = nullptr;
     double* pSamples = nullptr;
@@ -58,7 +59,7 @@ CReceiveThread::CReceiveThread() = default;
 CReceiveThread::~CReceiveThread()
 {
     StopReceive();
-    const bool bAllEnded = WaitForStragglers(kStragglerWaitMs);
+    const bool bAllEnded = WaitForDetachedRuns(kDetachedRunWaitMs);
     delete m_pSoundIn;
     delete m_pWaveIn;
     delete[] m_pSamples;
@@ -173,7 +174,7 @@ void CReceiveThread::StopReceive()
             // Still inside a pass: leave the run to its worker, which releases it.
             pRun->bRetired = true;
             pRun->bSilent.store(1);
-            ++m_nStragglers;
+            ++m_nDetachedRuns;
             m_nStatus.store(-1);
             return;
         }
@@ -194,39 +195,46 @@ unsigned CReceiveThread::WorkerEntry(void* pParam)
     return nExitCode;
 }
 
+void CReceiveThread::DetachRunLocked(SReceiveRun& run)
+{
+    if (m_pRun == &run)
+    {
+        m_pRun = nullptr;
+        run.bSelfOwned = true;
+        ++m_nDetachedRuns;
+    }
+}
+
+void CReceiveThread::DetachRun(SReceiveRun& run)
+{
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    DetachRunLocked(run);
+}
+
 void CReceiveThread::FinishRun(SReceiveRun& run)
 {
-    bool bRetired;
     {
         std::lock_guard<std::mutex> lock(m_RunLock);
-        // A run that ended by itself (a source failure, the end of a file) is still
-        // the current one; a stopped one was taken by the stop.
-        if (m_pRun == &run)
-            m_pRun = nullptr;
-        else if (!run.bRetired)
-        {
-            run.bFinished = true;
-            return; // the stop waits for this thread and releases the run
-        }
-        bRetired = run.bRetired;
+        DetachRunLocked(run);
         run.bFinished = true;
+        // A stopped run belongs to the stop, which waits for this thread.
+        if (!run.bSelfOwned && !run.bRetired)
+            return;
     }
     ReleaseSources(run);
     run.pThread->ReleaseWhenEnded();
     delete &run;
-    if (bRetired)
-    {
-        std::lock_guard<std::mutex> lock(m_RunLock);
-        --m_nStragglers;
-        m_StragglerEnded.notify_all();
-    }
+    // Last: the engine may be destroyed as soon as no detached run is left.
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    --m_nDetachedRuns;
+    m_DetachedRunEnded.notify_all();
 }
 
-bool CReceiveThread::WaitForStragglers(int nTimeoutMs)
+bool CReceiveThread::WaitForDetachedRuns(int nTimeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_RunLock);
-    return m_StragglerEnded.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
-                                     [this] { return m_nStragglers == 0; });
+    return m_DetachedRunEnded.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
+                                       [this] { return m_nDetachedRuns == 0; });
 }
 
 unsigned CReceiveThread::Run(SReceiveRun& run)
@@ -237,6 +245,8 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
     int nCode = OpenSource(run);
     if (nCode != 0)
     {
+        // The run ends itself: it is no longer the engine's before anyone hears why.
+        DetachRun(run);
         SetError(&run, nCode);
         ReleaseSources(run);
         return 3;
@@ -265,9 +275,14 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
         }
         if (pass == EPass::Ended)
         {
-            // Tell the host that the recording is done, then end as after a stop.
+            // The recording is done: the run ends itself, and only once it is no longer
+            // the engine's does the host hear of it, so a stop that follows is harmless.
+            DetachRun(run);
+            if (!run.bSilent.load())
+                m_bRunning.store(0);
+            ReleaseSources(run);
             PostStatus(run, RXS_END_OF_DATA);
-            break;
+            return 4;
         }
         PostStatus(run, RunReceivePass(objects, run.pSamples, m_hTargetWnd.load()));
     }
@@ -316,6 +331,7 @@ CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
             return EPass::Read;
         if (nRead == 0)
             return EPass::Ended;
+        DetachRun(run);
         SetError(&run, run.pWaveIn->LastError());
         return EPass::Failed;
     }
@@ -334,6 +350,7 @@ CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
             return EPass::Read;
     }
     run.pSoundIn->Close();
+    DetachRun(run);
     SetError(&run, nCode);
     return EPass::Failed;
 }

@@ -4,8 +4,9 @@
 //
 // Each run's worker works on a run record of its own (its sources, buffer, stop flag
 // and thread). A stop that gives up waiting hands the record over to the worker, which
-// then posts nothing more and releases the record itself when it ends; a later start
-// gets a fresh record, and the engine's destruction waits for such stragglers.
+// then posts nothing more and releases the record itself when it ends, as does a run
+// that ends by itself; a later start gets a fresh record, and the engine's destruction
+// waits for such runs to finish.
 #pragma once
 
 #include "WindowHandle.h"
@@ -71,8 +72,10 @@ private:
     void PostStatus(SReceiveRun& run, int nStatus);
     void SetError(SReceiveRun* pRun, int nCode);
     void ReleaseSources(SReceiveRun& run);
+    void DetachRunLocked(SReceiveRun& run);
+    void DetachRun(SReceiveRun& run);
     void FinishRun(SReceiveRun& run);
-    bool WaitForStragglers(int nTimeoutMs);
+    bool WaitForDetachedRuns(int nTimeoutMs);
 
     int m_nVersion = 16;
     std::atomic<int> m_nCaptureDevice{-1};
@@ -94,7 +97,7 @@ private:
     std::mutex m_ErrorLock;  // the error text
 
     std::mutex m_RunLock; // the run record hand-over below
-    std::condition_variable m_StragglerEnded;
+    std::condition_variable m_DetachedRunEnded;
     SReceiveRun* m_pRun = nullptr; // the current run, null when none
-    int m_nStragglers = 0;         // runs a stop gave up waiting for
+    int m_nDetachedRuns = 0;       // runs still ending that release themselves
 };

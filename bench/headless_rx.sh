@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The headless receiver on a 10-minute beacon recording: speed against real time and
+# peak memory. Usage: bench/headless_rx.sh [BUILD_DIR]   (default build)
+set -euo pipefail
+build=${1:-build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# 54 blocks of about 11 s each after 20 s of idle: ten minutes of audio in noise,
+# 4 Hz off.
+"$build/bin/quadrel-beacon" --blocks 54 --idle-before 1000 --idle-between 20 --offset 4 --ebn0 15 --ssb \
+    --seed 7 "$work/ten-minutes.wav" >/dev/null
+seconds=$(( ($(stat -c %s "$work/ten-minutes.wav") - 44) / 16000 ))
+
+/usr/bin/time -v "$build/bin/quadrel-rx" "$work/ten-minutes.wav" \
+    >"$work/out.txt" 2>"$work/time.txt"
+wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+wall_s=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+blocks=$(grep -c ' CRC OK ' "$work/out.txt" || true)
+
+echo "recording:      ${seconds} s of audio, 54 blocks sent"
+echo "blocks decoded: ${blocks} with a good CRC"
+echo "wall clock:     ${wall_s} s"
+awk -v a="$seconds" -v w="$wall_s" 'BEGIN { printf "speed:          %.0f x real time\n", a / w }'
+awk -v k="$peak_kb" 'BEGIN { printf "peak memory:    %.1f MB (maximum resident set)\n", k / 1024 }'
