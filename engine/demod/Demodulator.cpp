@@ -368,6 +368,7 @@ void CDemodulator::AdvanceFrame()
             m_Block[m_nByteCount++] = static_cast<unsigned char>(m_nDataReg & 0xFF);
             break;
         }
+        std::memcpy(m_CompletedBlock, m_Block, kBlockBytes);
         if (BlockCrc(m_Block) == 0)
         {
             m_nCrcOk = 1;
@@ -392,7 +393,7 @@ uint16_t CDemodulator::BlockCrc(const unsigned char* pBlock)
 int CDemodulator::GetDataBlock(unsigned char* pDst)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::memcpy(pDst, m_Block, kBlockBytes);
+    std::memcpy(pDst, m_CompletedBlock, kBlockBytes);
     return m_nCrcOk;
 }
 

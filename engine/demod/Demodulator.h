@@ -42,7 +42,7 @@ public:
     // Demodulates m_nBufferLen samples on the 16-bit scale; returns the receiver state.
     int ProcessBuffer(const double* pSamples);
 
-    // Copies the 514-byte block; returns the CRC verdict of the last completed block.
+    // Copies the last completed 514-byte block; returns its CRC verdict.
     int GetDataBlock(unsigned char* pDst);
     // Copies the vector-scope ring, 16 ints in storage order.
     void GetVectorData(int* pDst);
@@ -71,6 +71,10 @@ protected:
     int m_nCrcOk = 0;
     int m_bDataTurn = 1;
     unsigned char m_Block[kBlockBytes] = {};
+    // The last completed block, as its verdict was made. Kept apart from m_Block, which
+    // the next block starts to overwrite a sync word after the last one ends: back-to-
+    // back blocks would otherwise reach a host that reads a moment late half-replaced.
+    unsigned char m_CompletedBlock[kBlockBytes] = {};
     uint32_t m_nAltReg = 0;
     uint32_t m_nDataReg = 0;
     int m_nState = 0;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "RiffReader.h"
-#include "sources/WaveFormat.h"
+#include "WaveFormat.h"
 
 #include <cstdint>
 #include <memory>

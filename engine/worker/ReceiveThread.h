@@ -10,7 +10,7 @@
 #pragma once
 
 #include "WindowHandle.h"
-#include "sources/WaveFormat.h"
+#include "WaveFormat.h"
 
 #include <atomic>
 #include <condition_variable>

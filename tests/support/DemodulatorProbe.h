@@ -15,6 +15,7 @@ public:
     using CDemodulator::m_bDataTurn;
     using CDemodulator::m_Block;
     using CDemodulator::m_bSearching;
+    using CDemodulator::m_CompletedBlock;
     using CDemodulator::m_dEnergy;
     using CDemodulator::m_dFreqError;
     using CDemodulator::m_dI;

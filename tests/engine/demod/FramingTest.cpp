@@ -150,20 +150,21 @@ TEST_F(Framing, GoodAndCorruptedBlocksAreDeliveredWithTheirVerdict)
     }
 }
 
-TEST_F(Framing, VerdictOfLastBlockStaysWhileTheNextIsCollected)
+TEST_F(Framing, LastCompletedBlockStaysWhileTheNextIsCollected)
 {
-    unsigned char block[514] = {'A'};
+    unsigned char block[514] = {'A', 1, 2, 3};
     const uint16_t nCrc = Crc16CcittFalse(block, 512);
     block[512] = static_cast<unsigned char>(nCrc >> 8);
     block[513] = static_cast<unsigned char>(nCrc & 0xFF);
     FeedBytes({0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
     FeedBlock(block);
-    m_demod.FeedDataByte(0);
-    FeedBytes({0x39, 0x15, 0xED, 0x30, 0x01, 0x02});
-    unsigned char received[514];
+    // Back to back: the byte time that completes the block is the next sync word's first.
+    FeedBytes({0x39, 0x15, 0xED, 0x30, 0xEE, 0xDD});
     EXPECT_EQ(m_demod.m_nState, 2);
+    EXPECT_EQ(m_demod.m_Block[0], 0xEE); // the next block is under way
+    unsigned char received[514];
     EXPECT_EQ(m_demod.GetDataBlock(received), 1);
-    EXPECT_EQ(received[0], 0x01);
+    EXPECT_EQ(std::memcmp(received, block, sizeof(block)), 0);
 }
 
 TEST(VectorRing, PairsAreScaledTruncatedAndWeakSignalsMarked)

@@ -1,0 +1,118 @@
+// The engine on live capture through real ALSA, fed from a FIFO.
+#include "AlsaTestCapture.h"
+#include "BeaconSignal.h"
+#include "DemoBlocks.h"
+#include "MessageWindow.h"
+#include "quadrel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class LiveCapture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldDir = fs::current_path();
+        m_dir = fs::temp_directory_path() /
+                ("quadrel_live_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        fs::current_path(m_dir);
+        m_hWnd = RegisterMessageWindow();
+    }
+    void TearDown() override
+    {
+        fnStopReceive();
+        m_capture.Release();
+        UnregisterMessageWindow(m_hWnd);
+        fs::current_path(m_oldDir);
+        fs::remove_all(m_dir);
+    }
+
+    // Serves the window until nBlocks blocks have come or nothing arrives for 5 s.
+    void Serve(size_t nBlocks)
+    {
+        std::vector<int> spectrum(1024);
+        MSG msg;
+        while (m_blocks.size() < nBlocks && WaitMessageA(&msg, m_hWnd, 5000))
+        {
+            if (msg.message == WM_RX_UPDATE)
+                fnGetFFTData(spectrum.data(), 0, 486);
+            else if (msg.message == WM_RX_STATUS)
+                m_statuses.push_back(static_cast<int>(msg.wParam));
+            else if (msg.message == WM_RX_BLOCK)
+            {
+                FramedBlock block;
+                EXPECT_EQ(fnGetDataBlock(block.data()), 1);
+                m_blocks.push_back(block);
+            }
+        }
+    }
+
+    CAlsaTestCapture m_capture;
+    fs::path m_oldDir, m_dir;
+    HWND m_hWnd = nullptr;
+    std::vector<int> m_statuses;
+    std::vector<FramedBlock> m_blocks;
+};
+
+TEST_F(LiveCapture, DeviceThatDoesNotExistIsReportedAndNothingIsPosted)
+{
+    EXPECT_EQ(fnStartSoundReceive(m_hWnd, 7), 21);
+    char text[48];
+    fnGetErrorString(text);
+    EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
+    fnStopReceive();
+    EXPECT_FALSE(fs::exists("CorData.prn"));
+}
+
+TEST_F(LiveCapture, BeaconFedThroughAlsaIsDecodedAndSurvivesAStall)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 21);
+    SBeaconOptions options;
+    options.nIdleBefore = 40;
+    options.nIdleBetween = 60;
+    const std::vector<int16_t> signal = SynthesizeBeacon(sent, options);
+    // The stall falls in the idle bytes between the blocks.
+    const size_t nSplit = ((40 + 4 + 514 + 2 + 20) * 8 * 20 / 2048) * 2048;
+
+    ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
+    std::thread feeder(
+        [&]
+        {
+            // Four times faster than the air, then silence long enough to time out.
+            m_capture.Feed(std::vector<int16_t>(signal.begin(), signal.begin() + nSplit), 64);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+            m_capture.Feed(std::vector<int16_t>(signal.begin() + nSplit, signal.end()), 64);
+            m_capture.Feed(std::vector<int16_t>(4 * 2048, 0), 64);
+        });
+    Serve(2);
+    feeder.join();
+
+    ASSERT_EQ(m_blocks.size(), 2u);
+    EXPECT_EQ(m_blocks[0], FrameBlock(sent[0]));
+    EXPECT_EQ(m_blocks[1], FrameBlock(sent[1]));
+    // The time-out restarted capture and said so, then the receiver's state followed.
+    auto slow = std::find(m_statuses.begin(), m_statuses.end(), RXS_CPU_TOO_SLOW);
+    ASSERT_NE(slow, m_statuses.end());
+    ASSERT_NE(slow + 1, m_statuses.end());
+    EXPECT_LE(*(slow + 1), RXS_READING_BLOCK);
+
+    fnStopReceive();
+    EXPECT_TRUE(fs::exists("CorData.prn"));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "BlockSink.h"
+
+#include "BlockPrinter.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+const char* const kStateNames[] = {"looking for signal", "searching for sync", "reading block",
+                                   "capture restarted (the machine fell behind)"};
+}
+
+CBlockSink::CBlockSink(const SOptions& options) : m_Options(options)
+{
+    m_Doc.m_bLogToFile = options.bLog;
+}
+
+void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequency, double dSeconds)
+{
+    ++m_nBlocks;
+    m_nGood += bCrcOk;
+    const SReceivedBlock received{pBlock, bCrcOk, nFrequency, dSeconds, std::time(nullptr)};
+    if (m_Options.bJson)
+        PrintJsonLine(stdout, received);
+    else
+        PrintSummaryLine(stdout, received);
+
+    if (bCrcOk || m_Options.bKeepBad)
+    {
+        if (m_Doc.ProcessBlock(pBlock, bCrcOk) && m_Doc.m_bLogToFile)
+        {
+            m_Doc.m_bLogToFile = 0;
+            std::fprintf(stderr, "quadrel-rx: cannot write the day's raw log in the current "
+                                 "directory; logging is off from here on\n");
+        }
+        if (!m_Options.bJson)
+            PrintRendering(pBlock[0] & 0x7F);
+    }
+    std::fflush(stdout);
+}
+
+void CBlockSink::OnState(int nState, double dSeconds)
+{
+    if (nState == m_nState || nState < 0 || nState > 3)
+        return;
+    std::fprintf(stderr, "%9.2f s  %s\n", dSeconds, kStateNames[nState]);
+    m_nState = nState;
+}
+
+void CBlockSink::PrintRendering(unsigned char nType)
+{
+    const std::string* pText = nullptr;
+    if (nType == 'A' || nType == 'E')
+        pText = &m_Doc.m_StatusText;
+    else if (nType >= 'K' && nType <= 'N')
+    {
+        const std::string* parts[] = {&m_Doc.m_KText, &m_Doc.m_LText, &m_Doc.m_MText,
+                                      &m_Doc.m_NText};
+        pText = parts[nType - 'K'];
+    }
+    if (pText)
+        PrintPanelText(stdout, *pText);
+    if (m_Options.bHex)
+        PrintPanelText(stdout, m_Doc.m_RawText);
+    std::fputc('\n', stdout);
+}
