@@ -3,6 +3,7 @@
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "MessageWindow.h"
+#include "ScratchDirectory.h"
 #include "quadrel.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,11 @@ namespace
 class Exports : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_oldDir = fs::current_path();
-        m_dir = fs::temp_directory_path() /
-                ("quadrel_exports_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
-        m_hWnd = RegisterMessageWindow();
-    }
+    void SetUp() override { m_hWnd = RegisterMessageWindow(); }
     void TearDown() override
     {
         fnStopReceive();
         UnregisterMessageWindow(m_hWnd);
-        fs::current_path(m_oldDir);
-        fs::remove_all(m_dir);
     }
 
     std::string WriteRecording(const std::vector<BlockData>& blocks, int nIdleBefore = 40)
@@ -85,7 +75,7 @@ protected:
         }
     }
 
-    fs::path m_oldDir, m_dir;
+    CScratchDirectory m_dir{"quadrel_exports", true};
     HWND m_hWnd = nullptr;
     int m_nUpdates = 0;
     std::vector<int> m_statuses;

@@ -3,6 +3,7 @@
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "MessageWindow.h"
+#include "ScratchDirectory.h"
 #include "quadrel.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +22,12 @@ namespace
 class LiveCapture : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_oldDir = fs::current_path();
-        m_dir = fs::temp_directory_path() /
-                ("quadrel_live_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
-        m_hWnd = RegisterMessageWindow();
-    }
+    void SetUp() override { m_hWnd = RegisterMessageWindow(); }
     void TearDown() override
     {
         fnStopReceive();
         m_capture.Release();
         UnregisterMessageWindow(m_hWnd);
-        fs::current_path(m_oldDir);
-        fs::remove_all(m_dir);
     }
 
     // Serves the window until nBlocks blocks have come or nothing arrives for 5 s.
@@ -61,7 +51,7 @@ protected:
     }
 
     CAlsaTestCapture m_capture;
-    fs::path m_oldDir, m_dir;
+    CScratchDirectory m_dir{"quadrel_live", true};
     HWND m_hWnd = nullptr;
     std::vector<int> m_statuses;
     std::vector<FramedBlock> m_blocks;

@@ -1,6 +1,7 @@
 // The headless receiver as its users run it: a program, its output and exit status.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
+#include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,11 @@ std::string ReadFile(const fs::path& path)
 class HeadlessReceiver : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("quadrel_rx_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs the receiver in the scratch directory with the given arguments.
     SRunResult Run(const std::string& args, const std::string& stdinFile = "")
     {
         const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
-        std::string command = "cd '" + m_dir.string() + "' && '" QUADREL_RX "' " + args;
+        std::string command = "cd '" + m_dir.Path().string() + "' && '" QUADREL_RX "' " + args;
         command += stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'";
         command += " >'" + out.string() + "' 2>'" + err.string() + "'";
         SRunResult result;
@@ -72,7 +64,7 @@ protected:
         return path;
     }
 
-    fs::path m_dir;
+    CScratchDirectory m_dir{"quadrel_rx"};
     std::vector<int16_t> m_samples;
 };
 
@@ -143,7 +135,7 @@ TEST_F(HeadlessReceiver, TextShowsSummaryAndTheDocumentsRenderingAndLogsDaily)
     EXPECT_NE(result.out.find("adr-  0   1   2"), std::string::npos);
 
     int nLogs = 0;
-    for (const auto& entry : fs::directory_iterator(m_dir))
+    for (const auto& entry : fs::directory_iterator(m_dir.Path()))
     {
         const std::string name = entry.path().filename().string();
         if (name.size() == 11 && name[0] == 'T' && name.ends_with(".raw"))

@@ -2,6 +2,7 @@
 #include "AlsaTestCapture.h"
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
+#include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,8 @@ int WaitExit(pid_t pid)
 TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
 {
     CAlsaTestCapture capture;
-    const fs::path dir =
-        fs::temp_directory_path() / ("quadrel_live_rx_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const CScratchDirectory scratch("quadrel_live_rx");
+    const fs::path& dir = scratch.Path();
 
     const std::vector<BlockData> sent = RandomBlocks(2, 31);
     SBeaconOptions options;
@@ -92,19 +92,16 @@ TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
     }
     EXPECT_NE(ReadAll(dir / "stderr.txt").find("2 block(s), 2 with a good CRC"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "CorData.prn"));
-    fs::remove_all(dir);
 }
 
 TEST(LiveReceiver, CardThatDoesNotExistIsReportedInWords)
 {
     CAlsaTestCapture capture;
-    const fs::path dir =
-        fs::temp_directory_path() / ("quadrel_live_rx_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const CScratchDirectory scratch("quadrel_live_rx");
+    const fs::path& dir = scratch.Path();
     const pid_t pid = Spawn(dir, {"--live", "--device", "7"});
     EXPECT_EQ(WaitExit(pid), 1);
     EXPECT_NE(ReadAll(dir / "stderr.txt").find("Bad Device ID"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 } // namespace
