@@ -21,6 +21,7 @@ namespace
 constexpr int kWaitMs = 50;      // longest pause before the capture thread looks up
 constexpr int kReadFrames = 256; // frames taken from the device per read
 constexpr int kThreadExitWaitMs = 500;
+constexpr int kOpenWaitMs = 2000; // a device that takes longer counts as absent
 
 // Everything the capture thread touches. Shared between the handle and the thread, so
 // that a thread held up inside the device (a stalled pipe feeding it) can be let go
@@ -68,6 +69,59 @@ MMRESULT MapAlsaError(int nError)
     default:
         return MMSYSERR_ERROR;
     }
+}
+
+struct SOpenAttempt
+{
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool bDone = false;
+    bool bAbandoned = false;
+    int nError = 0;
+    snd_pcm_t* pPcm = nullptr;
+};
+
+// Opens a capture device, giving up after kOpenWaitMs. Opening can block for good:
+// ALSA's file plugin, for one, waits in open() for a writer to a FIFO that may never
+// come back. The attempt then goes on alone and closes what it opens too late.
+int OpenCaptureDevice(const std::string& name, snd_pcm_t** ppPcm)
+{
+    auto pAttempt = std::make_shared<SOpenAttempt>();
+    try
+    {
+        std::thread(
+            [pAttempt, name]
+            {
+                snd_pcm_t* pPcm = nullptr;
+                const int nError =
+                    snd_pcm_open(&pPcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+                std::lock_guard<std::mutex> lock(pAttempt->Lock);
+                if (pAttempt->bAbandoned)
+                {
+                    if (nError >= 0)
+                        snd_pcm_close(pPcm);
+                    return;
+                }
+                pAttempt->nError = nError;
+                pAttempt->pPcm = nError >= 0 ? pPcm : nullptr;
+                pAttempt->bDone = true;
+                pAttempt->Done.notify_all();
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        return -ENOMEM;
+    }
+    std::unique_lock<std::mutex> lock(pAttempt->Lock);
+    if (!pAttempt->Done.wait_for(lock, std::chrono::milliseconds(kOpenWaitMs),
+                                 [&] { return pAttempt->bDone; }))
+    {
+        pAttempt->bAbandoned = true;
+        return -ENODEV;
+    }
+    *ppPcm = pAttempt->pPcm;
+    return pAttempt->nError;
 }
 
 void CaptureLoop(std::shared_ptr<SCapture> pCapture)
@@ -155,8 +209,7 @@ MMRESULT waveInOpen(HWAVEIN* phWaveIn, int nDeviceId, const WAVEFORMATEX* pForma
 
     const std::string name =
         nDeviceId == WAVE_MAPPER ? "default" : "plughw:" + std::to_string(nDeviceId);
-    int nError =
-        snd_pcm_open(&pCapture->pPcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    int nError = OpenCaptureDevice(name, &pCapture->pPcm);
     if (nError < 0)
     {
         pCapture->pPcm = nullptr;

@@ -101,14 +101,14 @@ int CSoundIn::Read(double* pDst, int nSamples)
         m_nLastError = kErrNotOpen;
         return -1;
     }
+    std::unique_lock<std::mutex> lock(m_lock);
     if (m_bOverflow)
     {
+        lock.unlock();
         m_nLastError = kErrOverflow;
         Close();
         return -1;
     }
-
-    std::unique_lock<std::mutex> lock(m_lock);
     if (m_nReadIdx == m_nCompletedIdx)
     {
         m_bWaiting = 1;

@@ -13,6 +13,7 @@ struct SProbe
     std::atomic<int> nRuns{0};
     CAutoResetEvent Release;
     unsigned nExitCode = 0;
+    std::atomic<bool> bDone{false}; // the entry no longer touches the probe
 };
 
 unsigned ProbeEntry(void* pParam)
@@ -20,7 +21,9 @@ unsigned ProbeEntry(void* pParam)
     SProbe& probe = *static_cast<SProbe*>(pParam);
     ++probe.nRuns;
     probe.Release.Wait(5000);
-    return probe.nExitCode;
+    const unsigned nExitCode = probe.nExitCode;
+    probe.bDone.store(true);
+    return nExitCode;
 }
 
 TEST(WorkerThread, RunsOnlyAfterResumeAndReportsItsExitCode)
@@ -54,7 +57,9 @@ TEST(WorkerThread, ThreadReleasesItsOwnObjectWhenHandedOver)
     EXPECT_TRUE(pThread->ReleaseWhenEnded()); // still running: it is the thread's now
     probe.Release.Set();
     // Nothing to join or delete here; under a leak checker a lost object would show.
-    Sleep(100);
+    while (!probe.bDone.load())
+        Sleep(1);
+    Sleep(50);
 
     SProbe done;
     done.Release.Set();

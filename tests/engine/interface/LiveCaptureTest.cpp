@@ -105,4 +105,28 @@ TEST_F(LiveCapture, BeaconFedThroughAlsaIsDecodedAndSurvivesAStall)
     EXPECT_TRUE(fs::exists("CorData.prn"));
 }
 
+TEST_F(LiveCapture, FeedThatDiesEndsInAnErrorStatusNotAHang)
+{
+    ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
+    m_capture.Feed(std::vector<int16_t>(8 * 2048, 0), 64);
+    // The writer goes away, as when a USB sound card is pulled out.
+    m_capture.Release();
+
+    int nError = 0;
+    MSG msg;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!nError && std::chrono::steady_clock::now() < end)
+        if (WaitMessageA(&msg, m_hWnd, 500) && msg.message == WM_RX_STATUS &&
+            msg.wParam > RXS_CPU_TOO_SLOW)
+            nError = static_cast<int>(msg.wParam);
+    // Capture is restarted, and the device does not come back within the open's wait.
+    EXPECT_EQ(nError, 21);
+    char text[48];
+    fnGetErrorString(text);
+    EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
+    // The worker has ended itself: a stop finds nothing to stop.
+    fnStopReceive();
+    EXPECT_FALSE(fs::exists("CorData.prn"));
+}
+
 } // namespace

@@ -1,16 +1,21 @@
 // The headless receiver as its users run it: a program, its output and exit status.
 #include "BeaconSignal.h"
+#include "ChildProcess.h"
 #include "DemoBlocks.h"
 #include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -195,6 +200,70 @@ TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
     EXPECT_EQ(help.nExit, 0);
     for (const char* option : {"--json", "--hex", "--log", "--keep-bad", "--freq"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(HeadlessReceiver, LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo)
+{
+    const std::string wav = Recording({DemoBlocks()[0], DemoBlocks()[1]});
+    // Today's log name taken by a directory: the log exists but cannot be written.
+    char name[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc;
+    gmtime_r(&now, &utc);
+    std::strftime(name, sizeof(name), "T%y%m%d.raw", &utc);
+    fs::create_directory(m_dir / name);
+
+    const SRunResult result = Run("--log " + wav);
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_NE(result.err.find("cannot write the day's raw log"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("logging is off"), std::string::npos);
+    // Said once, and every block is still shown.
+    EXPECT_EQ(result.err.find("cannot write"), result.err.rfind("cannot write"));
+    EXPECT_NE(result.out.find("block 'A'  CRC OK"), std::string::npos);
+    EXPECT_NE(result.out.find("block 'E'  CRC OK"), std::string::npos);
+}
+
+TEST_F(HeadlessReceiver, TruncatedRecordingDecodesWhatIsThereAndReportsTheShortfall)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 8);
+    const std::string wav = Recording(sent);
+    // Cut the file inside the second block: its data chunk still claims the whole.
+    const auto nSize = fs::file_size(wav);
+    fs::resize_file(wav, nSize - 2 * 6000);
+
+    const SRunResult result = Run("--json " + wav);
+    EXPECT_EQ(result.nExit, 0);
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(Hex(FrameBlock(sent[0]))), std::string::npos);
+    EXPECT_NE(result.err.find("ends 6000 samples short"), std::string::npos) << result.err;
+}
+
+TEST_F(HeadlessReceiver, StopSignalDuringADecodeKeepsTheBlocksSoFar)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 12);
+    Recording(sent);
+    CChildProcess rx(QUADREL_RX, {"--json", "-"}, m_dir.Path(), true);
+    ASSERT_TRUE(rx.Started());
+    // The first block and a little more; then the input stalls, as a live pipe can.
+    const size_t nFirst = (40 + 4 + 514 + 2 + 10) * 8 * 20;
+    std::vector<unsigned char> bytes(2 * nFirst);
+    for (size_t n = 0; n < nFirst; ++n)
+    {
+        bytes[2 * n] = static_cast<unsigned char>(m_samples[n] & 0xFF);
+        bytes[2 * n + 1] = static_cast<unsigned char>((m_samples[n] >> 8) & 0xFF);
+    }
+    ASSERT_TRUE(rx.WriteStdin(bytes.data(), bytes.size()));
+    for (int n = 0; n < 100 && rx.Out().find("crc_ok") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    rx.Signal(SIGINT);
+    EXPECT_EQ(rx.Wait(), 0);
+    const std::vector<std::string> lines = Lines(rx.Out());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(Hex(FrameBlock(sent[0]))), std::string::npos);
+    EXPECT_NE(rx.Err().find("1 block(s), 1 with a good CRC"), std::string::npos) << rx.Err();
+    EXPECT_NE(rx.Err().find("(stopped)"), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The headless receiver listening live through real ALSA, stopped by a signal.
 #include "AlsaTestCapture.h"
 #include "BeaconSignal.h"
+#include "ChildProcess.h"
 #include "DemoBlocks.h"
 #include "ScratchDirectory.h"
 
@@ -12,49 +13,13 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Starts quadrel-rx with its output in files inside dir; returns its process id.
-pid_t Spawn(const fs::path& dir, const std::vector<std::string>& args)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        const int nOut = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nErr = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(nOut, 1);
-        ::dup2(nErr, 2);
-        std::vector<char*> argv{const_cast<char*>(QUADREL_RX)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(QUADREL_RX, argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int WaitExit(pid_t pid)
-{
-    int nStatus = 0;
-    ::waitpid(pid, &nStatus, 0);
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-}
 
 TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
 {
@@ -68,16 +33,20 @@ TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
     options.nIdleBetween = 0;
     const std::vector<int16_t> signal = SynthesizeBeacon(sent, options);
 
-    const pid_t pid = Spawn(dir, {"--live", "--json"});
-    ASSERT_GT(pid, 0);
+    CChildProcess rx(QUADREL_RX, {"--live", "--json"}, dir);
+    ASSERT_TRUE(rx.Started());
+    // Feed only once it listens: audio queued up before would arrive in one burst, as
+    // no sound card delivers it, and overflow the capture ring.
+    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // Four times faster than the air and back to back; the last block completes one
     // byte time after its CRC, inside the last pass or two.
     capture.Feed(signal, 64);
     capture.Feed(std::vector<int16_t>(2 * 2048, 0), 64);
-    ::kill(pid, SIGINT);
-    EXPECT_EQ(WaitExit(pid), 0) << ReadAll(dir / "stderr.txt");
+    rx.Signal(SIGINT);
+    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
 
-    const std::string out = ReadAll(dir / "stdout.txt");
+    const std::string out = rx.Out();
     for (const BlockData& block : sent)
     {
         const FramedBlock framed = FrameBlock(block);
@@ -88,9 +57,9 @@ TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
             std::snprintf(hex, sizeof(hex), "%02x", b);
             bytes += hex;
         }
-        EXPECT_NE(out.find(bytes), std::string::npos) << ReadAll(dir / "stderr.txt");
+        EXPECT_NE(out.find(bytes), std::string::npos) << rx.Err();
     }
-    EXPECT_NE(ReadAll(dir / "stderr.txt").find("2 block(s), 2 with a good CRC"), std::string::npos);
+    EXPECT_NE(rx.Err().find("2 block(s), 2 with a good CRC"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "CorData.prn"));
 }
 
@@ -99,9 +68,9 @@ TEST(LiveReceiver, CardThatDoesNotExistIsReportedInWords)
     CAlsaTestCapture capture;
     const CScratchDirectory scratch("quadrel_live_rx");
     const fs::path& dir = scratch.Path();
-    const pid_t pid = Spawn(dir, {"--live", "--device", "7"});
-    EXPECT_EQ(WaitExit(pid), 1);
-    EXPECT_NE(ReadAll(dir / "stderr.txt").find("Bad Device ID"), std::string::npos);
+    CChildProcess rx(QUADREL_RX, {"--live", "--device", "7"}, dir);
+    EXPECT_EQ(rx.Wait(), 1);
+    EXPECT_NE(rx.Err().find("Bad Device ID"), std::string::npos);
 }
 
 } // namespace
