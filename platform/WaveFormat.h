@@ -6,13 +6,13 @@
 
 struct WAVEFORMATEX
 {
-    uint16_t wFormatTag;      // 1: PCM
+    uint16_t wFormatTag; // 1: PCM
     uint16_t nChannels;
     uint32_t nSamplesPerSec;
     uint32_t nAvgBytesPerSec;
-    uint16_t nBlockAlign;     // bytes per frame
+    uint16_t nBlockAlign; // bytes per frame
     uint16_t wBitsPerSample;
-    uint16_t cbSize;          // extra format bytes; 0 for PCM
+    uint16_t cbSize; // extra format bytes; 0 for PCM
 };
 
 constexpr uint16_t WAVE_FORMAT_PCM = 1;

@@ -9,8 +9,8 @@
 // waits for such runs to finish.
 #pragma once
 
-#include "WindowHandle.h"
 #include "WaveFormat.h"
+#include "WindowHandle.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -15,7 +15,8 @@ namespace
 // One in-memory file, rewritten for every input: no disk in the loop.
 const std::string& InputPath()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const int nFd = memfd_create("fuzz-input.wav", 0);
         return "/proc/self/fd/" + std::to_string(nFd);
     }();
