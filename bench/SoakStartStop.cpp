@@ -114,6 +114,8 @@ int main(int argc, char** argv)
     {
         fnStartWaveReceive(hWnd, wav.c_str());
         fnStopReceive();
+        fnStartSoundReceive(hWnd, -1); // loads ALSA's configuration once for all
+        fnStopReceive();
     }
     MSG msg;
     while (PeekMessageA(&msg, hWnd))
