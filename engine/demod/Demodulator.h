@@ -65,9 +65,11 @@ protected:
     void ClearHistory();
 
     HWND m_hHostWnd = nullptr;
-    int m_bBadBlock = 0;
+    // Read by the worker between buffers without the lock; whole words, as a worker that
+    // outlived its stop may still be finishing a buffer when the next run asks.
+    std::atomic<int> m_bBadBlock{0};
     CIQLowpass m_Lowpass;
-    int m_bSearching = 1;
+    std::atomic<int> m_bSearching{1};
     int m_nCrcOk = 0;
     int m_bDataTurn = 1;
     unsigned char m_Block[kBlockBytes] = {};

@@ -273,22 +273,22 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
             ReleaseSources(run);
             return 3;
         }
+        // A stop that came while the source was waited for ends the run here, before the
+        // demodulator is touched again.
+        if (run.bStop.load())
+            break;
         if (pass == EPass::Ended)
         {
             // The recording is done: the run ends itself, and only once it is no longer
             // the engine's does the host hear of it, so a stop that follows is harmless.
             DetachRun(run);
-            if (!run.bSilent.load())
-                m_bRunning.store(0);
             ReleaseSources(run);
             PostStatus(run, RXS_END_OF_DATA);
             return 4;
         }
         PostStatus(run, RunReceivePass(objects, run.pSamples, m_hTargetWnd.load()));
     }
-    if (!run.bSilent.load())
-        m_bRunning.store(0);
-    ReleaseSources(run);
+    ReleaseSources(run); // also clears the running flag
     return 4;
 }
 
