@@ -84,6 +84,20 @@ extern "C"
      * reference level in dB (0: linear values). */
     void fnSetFFTParams(int nParam1, double dParam2, int nParam3);
 
+    /* Beyond the thirteen: repair of blocks whose CRC failed. The engine flips the
+     * decisions of the 8 least reliable bits of such a block, each alone (level 1) and
+     * then every pair of them (level 2), at most 36 candidates, and posts the first
+     * candidate whose CRC holds as a good block. Each candidate is a chance of about
+     * 1 in 65536 that a wrong block is taken as good. */
+
+    /* Sets the repair level, clamped to 0 (off, the default) .. 2; returns the level set.
+     * It holds from the next completed block until changed, across starts and stops. */
+    int fnSetRepairLevel(int nLevel);
+
+    /* How many bit decisions the last completed block needed flipped to pass its CRC:
+     * 0 for a block taken as received or one that failed, else 1 or 2. */
+    int fnGetRepairedBits(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 #include "Demodulator.h"
 
+#include "BlockRepair.h"
 #include "Crc16.h"
 #include "DebugValues.h"
 #include "MessageWindow.h"
@@ -60,6 +61,8 @@ constexpr uint32_t kSyncWord = 0x3915ED30u;
 constexpr int kSyncTimeoutBytes = 700;
 constexpr double kAmplitudeThreshold = 10.0;
 
+static_assert(CDemodulator::kBlockBytes == kRepairBlockBytes);
+
 } // namespace
 
 CDemodulator::CDemodulator() : m_dPhaseInc(kTwoPi * 0.2)
@@ -92,6 +95,7 @@ void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer, HWND hHostWnd)
     m_nBestSlot = 0;
     m_nSlot = 0;
     m_nCrcOk = 0;
+    m_nRepairedBits = 0;
     m_bSearching = 1;
 
     m_nTapIdx = 20;
@@ -287,6 +291,8 @@ void CDemodulator::TakeDecision(uint32_t nBit, double dCross, double dDot)
         m_nDataReg = (m_nDataReg << 1) | nBit;
         if (++m_nBitCount == 8)
             m_nBitCount = 0;
+        m_dRecentReliability[m_nRecentIdx] = std::fabs(dDot);
+        m_nRecentIdx = (m_nRecentIdx + 1) & 7;
 
         const double dLength = std::sqrt(dCross * dCross + dDot * dDot) * 0.001;
         if (dLength > kAmplitudeThreshold)
@@ -365,24 +371,36 @@ void CDemodulator::AdvanceFrame()
             break;
         if (m_nByteCount < kBlockBytes)
         {
+            // The ring's oldest entry is the byte's first bit.
+            double* pReliability = &m_dBlockReliability[m_nByteCount * 8];
+            for (int k = 0; k < 8; ++k)
+                pReliability[k] = m_dRecentReliability[(m_nRecentIdx + k) & 7];
             m_Block[m_nByteCount++] = static_cast<unsigned char>(m_nDataReg & 0xFF);
             break;
         }
-        std::memcpy(m_CompletedBlock, m_Block, kBlockBytes);
-        if (BlockCrc(m_Block) == 0)
-        {
-            m_nCrcOk = 1;
-        }
-        else
-        {
-            m_nCrcOk = 0;
-            m_bBadBlock = 1;
-        }
+        CompleteBlock();
         m_nState = 1;
         PostMessageA(m_hHostWnd, WM_RX_BLOCK, static_cast<WPARAM>(m_nCrcOk), 0);
         m_nByteCount = 0;
         break;
     }
+}
+
+void CDemodulator::CompleteBlock()
+{
+    std::memcpy(m_CompletedBlock, m_Block, kBlockBytes);
+    m_nRepairedBits = 0;
+    if (BlockCrc(m_Block) == 0)
+    {
+        m_nCrcOk = 1;
+        return;
+    }
+    // A repaired block counts as good: it keeps the receiver on the carrier it has.
+    m_nRepairedBits = RepairBlock(m_CompletedBlock, m_dBlockReliability,
+                                  m_nRepairLevel.load(std::memory_order_relaxed));
+    m_nCrcOk = m_nRepairedBits > 0;
+    if (!m_nCrcOk)
+        m_bBadBlock = 1;
 }
 
 uint16_t CDemodulator::BlockCrc(const unsigned char* pBlock)
@@ -395,6 +413,21 @@ int CDemodulator::GetDataBlock(unsigned char* pDst)
     std::lock_guard<std::mutex> lock(m_lock);
     std::memcpy(pDst, m_CompletedBlock, kBlockBytes);
     return m_nCrcOk;
+}
+
+int CDemodulator::GetRepairedBits()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nRepairedBits;
+}
+
+int CDemodulator::SetRepairLevel(int nLevel)
+{
+    const int nClamped = nLevel < kRepairLevelOff     ? kRepairLevelOff
+                         : nLevel > kRepairLevelPairs ? kRepairLevelPairs
+                                                      : nLevel;
+    m_nRepairLevel.store(nClamped, std::memory_order_relaxed);
+    return nClamped;
 }
 
 void CDemodulator::GetVectorData(int* pDst)

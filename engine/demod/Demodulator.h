@@ -44,6 +44,12 @@ public:
 
     // Copies the last completed 514-byte block; returns its CRC verdict.
     int GetDataBlock(unsigned char* pDst);
+    // How many bit decisions the last completed block needed flipped to pass its CRC:
+    // 0 for a block taken as it came (or one that failed), else 1 or 2.
+    int GetRepairedBits();
+    // Repair of blocks whose CRC failed (BlockRepair.h): 0 off, 1 single decisions, 2
+    // pairs too; clamped to 0..2. Takes effect at the next completed block.
+    int SetRepairLevel(int nLevel);
     // Copies the vector-scope ring, 16 ints in storage order.
     void GetVectorData(int* pDst);
     // The timing-quality display of older hosts: always ten times 500.
@@ -77,6 +83,13 @@ protected:
     // the next block starts to overwrite a sync word after the last one ends: back-to-
     // back blocks would otherwise reach a host that reads a moment late half-replaced.
     unsigned char m_CompletedBlock[kBlockBytes] = {};
+    // The magnitude of each decision variable, beside the block: the last eight data
+    // instants' in a ring, and each stored byte's eight in order of reception.
+    double m_dRecentReliability[8] = {};
+    int m_nRecentIdx = 0;
+    double m_dBlockReliability[kBlockBytes * 8] = {};
+    std::atomic<int> m_nRepairLevel{0};
+    int m_nRepairedBits = 0;
     uint32_t m_nAltReg = 0;
     uint32_t m_nDataReg = 0;
     int m_nState = 0;
@@ -105,6 +118,7 @@ protected:
 private:
     int SetFrequencyLocked(int nFrequency, int bForce);
     void AdvanceFrame();
+    void CompleteBlock();
 
     std::mutex m_lock;
 };

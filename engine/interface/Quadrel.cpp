@@ -149,4 +149,21 @@ extern "C"
             pEngine->SetFFTParams(nParam1, dParam2, nParam3);
     }
 
+    int fnSetRepairLevel(int nLevel)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        const int nClamped = Clamp(nLevel, 0, 2);
+        if (pEngine && pEngine->Demodulator())
+            return pEngine->Demodulator()->SetRepairLevel(nClamped);
+        return nClamped;
+    }
+
+    int fnGetRepairedBits(void)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine || !pEngine->Demodulator())
+            return 0;
+        return pEngine->Demodulator()->GetRepairedBits();
+    }
+
 } // extern "C"

@@ -1,0 +1,80 @@
+#include "BlockRepair.h"
+
+#include "Crc16.h"
+
+namespace
+{
+
+// Bit positions of the kRepairWeakest smallest reliabilities, weakest first; on equal
+// reliabilities the earlier bit comes first.
+void FindWeakest(const double* pReliability, int* pWeakest)
+{
+    double dWeakest[kRepairWeakest];
+    int nFound = 0;
+    for (int nBit = 0; nBit < kRepairBlockBits; ++nBit)
+    {
+        const double dValue = pReliability[nBit];
+        if (nFound == kRepairWeakest && !(dValue < dWeakest[kRepairWeakest - 1]))
+            continue;
+        int n = nFound < kRepairWeakest ? nFound++ : kRepairWeakest - 1;
+        for (; n > 0 && dValue < dWeakest[n - 1]; --n)
+        {
+            dWeakest[n] = dWeakest[n - 1];
+            pWeakest[n] = pWeakest[n - 1];
+        }
+        dWeakest[n] = dValue;
+        pWeakest[n] = nBit;
+    }
+}
+
+// Bits go out most significant first, so bit k of the stream is bit 7 - k % 8 of its byte.
+void FlipBit(unsigned char* pBlock, int nBit)
+{
+    pBlock[nBit / 8] ^= static_cast<unsigned char>(0x80 >> (nBit % 8));
+}
+
+bool CrcHolds(const unsigned char* pBlock)
+{
+    return Crc16CcittFalse(pBlock, kRepairBlockBytes) == 0;
+}
+
+} // namespace
+
+int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel, int* pCandidates)
+{
+    int nTried = 0;
+    int nFlipped = 0;
+    if (nLevel >= kRepairLevelSingles)
+    {
+        int nWeakest[kRepairWeakest];
+        FindWeakest(pReliability, nWeakest);
+
+        for (int i = 0; i < kRepairWeakest && !nFlipped; ++i)
+        {
+            FlipBit(pBlock, nWeakest[i]);
+            ++nTried;
+            if (CrcHolds(pBlock))
+                nFlipped = 1;
+            else
+                FlipBit(pBlock, nWeakest[i]);
+        }
+        for (int i = 0; i < kRepairWeakest && !nFlipped && nLevel >= kRepairLevelPairs; ++i)
+        {
+            FlipBit(pBlock, nWeakest[i]);
+            for (int j = i + 1; j < kRepairWeakest && !nFlipped; ++j)
+            {
+                FlipBit(pBlock, nWeakest[j]);
+                ++nTried;
+                if (CrcHolds(pBlock))
+                    nFlipped = 2;
+                else
+                    FlipBit(pBlock, nWeakest[j]);
+            }
+            if (!nFlipped)
+                FlipBit(pBlock, nWeakest[i]);
+        }
+    }
+    if (pCandidates)
+        *pCandidates = nTried;
+    return nFlipped;
+}

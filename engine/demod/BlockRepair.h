@@ -1,0 +1,26 @@
+// Repair of a block whose CRC failed, from the reliabilities of its bit decisions.
+//
+// Near the sensitivity limit most failing blocks carry one or two wrong decisions, and
+// those are nearly always among the decisions whose decision variable was smallest. So
+// the decisions of the kRepairWeakest least reliable bits are flipped, each alone and
+// (at level 2) every pair of them, and the first candidate whose CRC holds is taken.
+// Each candidate is a chance of about 1 in 65536 that a wrong block passes, so no block
+// gets more than kRepairMaxCandidates of them; repair is off unless the host asks.
+#pragma once
+
+constexpr int kRepairBlockBytes = 514;
+constexpr int kRepairBlockBits = kRepairBlockBytes * 8;
+constexpr int kRepairWeakest = 8;
+constexpr int kRepairMaxCandidates = kRepairWeakest + kRepairWeakest * (kRepairWeakest - 1) / 2;
+constexpr int kRepairLevelOff = 0;
+constexpr int kRepairLevelSingles = 1;
+constexpr int kRepairLevelPairs = 2;
+
+// pBlock: the 514 bytes of a block whose CRC failed. pReliability: the magnitude of each
+// bit's decision variable in order of reception, kRepairBlockBits values (the first is
+// the most significant bit of byte 0). nLevel: 1 flips single decisions, 2 then pairs;
+// 0 or less tries nothing. Returns the number of decisions flipped (1 or 2) with the
+// block repaired in place, or 0 with the block unchanged. pCandidates, when not null,
+// receives how many candidates were tested.
+int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel,
+                int* pCandidates = nullptr);

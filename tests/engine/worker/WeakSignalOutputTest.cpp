@@ -1,0 +1,111 @@
+// The whole receive path's output on a weak beacon, against a digest recorded before
+// block repair existed: with repair off it must not change by a single bit.
+#include "BeaconSignal.h"
+#include "DemoBlocks.h"
+#include "MessageWindow.h"
+#include "quadrel.h"
+#include "worker/StandaloneReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+class CDigest
+{
+public:
+    void Add(const void* pData, size_t nBytes)
+    {
+        const auto* p = static_cast<const unsigned char*>(pData);
+        for (size_t n = 0; n < nBytes; ++n)
+            m_nHash = (m_nHash ^ p[n]) * 0x100000001B3ull;
+    }
+    void Add(int nValue) { Add(&nValue, sizeof(nValue)); }
+    uint64_t Value() const { return m_nHash; }
+
+private:
+    uint64_t m_nHash = 0xCBF29CE484222325ull;
+};
+
+struct SWeakRun
+{
+    uint64_t nDigest = 0;
+    int nBlocks = 0;
+    int nGood = 0;
+    int nRepaired = 0;
+    int nIntact = 0; // good blocks equal to one that was sent
+};
+
+// Every pass's state, frequency and messages, and every block with its verdict, in order.
+SWeakRun ReceiveWeakBeacon(int nRepairLevel)
+{
+    SBeaconOptions options;
+    options.bNoise = true;
+    options.dEbN0Db = 10.0;
+    options.dCarrierOffsetHz = 3.0;
+    options.nIdleBefore = 60;
+    options.nIdleBetween = 30;
+    options.nSeed = 1011;
+    const std::vector<BlockData> sent = RandomBlocks(14, 29);
+    const std::vector<int16_t> signal = SynthesizeBeacon(sent, options);
+
+    CStandaloneReceiver receiver;
+    const HWND hWnd = RegisterMessageWindow();
+    receiver.Start(hWnd);
+    receiver.Demodulator().SetRepairLevel(nRepairLevel);
+    SWeakRun run;
+    CDigest digest;
+    std::vector<double> buffer(kPassSamples);
+    for (size_t nStart = 0; nStart < signal.size(); nStart += kPassSamples)
+    {
+        for (int n = 0; n < kPassSamples; ++n)
+            buffer[n] = nStart + n < signal.size() ? signal[nStart + n] : 0.0;
+        digest.Add(receiver.Pass(buffer.data(), hWnd));
+        digest.Add(receiver.Demodulator().GetFrequency());
+        MSG msg;
+        while (PeekMessageA(&msg, hWnd))
+        {
+            digest.Add(static_cast<int>(msg.message));
+            digest.Add(static_cast<int>(msg.wParam));
+            if (msg.message != WM_RX_BLOCK)
+                continue;
+            FramedBlock block;
+            const int nVerdict = receiver.Demodulator().GetDataBlock(block.data());
+            digest.Add(nVerdict);
+            digest.Add(block.data(), block.size());
+            ++run.nBlocks;
+            run.nGood += nVerdict;
+            run.nRepaired += receiver.Demodulator().GetRepairedBits() > 0;
+            for (const BlockData& data : sent)
+                run.nIntact += nVerdict && block == FrameBlock(data);
+        }
+    }
+    UnregisterMessageWindow(hWnd);
+    run.nDigest = digest.Value();
+    return run;
+}
+
+TEST(WeakSignalOutput, WithRepairOffIsWhatItWasBeforeRepairExisted)
+{
+    const SWeakRun run = ReceiveWeakBeacon(0);
+    EXPECT_EQ(run.nDigest, 0x7845AD99FB6D0EDFull);
+    EXPECT_EQ(run.nRepaired, 0);
+    // The recording is weak enough that some blocks fail: the digest covers bad ones.
+    EXPECT_LT(run.nGood, run.nBlocks);
+}
+
+TEST(WeakSignalOutput, RepairTurnsFailedBlocksIntoTheSentOnes)
+{
+    const SWeakRun off = ReceiveWeakBeacon(0);
+    const SWeakRun on = ReceiveWeakBeacon(2);
+    EXPECT_GT(on.nRepaired, 0);
+    EXPECT_GT(on.nGood, off.nGood);
+    // Every block accepted, repaired or not, is one that was sent.
+    EXPECT_EQ(on.nIntact, on.nGood);
+    EXPECT_EQ(off.nIntact, off.nGood);
+}
+
+} // namespace
