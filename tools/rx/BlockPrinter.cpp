@@ -19,9 +19,15 @@ void PrintSummaryLine(std::FILE* pOut, const SReceivedBlock& block)
         std::snprintf(type, sizeof(type), "'%c'", nType);
     else
         std::snprintf(type, sizeof(type), "0x%02X", nType);
+    char verdict[32];
+    if (block.nRepaired > 0)
+        std::snprintf(verdict, sizeof(verdict), "repaired (%d bit%s)", block.nRepaired,
+                      block.nRepaired == 1 ? "" : "s");
+    else
+        std::snprintf(verdict, sizeof(verdict), "%s", block.bCrcOk ? "OK" : "bad");
     std::fprintf(pOut, "%s  block %s  CRC %s  %d Hz  (at %.2f s)\n",
-                 UtcTimestamp(block.nTime).c_str(), type, block.bCrcOk ? "OK" : "bad",
-                 block.nFrequency, block.dSeconds);
+                 UtcTimestamp(block.nTime).c_str(), type, verdict, block.nFrequency,
+                 block.dSeconds);
 }
 
 void PrintPanelText(std::FILE* pOut, const std::string& text)
@@ -52,9 +58,12 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
         std::snprintf(type, sizeof(type), "\\u%04x", nType);
     std::fprintf(pOut,
                  "{\"time\":\"%s\",\"offset_s\":%.2f,\"type\":\"%s\",\"crc_ok\":%s,"
-                 "\"frequency_hz\":%d,\"bytes\":\"",
+                 "\"frequency_hz\":%d,",
                  UtcTimestamp(block.nTime).c_str(), block.dSeconds, type,
                  block.bCrcOk ? "true" : "false", block.nFrequency);
+    if (block.nRepaired >= 0)
+        std::fprintf(pOut, "\"repaired\":%d,", block.nRepaired);
+    std::fputs("\"bytes\":\"", pOut);
     for (int n = 0; n < RX_BLOCK_BYTES; ++n)
         std::fprintf(pOut, "%02x", block.pBytes[n]);
     std::fputs("\"}\n", pOut);

@@ -13,6 +13,7 @@ struct SReceivedBlock
     int nFrequency;    // receive frequency in Hz
     double dSeconds;   // position in the input where the block was complete
     std::time_t nTime; // when it was received
+    int nRepaired;     // decisions the repair flipped; -1 with repair off
 };
 
 // "2026-12-17T02:03:12Z": the UTC time as ISO 8601.

@@ -16,11 +16,17 @@ CBlockSink::CBlockSink(const SOptions& options) : m_Options(options)
     m_Doc.m_bLogToFile = options.bLog;
 }
 
-void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequency, double dSeconds)
+void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
+                         double dSeconds)
 {
     ++m_nBlocks;
     m_nGood += bCrcOk;
-    const SReceivedBlock received{pBlock, bCrcOk, nFrequency, dSeconds, std::time(nullptr)};
+    const SReceivedBlock received{pBlock,
+                                  bCrcOk,
+                                  nFrequency,
+                                  dSeconds,
+                                  std::time(nullptr),
+                                  m_Options.nRepair ? nRepaired : -1};
     if (m_Options.bJson)
         PrintJsonLine(stdout, received);
     else

@@ -11,7 +11,9 @@ class CBlockSink
 public:
     explicit CBlockSink(const SOptions& options);
 
-    void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequency, double dSeconds);
+    // nRepaired: the decisions the repair flipped (0 when it did not act).
+    void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
+                 double dSeconds);
     void OnState(int nState, double dSeconds);
 
     int Blocks() const { return m_nBlocks; }

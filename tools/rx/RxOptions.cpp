@@ -34,6 +34,12 @@ void PrintUsage()
                "  --live       capture from the sound card instead of reading INPUT\n"
                "  --device N   with --live: card N through ALSA's plug layer (plughw:N); -1,\n"
                "               the default, is ALSA's default device\n"
+               "  --repair[=1|2]\n"
+               "               repair blocks whose CRC failed by flipping their least reliable\n"
+               "               bit decisions: 1 each of the 8 weakest alone, 2 (the default)\n"
+               "               pairs of them too. A repaired block counts as good; its summary\n"
+               "               says CRC repaired (N bits), its JSON carries repaired: N. The\n"
+               "               risk that a wrong block passes is about 36 in 65536 per repair\n"
                "  --help       show this help and exit\n"
                "\n"
                "Exit status: 0 when the input was read to its end (or a stop signal came), 1 when\n"
@@ -69,6 +75,13 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
             pOptions->bKeepBad = true;
         else if (arg == "--live")
             pOptions->bLive = true;
+        else if (arg == "--repair" || arg.starts_with("--repair="))
+        {
+            const std::string level = arg == "--repair" ? "2" : arg.substr(9);
+            if (level != "1" && level != "2")
+                return UsageError("--repair takes 1 or 2, not '" + level + "'");
+            pOptions->nRepair = level[0] - '0';
+        }
         else if (arg == "--device")
         {
             if (++n >= argc)

@@ -13,6 +13,7 @@ struct SOptions
     bool bKeepBad = false;
     bool bLive = false;
     int nDevice = -1;
+    int nRepair = 0; // repair level for blocks whose CRC failed: 0 off, 1, 2
 };
 
 // 0 to go on; otherwise the process's exit code (-1: --help was shown, exit 0).

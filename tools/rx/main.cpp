@@ -60,6 +60,7 @@ int RunInput(const SOptions& options)
     CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow();
     receiver.Start(hWnd, options.nFrequency);
+    receiver.Demodulator().SetRepairLevel(options.nRepair);
     auto pSamples = std::make_unique<double[]>(kPassSamples);
     long nPasses = 0;
     int nRead = 0;
@@ -74,7 +75,8 @@ int RunInput(const SOptions& options)
                 continue;
             unsigned char block[RX_BLOCK_BYTES];
             const bool bCrcOk = receiver.Demodulator().GetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetFrequency(), dSeconds);
+            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(),
+                         receiver.Demodulator().GetFrequency(), dSeconds);
         }
         sink.OnState(nState, dSeconds);
     }
@@ -104,6 +106,7 @@ int RunLive(const SOptions& options)
     if (options.nFrequency)
         fnSetRXFrequency(options.nFrequency);
     fnSetFFTParams(15, 255.0, 20);
+    fnSetRepairLevel(options.nRepair);
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -134,7 +137,7 @@ int RunLive(const SOptions& options)
         {
             unsigned char block[RX_BLOCK_BYTES];
             const bool bCrcOk = fnGetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, fnGetRXFrequency(), seconds());
+            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), fnGetRXFrequency(), seconds());
         }
         else if (msg.message == WM_RX_STATUS)
         {

@@ -116,6 +116,13 @@ TEST_F(Exports, FrequencyIsClampedAndTaken)
     }
 }
 
+TEST_F(Exports, RepairLevelIsClampedAndNothingIsRepairedBeforeABlock)
+{
+    for (const auto& [nAsked, nTaken] : {std::pair{2, 2}, {5, 2}, {-1, 0}, {1, 1}, {0, 0}})
+        EXPECT_EQ(fnSetRepairLevel(nAsked), nTaken) << nAsked;
+    EXPECT_EQ(fnGetRepairedBits(), 0);
+}
+
 TEST_F(Exports, SpectrumRangeIsClampedAndStoppedReceiverReadsZeros)
 {
     std::vector<int> out(1024, -1);

@@ -155,6 +155,67 @@ TEST_F(HeadlessReceiver, TextShowsSummaryAndTheDocumentsRenderingAndLogsDaily)
     EXPECT_EQ(nLogs, 1);
 }
 
+TEST_F(HeadlessReceiver, RepairMarksRepairedBlocksAndLogsThemAsGood)
+{
+    SBeaconOptions options;
+    options.bNoise = true;
+    options.dEbN0Db = 10.0;
+    options.dCarrierOffsetHz = 3.0;
+    options.nIdleBetween = 30;
+    options.nSeed = 23;
+    const std::vector<BlockData> sent = RandomBlocks(10, 31);
+    const std::string wav = (m_dir / "weak.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(wav, SynthesizeBeacon(sent, options), 8000, &error)) << error;
+
+    // Without --repair the JSON has no repair field at all.
+    const SRunResult plain = Run("--json " + wav);
+    EXPECT_EQ(plain.out.find("repaired"), std::string::npos);
+
+    const SRunResult result = Run("--json --log --repair " + wav);
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    int nRepaired = 0, nGood = 0;
+    std::string goodBytes;
+    for (const std::string& line : Lines(result.out))
+    {
+        const size_t nAt = line.find("\"repaired\":");
+        ASSERT_NE(nAt, std::string::npos) << line;
+        const int nBits = line[nAt + 11] - '0';
+        const bool bGood = line.find("\"crc_ok\":true") != std::string::npos;
+        EXPECT_TRUE(nBits == 0 || (bGood && (nBits == 1 || nBits == 2))) << line;
+        nRepaired += nBits > 0;
+        if (!bGood)
+            continue;
+        ++nGood;
+        // Every good block, repaired or not, is one of those sent.
+        bool bSent = false;
+        for (const BlockData& data : sent)
+            if (line.find("\"bytes\":\"" + Hex(FrameBlock(data)) + "\"") != std::string::npos)
+            {
+                bSent = true;
+                goodBytes += std::string(data.begin(), data.end());
+            }
+        EXPECT_TRUE(bSent) << line;
+    }
+    EXPECT_GT(nRepaired, 0) << result.out;
+
+    // Repaired blocks are logged with the others that passed their CRC.
+    int nLogs = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+    {
+        if (entry.path().filename().string().starts_with("T"))
+        {
+            ++nLogs;
+            EXPECT_EQ(ReadFile(entry.path()), goodBytes);
+        }
+    }
+    EXPECT_EQ(nLogs, 1);
+    EXPECT_EQ(static_cast<int>(goodBytes.size()), 512 * nGood);
+
+    const SRunResult text = Run("--repair=1 " + wav);
+    EXPECT_NE(text.out.find("CRC repaired (1 bit)"), std::string::npos) << text.out;
+}
+
 TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
 {
     std::ofstream(m_dir / "notes.txt") << "no samples in here";
@@ -178,6 +239,7 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
         {"--freq 9000 x.wav", 2, "--freq takes 200 to 3400 Hz"},
         {"--bogus x.wav", 2, "unknown option '--bogus'"},
         {"a.wav b.wav", 2, "one input at a time"},
+        {"--repair=3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
     };
     for (const SCase& c : cases)
     {
@@ -198,7 +260,7 @@ TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
 
     const SRunResult help = Run("--help");
     EXPECT_EQ(help.nExit, 0);
-    for (const char* option : {"--json", "--hex", "--log", "--keep-bad", "--freq"})
+    for (const char* option : {"--json", "--hex", "--log", "--keep-bad", "--freq", "--repair"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
