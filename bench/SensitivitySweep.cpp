@@ -1,6 +1,9 @@
 // Sensitivity of the whole receive path (spectrum, frequency control, demodulator):
 // for each Eb/N0 the fraction of sent blocks that arrive intact with a good CRC.
-// Usage: bench_sensitivity [BLOCKS_PER_POINT]   (default 50)
+// Usage: bench_sensitivity [BLOCKS_PER_POINT]            (default 50)
+//        bench_sensitivity --repair [BLOCKS_PER_POINT]   (default 200)
+// With --repair: 9 to 12 dB in half-dB steps, each recording decoded with block repair
+// at levels 0, 1 and 2, and the Eb/N0 at which each level reaches 90 %.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "MessageWindow.h"
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -19,11 +23,13 @@ namespace
 
 // Decodes the signal as the receiver does (a fresh reception, the host reading every
 // spectrum) and counts the sent blocks that arrive intact with a good CRC.
-int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockData>& sent)
+int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockData>& sent,
+                    int nRepairLevel = 0)
 {
     CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow();
     receiver.Start(hWnd);
+    receiver.Demodulator().SetRepairLevel(nRepairLevel);
 
     std::vector<FramedBlock> expected;
     for (const BlockData& block : sent)
@@ -57,18 +63,106 @@ int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockD
     return nGood;
 }
 
+SBeaconOptions SweepOptions(double dEbN0, double dOffset)
+{
+    SBeaconOptions options;
+    options.bNoise = true;
+    options.dEbN0Db = dEbN0;
+    options.dCarrierOffsetHz = dOffset;
+    options.nIdleBefore = 100;
+    options.nIdleBetween = 40;
+    options.nSeed = static_cast<uint32_t>(1000 * dEbN0 + 10 * dOffset + 1);
+    return options;
+}
+
+// Eb/N0 at which the good fraction first reaches dTarget, interpolated linearly between
+// the points around it; a negative value when no point reaches it.
+double CrossingPoint(const std::vector<double>& ebn0, const std::vector<double>& fraction,
+                     double dTarget)
+{
+    for (size_t n = 0; n < fraction.size(); ++n)
+    {
+        if (fraction[n] < dTarget)
+            continue;
+        if (n == 0)
+            return ebn0[0];
+        const double dStep = (dTarget - fraction[n - 1]) / (fraction[n] - fraction[n - 1]);
+        return ebn0[n - 1] + dStep * (ebn0[n] - ebn0[n - 1]);
+    }
+    return -1.0;
+}
+
+int RepairSweep(int nBlocks)
+{
+    const double offsets[] = {0.0, 5.0};
+    const int kLevels = 3;
+    std::printf("Good blocks out of %d per point with block repair at levels 0, 1 and 2 "
+                "(random data, fixed seeds; each recording decoded at every level)\n\n",
+                nBlocks);
+    std::printf("         | offset 0 Hz                | offset 5 Hz\n");
+    std::printf("Eb/N0 dB | level 0  level 1  level 2  | level 0  level 1  level 2\n");
+    std::vector<double> ebn0;
+    std::vector<double> fraction[2][kLevels];
+    for (int nHalfDb = 18; nHalfDb <= 24; ++nHalfDb)
+    {
+        const double dEbN0 = nHalfDb / 2.0;
+        ebn0.push_back(dEbN0);
+        std::printf("  %4.1f   ", dEbN0);
+        for (int nOffset = 0; nOffset < 2; ++nOffset)
+        {
+            const SBeaconOptions options = SweepOptions(dEbN0, offsets[nOffset]);
+            const std::vector<BlockData> sent = RandomBlocks(nBlocks, options.nSeed);
+            const std::vector<int16_t> signal = SynthesizeBeacon(sent, options);
+            std::printf("| ");
+            for (int nLevel = 0; nLevel < kLevels; ++nLevel)
+            {
+                const int nGood = CountGoodBlocks(signal, sent, nLevel);
+                fraction[nOffset][nLevel].push_back(static_cast<double>(nGood) / nBlocks);
+                std::printf("%6.1f %% ", 100.0 * nGood / nBlocks);
+            }
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("\n90 %% point (dB, interpolated):\n");
+    for (int nOffset = 0; nOffset < 2; ++nOffset)
+    {
+        std::printf("  offset %.0f Hz:", offsets[nOffset]);
+        for (int nLevel = 0; nLevel < kLevels; ++nLevel)
+        {
+            const double dPoint = CrossingPoint(ebn0, fraction[nOffset][nLevel], 0.9);
+            if (dPoint < 0.0)
+                std::printf("  level %d above %.1f", nLevel, ebn0.back());
+            else
+                std::printf("  level %d %.2f", nLevel, dPoint);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int nBlocks = argc > 1 ? std::atoi(argv[1]) : 50;
+    const bool bRepair = argc > 1 && std::string(argv[1]) == "--repair";
+    const int nArg = bRepair ? 2 : 1;
+    const int nBlocks = argc > nArg ? std::atoi(argv[nArg]) : (bRepair ? 200 : 50);
     if (nBlocks < 1)
     {
-        std::fprintf(stderr, "usage: bench_sensitivity [BLOCKS_PER_POINT]\n");
+        std::fprintf(stderr, "usage: bench_sensitivity [--repair] [BLOCKS_PER_POINT]\n");
         return 2;
     }
-    const double offsets[] = {0.0, 5.0};
     const auto start = std::chrono::steady_clock::now();
+    if (bRepair)
+    {
+        RepairSweep(nBlocks);
+        const double dSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("\n(%.1f s)\n", dSeconds);
+        return 0;
+    }
+    const double offsets[] = {0.0, 5.0};
 
     std::printf("Good blocks out of %d per point (random data, fixed seeds)\n\n", nBlocks);
     std::printf("Eb/N0 dB |  offset 0 Hz  |  offset 5 Hz\n");
@@ -78,13 +172,7 @@ int main(int argc, char** argv)
         std::printf("   %2d    ", nEbN0);
         for (double dOffset : offsets)
         {
-            SBeaconOptions options;
-            options.bNoise = true;
-            options.dEbN0Db = nEbN0;
-            options.dCarrierOffsetHz = dOffset;
-            options.nIdleBefore = 100;
-            options.nIdleBetween = 40;
-            options.nSeed = static_cast<uint32_t>(1000 * nEbN0 + 10 * dOffset + 1);
+            const SBeaconOptions options = SweepOptions(nEbN0, dOffset);
             const std::vector<BlockData> sent = RandomBlocks(nBlocks, options.nSeed);
             const int nGood = CountGoodBlocks(SynthesizeBeacon(sent, options), sent);
             std::printf("|  %3d  %5.1f %% ", nGood, 100.0 * nGood / nBlocks);
