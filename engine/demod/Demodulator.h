@@ -83,13 +83,6 @@ protected:
     // the next block starts to overwrite a sync word after the last one ends: back-to-
     // back blocks would otherwise reach a host that reads a moment late half-replaced.
     unsigned char m_CompletedBlock[kBlockBytes] = {};
-    // The magnitude of each decision variable, beside the block: the last eight data
-    // instants' in a ring, and each stored byte's eight in order of reception.
-    double m_dRecentReliability[8] = {};
-    int m_nRecentIdx = 0;
-    double m_dBlockReliability[kBlockBytes * 8] = {};
-    std::atomic<int> m_nRepairLevel{0};
-    int m_nRepairedBits = 0;
     uint32_t m_nAltReg = 0;
     uint32_t m_nDataReg = 0;
     int m_nState = 0;
@@ -114,6 +107,14 @@ protected:
     int m_nSampleSlot = 0;
     int m_nBestSlot = 0;
     int m_nSlot = 0;
+    // The magnitude of each decision variable, beside the block: the last eight data
+    // instants' in a ring, and each stored byte's eight in order of reception (last, so
+    // that the fields every sample touches stay close together).
+    double m_dRecentReliability[8] = {};
+    int m_nRecentIdx = 0;
+    std::atomic<int> m_nRepairLevel{0};
+    int m_nRepairedBits = 0;
+    double m_dBlockReliability[kBlockBytes * 8] = {};
 
 private:
     int SetFrequencyLocked(int nFrequency, int bForce);
