@@ -87,8 +87,10 @@ extern "C"
     /* Beyond the thirteen: repair of blocks whose CRC failed. The engine flips the
      * decisions of the 8 least reliable bits of such a block, each alone (level 1) and
      * then every pair of them (level 2), at most 36 candidates, and posts the first
-     * candidate whose CRC holds as a good block. Each candidate is a chance of about
-     * 1 in 65536 that a wrong block is taken as good. */
+     * candidate whose CRC holds as a good block. The chance that a block with three or
+     * more wrong decisions is taken as good is at most 8 x 2^-15 at level 1 and
+     * 28 x 2^-15 at level 2 (about 36 x 2^-16 on average), each candidate that could pass
+     * being a chance of about 2^-15. */
 
     /* Sets the repair level, clamped to 0 (off, the default) .. 2; returns the level set.
      * It holds from the next completed block until changed, across starts and stops. */

@@ -43,6 +43,17 @@ bool CrcHolds(const unsigned char* pBlock)
 int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel, int* pCandidates)
 {
     int nTried = 0;
+    // Flips one more decision on top of those already flipped; keeps it if the CRC holds.
+    auto tryFlip = [&](int nBit)
+    {
+        FlipBit(pBlock, nBit);
+        ++nTried;
+        if (CrcHolds(pBlock))
+            return true;
+        FlipBit(pBlock, nBit);
+        return false;
+    };
+
     int nFlipped = 0;
     if (nLevel >= kRepairLevelSingles)
     {
@@ -50,26 +61,12 @@ int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel, i
         FindWeakest(pReliability, nWeakest);
 
         for (int i = 0; i < kRepairWeakest && !nFlipped; ++i)
-        {
-            FlipBit(pBlock, nWeakest[i]);
-            ++nTried;
-            if (CrcHolds(pBlock))
-                nFlipped = 1;
-            else
-                FlipBit(pBlock, nWeakest[i]);
-        }
+            nFlipped = tryFlip(nWeakest[i]) ? 1 : 0;
         for (int i = 0; i < kRepairWeakest && !nFlipped && nLevel >= kRepairLevelPairs; ++i)
         {
             FlipBit(pBlock, nWeakest[i]);
             for (int j = i + 1; j < kRepairWeakest && !nFlipped; ++j)
-            {
-                FlipBit(pBlock, nWeakest[j]);
-                ++nTried;
-                if (CrcHolds(pBlock))
-                    nFlipped = 2;
-                else
-                    FlipBit(pBlock, nWeakest[j]);
-            }
+                nFlipped = tryFlip(nWeakest[j]) ? 2 : 0;
             if (!nFlipped)
                 FlipBit(pBlock, nWeakest[i]);
         }

@@ -4,8 +4,12 @@
 // those are nearly always among the decisions whose decision variable was smallest. So
 // the decisions of the kRepairWeakest least reliable bits are flipped, each alone and
 // (at level 2) every pair of them, and the first candidate whose CRC holds is taken.
-// Each candidate is a chance of about 1 in 65536 that a wrong block passes, so no block
-// gets more than kRepairMaxCandidates of them; repair is off unless the host asks.
+// Each candidate is a chance that a wrong block passes, so no block gets more than
+// kRepairMaxCandidates of them, and repair is off unless the host asks. The CRC has the
+// factor x + 1 and rejects every odd number of wrong bits: a candidate can pass only if
+// it flips as many decisions as there are wrong ones modulo 2, and then at about 2^-15.
+// A failing block thus risks at most 8 x 2^-15 at level 1 and 28 x 2^-15 at level 2
+// (the pairs, when the wrong decisions are even in number), 36 x 2^-16 averaged over both.
 #pragma once
 
 constexpr int kRepairBlockBytes = 514;
