@@ -30,17 +30,20 @@ constexpr int kStopSettleMs = 300; // lets the last update be handled before the
 const char* const kTabCaptions[] = {"Status",      "Navigation", "IF Matrix", "Power",
                                     "Temperature", "Mailbox",    "Raw Data",  "Signal"};
 
-QCheckBox* MakeCheckBox(QWidget* pParent, const char* pszText, const QRect& rect)
+QCheckBox* MakeCheckBox(QWidget* pParent, const char* pszName, const char* pszText,
+                        const QRect& rect)
 {
     auto* pBox = new QCheckBox(QString::fromLatin1(pszText), pParent);
+    pBox->setObjectName(QString::fromLatin1(pszName));
     pBox->setGeometry(rect);
     return pBox;
 }
 
 // A centred, sunken read-out.
-QLabel* MakeReadout(QWidget* pParent, const char* pszText, const QRect& rect)
+QLabel* MakeReadout(QWidget* pParent, const char* pszName, const char* pszText, const QRect& rect)
 {
     auto* pLabel = new QLabel(QString::fromLatin1(pszText), pParent);
+    pLabel->setObjectName(QString::fromLatin1(pszName));
     pLabel->setGeometry(rect);
     pLabel->setAlignment(Qt::AlignCenter);
     pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -107,6 +110,7 @@ void CTelvaneView::CreateForm()
     resize(form.size());
 
     m_pDisplayFrame = new QFrame(this);
+    m_pDisplayFrame->setObjectName(QStringLiteral("displayFrame"));
     m_pDisplayFrame->setGeometry(ToPixels(4, 4, 312, 192));
     m_pDisplayFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_pDisplayFrame->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128)"));
@@ -122,19 +126,22 @@ void CTelvaneView::CreateForm()
     m_pTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 5px; }"));
     connect(m_pTabs, &QTabBar::currentChanged, this, &CTelvaneView::OnTabSelChange);
 
-    m_pUseCrc = MakeCheckBox(this, "Use CRC", ToPixels(9, 216, 44, 10));
-    m_pUseABlocks = MakeCheckBox(this, "Use A-Blocks", ToPixels(9, 229, 57, 10));
-    m_pUseEBlocks = MakeCheckBox(this, "Use E-Blocks", ToPixels(66, 229, 57, 10));
-    m_pVerdict = MakeReadout(this, "", ToPixels(63, 216, 50, 8));
-    m_pFrequency = MakeReadout(this, "01234", ToPixels(128, 216, 35, 8));
-    m_pLogToFile = MakeCheckBox(this, "Log to File \"Tyymmdd.raw\"", ToPixels(129, 229, 97, 10));
+    m_pUseCrc = MakeCheckBox(this, "useCrc", "Use CRC", ToPixels(9, 216, 44, 10));
+    m_pUseABlocks = MakeCheckBox(this, "useABlocks", "Use A-Blocks", ToPixels(9, 229, 57, 10));
+    m_pUseEBlocks = MakeCheckBox(this, "useEBlocks", "Use E-Blocks", ToPixels(66, 229, 57, 10));
+    m_pVerdict = MakeReadout(this, "verdict", "", ToPixels(63, 216, 50, 8));
+    m_pFrequency = MakeReadout(this, "frequency", "01234", ToPixels(128, 216, 35, 8));
+    m_pLogToFile =
+        MakeCheckBox(this, "logToFile", "Log to File \"Tyymmdd.raw\"", ToPixels(129, 229, 97, 10));
     m_pStart = new QPushButton(QStringLiteral("Start"), this);
+    m_pStart->setObjectName(QStringLiteral("start"));
     m_pStart->setGeometry(ToPixels(179, 211, 23, 14));
     m_pStop = new QPushButton(QStringLiteral("Stop"), this);
+    m_pStop->setObjectName(QStringLiteral("stop"));
     m_pStop->setGeometry(ToPixels(208, 211, 23, 14));
-    m_pPointerFrequency = MakeReadout(this, "0", ToPixels(262, 215, 38, 8));
-    m_pDebugValue = MakeReadout(this, "0", ToPixels(262, 223, 38, 8));
-    m_pDebugInteger = MakeReadout(this, "0", ToPixels(262, 231, 38, 8));
+    m_pPointerFrequency = MakeReadout(this, "pointerFrequency", "0", ToPixels(262, 215, 38, 8));
+    m_pDebugValue = MakeReadout(this, "debugValue", "0", ToPixels(262, 223, 38, 8));
+    m_pDebugInteger = MakeReadout(this, "debugInteger", "0", ToPixels(262, 231, 38, 8));
 
     connect(m_pStart, &QPushButton::clicked, this, &CTelvaneView::OnStart);
     connect(m_pStop, &QPushButton::clicked, this, &CTelvaneView::OnStop);
