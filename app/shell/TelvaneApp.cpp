@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
+#include "TerminationSignals.h"
 #include "quadrel.h"
 
 #include <QApplication>
@@ -55,5 +56,7 @@ int CTelvaneApp::Run()
 {
     if (!InitInstance())
         return ExitInstance(kExitStartFailed);
+    CTerminationSignals termination;
+    QObject::connect(&termination, &CTerminationSignals::Received, m_pFrame.get(), &QWidget::close);
     return ExitInstance(QApplication::exec());
 }

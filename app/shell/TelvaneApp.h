@@ -26,7 +26,8 @@ public:
     // Closes the window and stops the engine ("CorData.prn" is written by the stop).
     int ExitInstance(int nExitCode);
 
-    // InitInstance, the event loop, ExitInstance: the process's exit code.
+    // InitInstance, the event loop, ExitInstance: the process's exit code. SIGTERM and
+    // SIGINT close the window meanwhile.
     int Run();
 
     CMainFrame* MainFrame() const { return m_pFrame.get(); }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -22,6 +23,7 @@ class CTelvaneAppTest : public QObject
 
 private slots:
     void initTestCase();
+    void QuitStopsTheEngineWhichWritesItsTable_data();
     void QuitStopsTheEngineWhichWritesItsTable();
     void StartFailureShowsTheEngineTextAndExitsNonZero();
 
@@ -35,12 +37,22 @@ void CTelvaneAppTest::initTestCase()
     QVERIFY(QDir::setCurrent(m_Scratch.path()));
 }
 
+void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the window is closed
+    QTest::newRow("window closed") << 0;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
 void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
 {
+    QFETCH(int, signal);
+    QVERIFY(!QFile::exists(QStringLiteral("CorData.prn")) ||
+            QFile::remove(QStringLiteral("CorData.prn")));
     CAlsaFifoDevice capture;
     QVERIFY(capture.IsReady());
     QVERIFY(capture.WriteSamples(std::vector<int16_t>(8 * 2048, 0)));
-    QFile::remove(QStringLiteral("CorData.prn"));
 
     CTelvaneApp app;
     bool bShown = false;
@@ -48,7 +60,9 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
                        [&]
                        {
                            bShown = app.MainFrame() && app.MainFrame()->isVisible();
-                           if (app.MainFrame())
+                           if (signal != 0)
+                               std::raise(signal);
+                           else if (app.MainFrame())
                                app.MainFrame()->close();
                        });
     QCOMPARE(app.Run(), 0);
