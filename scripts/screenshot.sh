@@ -17,7 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/bin/quadrel-beacon" --blocks 3 --idle-before 60 --idle-between 30 --offset 7 \
+"$build/bin/quadrel-beacon" --blocks 3 --idle-before 60 --idle-between 200 --offset 7 \
     --ebn0 16 --ssb --seed 5 "$work/beacon.wav" >/dev/null
 mkfifo "$work/capture.fifo"
 cat >"$work/asound.conf" <<CONF
@@ -51,9 +51,15 @@ xdotool windowmove "$window" 0 0
 "$build/bin/bench_paced_feed" "$work/beacon.wav" "$work/capture.fifo" &
 feed_pid=$!
 
-# Two blocks in: the spectrum, the waterfall's history and the scope on a locked beacon.
-sleep 26
-import -window root "$docs/telvane-signal.png"
+# The screen cut to the window (no window manager: it stands at the top-left corner).
+shoot() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$1"
+}
+
+# Two blocks in, the third not begun: the spectrum, the waterfall's history and the scope on a locked beacon.
+sleep 28
+shoot "$docs/telvane-signal.png"
 
 # The Raw Data tab: click it in the tab bar, found from the form's fixed geometry.
 geometry=$(xdotool getwindowgeometry --shell "$window")
@@ -61,6 +67,6 @@ eval "$geometry"
 view_top=$((HEIGHT - 399 - 24)) # the form (399 pixels) sits above the status bar
 xdotool mousemove --window "$window" 360 $((view_top + 328)) click 1
 sleep 1
-import -window root "$docs/telvane-rawdata.png"
+shoot "$docs/telvane-rawdata.png"
 kill "$feed_pid" 2>/dev/null || true
 echo "wrote $docs/telvane-signal.png and $docs/telvane-rawdata.png"
