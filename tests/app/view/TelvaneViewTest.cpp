@@ -92,6 +92,9 @@ private slots:
     void StatusTexts_data();
     void StatusTexts();
     void ClickOutsideThePlotDoesNotRetune();
+    void StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall();
+    void RedrawBeforeTheFirstLayoutDrawsNothing();
+    void PlayRecordingIsOnTheFileMenuAtCtrlP();
     void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
     void ClearDataEmptiesTheShownPanel();
     void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
@@ -313,6 +316,59 @@ void CTelvaneViewTest::ClickOutsideThePlotDoesNotRetune()
     // The plot's left edge is 0 Hz, which the engine raises to its lowest frequency.
     QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left, rect.bottom - 1));
     QCOMPARE(fnGetRXFrequency(), 200);
+}
+
+void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
+{
+    View()->OnStop();
+    CSignalPlot* pPlot = View()->Plot();
+    pPlot->SetCursorFrequency(1600);
+    QCOMPARE(pPlot->CursorX(), 197);
+    for (int n = 0; n < 3; ++n)
+        pPlot->Redraw();
+    const QImage picture = pPlot->Picture();
+    QCOMPARE(picture.size(), QSize(468, 312));
+    const int cy = 3 * 312 / 4;
+
+    int nGreen = 0;
+    int nYellowCursor = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+        {
+            const QRgb pixel = picture.pixel(x, y);
+            nGreen += pixel == qRgb(0, 255, 0);
+            if (y >= cy)
+                QVERIFY2(pixel == qRgb(0, 0, 0), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            if (x == 197 && pixel == qRgb(255, 255, 0))
+                ++nYellowCursor;
+        }
+    QCOMPARE(nGreen, 0); // every value 0 lies on row cy, under the waterfall
+    // The dotted cursor above the waterfall, under the level lines.
+    QVERIFY(nYellowCursor > cy / 3 && nYellowCursor < cy);
+    for (int k = 10; k <= 80; k += 10)
+        QCOMPARE(picture.pixel(300, 312 * k / 107), qRgb(128, 128, 128));
+    QVERIFY(!pPlot->IsWarningShown());
+}
+
+void CTelvaneViewTest::RedrawBeforeTheFirstLayoutDrawsNothing()
+{
+    CSignalPlot plot;
+    plot.SetFrameSize(468, 312);
+    plot.SetCursorFrequency(1600);
+    plot.Redraw();
+    QCOMPARE(plot.ComposedPictures(), 0);
+    QVERIFY(plot.Picture().isNull());
+    QCOMPARE(plot.XToFrequency(100, 100), 0);
+}
+
+void CTelvaneViewTest::PlayRecordingIsOnTheFileMenuAtCtrlP()
+{
+    QAction* pPlay = nullptr;
+    for (QAction* pAction : m_pFrame->findChildren<QAction*>())
+        if (pAction->text() == QStringLiteral("&Play Recording..."))
+            pPlay = pAction;
+    QVERIFY(pPlay != nullptr);
+    QCOMPARE(pPlay->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 }
 
 void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()
