@@ -45,8 +45,7 @@ void CMainFrame::CreateStatusBar()
 
 void CMainFrame::FitToView()
 {
-    const QSize fitted = sizeHint();
-    resize(fitted.boundedTo(size().expandedTo(fitted)));
+    resize(size().boundedTo(sizeHint()));
 }
 
 void CMainFrame::OnPlayRecording()

@@ -95,6 +95,7 @@ private slots:
     void StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall();
     void RedrawBeforeTheFirstLayoutDrawsNothing();
     void PlayRecordingIsOnTheFileMenuAtCtrlP();
+    void StartDuringARecordingGoesBackToTheSoundCard();
     void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
     void ClearDataEmptiesTheShownPanel();
     void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
@@ -369,6 +370,26 @@ void CTelvaneViewTest::PlayRecordingIsOnTheFileMenuAtCtrlP()
             pPlay = pAction;
     QVERIFY(pPlay != nullptr);
     QCOMPARE(pPlay->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
+void CTelvaneViewTest::StartDuringARecordingGoesBackToTheSoundCard()
+{
+    // 20 s of the beacon's idle pattern: the recording finds the signal, the silent
+    // sound card does not.
+    SBeaconOptions options;
+    options.nIdleBefore = 1000;
+    const std::string path = QDir::current().filePath(QStringLiteral("idle.wav")).toStdString();
+    std::string error;
+    QVERIFY2(WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error), error.c_str());
+
+    QVERIFY(View()->PlayRecording(QString::fromStdString(path)));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" Searching for Sync "), 5000);
+    View()->OnStart();
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" Looking for Signal "), 5000);
+    QTest::qWait(1000);
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), QStringLiteral(" Looking for Signal "));
 }
 
 void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()
