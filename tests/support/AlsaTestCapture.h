@@ -1,72 +1,21 @@
-// Real ALSA capture without a sound card: the process's ALSA configuration makes the
-// default capture device read its audio from a FIFO that the test feeds. A FIFO that
-// is held open but not written gives a real input time-out.
+// Real ALSA capture without a sound card, for GoogleTest: the FIFO device of
+// AlsaFifoDevice.h with its failures reported as test failures.
 #pragma once
+
+#include "AlsaFifoDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
 
-class CAlsaTestCapture
+class CAlsaTestCapture : public CAlsaFifoDevice
 {
 public:
-    // Points ALSA at a configuration of its own; the FIFO is made and held open, so
-    // that opening the device never waits for a writer.
-    CAlsaTestCapture()
-    {
-        m_dir =
-            std::filesystem::temp_directory_path() / ("quadrel_alsa_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        m_fifo = (m_dir / "capture.fifo").string();
-        std::filesystem::remove(m_fifo);
-        EXPECT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
-        m_nFd = ::open(m_fifo.c_str(), O_RDWR | O_CLOEXEC);
-        EXPECT_GE(m_nFd, 0);
-
-        const std::string config = (m_dir / "asound.conf").string();
-        std::ofstream(config) << "pcm.!default {\n"
-                                 "    type file\n"
-                                 "    slave.pcm { type null }\n"
-                                 "    file \"/dev/null\"\n"
-                                 "    infile \""
-                              << m_fifo << "\"\n    format \"raw\"\n}\n";
-        ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    }
-
-    ~CAlsaTestCapture()
-    {
-        Release();
-        std::error_code error;
-        std::filesystem::remove_all(m_dir, error);
-    }
+    CAlsaTestCapture() { EXPECT_TRUE(IsReady()); }
 
     // Writes samples as the sound card would deliver them (16-bit little-endian).
-    void Write(const std::vector<int16_t>& samples)
-    {
-        std::vector<unsigned char> bytes(samples.size() * 2);
-        for (size_t n = 0; n < samples.size(); ++n)
-        {
-            bytes[2 * n] = static_cast<unsigned char>(samples[n] & 0xFF);
-            bytes[2 * n + 1] = static_cast<unsigned char>((samples[n] >> 8) & 0xFF);
-        }
-        size_t nDone = 0;
-        while (nDone < bytes.size())
-        {
-            const ssize_t nWritten = ::write(m_nFd, bytes.data() + nDone, bytes.size() - nDone);
-            ASSERT_GT(nWritten, 0);
-            nDone += static_cast<size_t>(nWritten);
-        }
-    }
+    void Write(const std::vector<int16_t>& samples) { ASSERT_TRUE(WriteSamples(samples)); }
 
     // Feeds samples in passes of 2048, one every nPassMs.
     void Feed(const std::vector<int16_t>& samples, int nPassMs)
@@ -78,17 +27,4 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(nPassMs));
         }
     }
-
-    // Closes the writing end: a capture thread blocked on the FIFO gets its end of file.
-    void Release()
-    {
-        if (m_nFd >= 0)
-            ::close(m_nFd);
-        m_nFd = -1;
-    }
-
-private:
-    std::filesystem::path m_dir;
-    std::string m_fifo;
-    int m_nFd = -1;
 };

@@ -1,0 +1,36 @@
+// Delivers the engine's posted messages to the user-interface thread. The pump registers
+// a message window for the engine to post to; the registry's notifier, which runs on the
+// engine's worker thread, only queues a wake-up into the Qt event loop, where the queued
+// messages are taken in order and handed to the handler. Nothing polls.
+#pragma once
+
+#include "WindowHandle.h"
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+class CEngineMessages
+{
+public:
+    using Handler = std::function<void(unsigned int nMessage, WPARAM wParam)>;
+
+    // The handler runs in pReceiver's thread, never after the pump is destroyed.
+    CEngineMessages(QObject* pReceiver, Handler handler);
+    ~CEngineMessages();
+    CEngineMessages(const CEngineMessages&) = delete;
+    CEngineMessages& operator=(const CEngineMessages&) = delete;
+
+    // The window handle to give the engine.
+    HWND Handle() const { return m_hWnd; }
+
+    // Takes every queued message and hands it to the handler.
+    void Drain();
+
+private:
+    struct SWakeTarget;
+    std::shared_ptr<SWakeTarget> m_pTarget;
+    Handler m_Handler;
+    HWND m_hWnd = nullptr;
+};

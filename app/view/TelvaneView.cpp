@@ -1,0 +1,445 @@
+#include "TelvaneView.h"
+
+#include "DialogUnits.h"
+#include "SignalPlot.h"
+#include "TelvaneDoc.h"
+#include "TextPanel.h"
+#include "quadrel.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QThread>
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr int kSignalTab = CTelvaneDoc::kTabSignal;
+constexpr int kDefaultSoundDevice = -1;
+constexpr int kStopSettleMs = 300; // lets the last update be handled before the stop
+
+const char* const kTabCaptions[] = {"Status",      "Navigation", "IF Matrix", "Power",
+                                    "Temperature", "Mailbox",    "Raw Data",  "Signal"};
+
+QCheckBox* MakeCheckBox(QWidget* pParent, const char* pszName, const char* pszText,
+                        const QRect& rect)
+{
+    auto* pBox = new QCheckBox(QString::fromLatin1(pszText), pParent);
+    pBox->setObjectName(QString::fromLatin1(pszName));
+    pBox->setGeometry(rect);
+    return pBox;
+}
+
+// A centred, sunken read-out.
+QLabel* MakeReadout(QWidget* pParent, const char* pszName, const char* pszText, const QRect& rect)
+{
+    auto* pLabel = new QLabel(QString::fromLatin1(pszText), pParent);
+    pLabel->setObjectName(QString::fromLatin1(pszName));
+    pLabel->setGeometry(rect);
+    pLabel->setAlignment(Qt::AlignCenter);
+    pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return pLabel;
+}
+
+// What a recording that cannot be played is told with; the engine keeps no text for these.
+QString RecordingErrorText(int nCode)
+{
+    switch (nCode)
+    {
+    case 101:
+        return QStringLiteral("the file is missing or cannot be read");
+    case 102:
+        return QStringLiteral("not a RIFF WAVE file");
+    case 103:
+        return QStringLiteral("no format or no data in the file");
+    case 104:
+        return QStringLiteral("the recording holds no samples");
+    case 105:
+        return QStringLiteral("not a PCM recording");
+    case 32:
+        return QStringLiteral("the receiver takes only mono 16-bit PCM at 8000 samples/s");
+    case 100:
+        return QStringLiteral("out of memory");
+    default:
+        break;
+    }
+    char szText[48] = {};
+    fnGetErrorString(szText);
+    return szText[0] ? QString::fromLatin1(szText) : QStringLiteral("error %1").arg(nCode);
+}
+
+} // namespace
+
+CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent)
+    : QWidget(pParent), m_pDoc(pDoc), m_Messages(this, [this](unsigned int nMessage, WPARAM wParam)
+                                                 { OnEngineMessage(nMessage, wParam); })
+{
+    CreateForm();
+    setMouseTracking(true);
+}
+
+CTelvaneView::~CTelvaneView()
+{
+    fnStopReceive();
+    delete m_pPlot;
+    m_pPlot = nullptr;
+    HideTextPanel();
+}
+
+void CTelvaneView::CreateForm()
+{
+    using DialogUnits::ToPixels;
+    // The form's controls are sized for a small dialog font of about 11 pixels; a
+    // condensed face, where one is installed, keeps the longer captions whole.
+    QFont formFont = font();
+    formFont.setPixelSize(11);
+    formFont.setStretch(QFont::SemiCondensed);
+    setFont(formFont);
+    setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    const QRect form = ToPixels(0, 0, 320, 246);
+    setMinimumSize(form.size());
+    resize(form.size());
+
+    m_pDisplayFrame = new QFrame(this);
+    m_pDisplayFrame->setObjectName(QStringLiteral("displayFrame"));
+    m_pDisplayFrame->setGeometry(ToPixels(4, 4, 312, 192));
+    m_pDisplayFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_pDisplayFrame->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128)"));
+    // Clicks and moves over the frame are the view's: they tune and show the frequency.
+    m_pDisplayFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_pTabs = new QTabBar(this);
+    m_pTabs->setShape(QTabBar::RoundedSouth);
+    m_pTabs->setDrawBase(false);
+    m_pTabs->setExpanding(false);
+    m_pTabs->setGeometry(ToPixels(4, 196, 312, 14));
+    // Narrow tabs, so that all eight fit the display frame's width.
+    m_pTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 5px; }"));
+    connect(m_pTabs, &QTabBar::currentChanged, this, &CTelvaneView::OnTabSelChange);
+
+    m_pUseCrc = MakeCheckBox(this, "useCrc", "Use CRC", ToPixels(9, 216, 44, 10));
+    m_pUseABlocks = MakeCheckBox(this, "useABlocks", "Use A-Blocks", ToPixels(9, 229, 57, 10));
+    m_pUseEBlocks = MakeCheckBox(this, "useEBlocks", "Use E-Blocks", ToPixels(66, 229, 57, 10));
+    m_pVerdict = MakeReadout(this, "verdict", "", ToPixels(63, 216, 50, 8));
+    m_pFrequency = MakeReadout(this, "frequency", "01234", ToPixels(128, 216, 35, 8));
+    m_pLogToFile =
+        MakeCheckBox(this, "logToFile", "Log to File \"Tyymmdd.raw\"", ToPixels(129, 229, 97, 10));
+    m_pStart = new QPushButton(QStringLiteral("Start"), this);
+    m_pStart->setObjectName(QStringLiteral("start"));
+    m_pStart->setGeometry(ToPixels(179, 211, 23, 14));
+    m_pStop = new QPushButton(QStringLiteral("Stop"), this);
+    m_pStop->setObjectName(QStringLiteral("stop"));
+    m_pStop->setGeometry(ToPixels(208, 211, 23, 14));
+    m_pPointerFrequency = MakeReadout(this, "pointerFrequency", "0", ToPixels(262, 215, 38, 8));
+    m_pDebugValue = MakeReadout(this, "debugValue", "0", ToPixels(262, 223, 38, 8));
+    m_pDebugInteger = MakeReadout(this, "debugInteger", "0", ToPixels(262, 231, 38, 8));
+
+    connect(m_pStart, &QPushButton::clicked, this, &CTelvaneView::OnStart);
+    connect(m_pStop, &QPushButton::clicked, this, &CTelvaneView::OnStop);
+    connect(m_pUseCrc, &QCheckBox::clicked, this,
+            [this] { m_pDoc->m_bUseCrc = m_pUseCrc->isChecked() ? 1 : 0; });
+    connect(m_pUseABlocks, &QCheckBox::clicked, this,
+            [this] { m_pDoc->m_bUseABlocks = m_pUseABlocks->isChecked() ? 1 : 0; });
+    connect(m_pUseEBlocks, &QCheckBox::clicked, this,
+            [this] { m_pDoc->m_bUseEBlocks = m_pUseEBlocks->isChecked() ? 1 : 0; });
+    connect(m_pLogToFile, &QCheckBox::clicked, this, &CTelvaneView::OnLogToFile);
+}
+
+int CTelvaneView::OnInitialUpdate()
+{
+    if (!m_pPlot)
+        m_pPlot = new CSignalPlot;
+    m_pPlot->SetFrameSize(m_pDisplayFrame->width(), m_pDisplayFrame->height());
+    if (isVisible())
+        LayoutPlot();
+
+    {
+        // The view's own set-up, not an operator's choice of tab.
+        const QSignalBlocker blocker(m_pTabs);
+        while (m_pTabs->count() > 0)
+            m_pTabs->removeTab(0);
+        for (const char* pszCaption : kTabCaptions)
+            m_pTabs->addTab(QString::fromLatin1(pszCaption));
+        m_pTabs->setCurrentIndex(kSignalTab);
+    }
+    HideTextPanel();
+    m_pDoc->m_nCurrentTab = kSignalTab;
+    m_nLastTab = kSignalTab;
+    m_bPlotFrozen = false;
+
+    m_pUseCrc->setChecked(m_pDoc->m_bUseCrc != 0);
+    m_pUseABlocks->setChecked(m_pDoc->m_bUseABlocks != 0);
+    m_pUseEBlocks->setChecked(m_pDoc->m_bUseEBlocks != 0);
+    m_pLogToFile->setChecked(m_pDoc->m_bLogToFile != 0);
+
+    m_bPlayingRecording = false;
+    return fnStartSoundReceive(Handle(), kDefaultSoundDevice);
+}
+
+bool CTelvaneView::StartFailed(int nStartResult)
+{
+    // 0 to 3 are the receiver's running states; -1 and 10 to 33 say why it did not start.
+    return nStartResult < RXS_LOOKING_FOR_SIGNAL || nStartResult > RXS_CPU_TOO_SLOW;
+}
+
+bool CTelvaneView::PlayRecording(const QString& path)
+{
+    fnStopReceive();
+    m_bPlayingRecording = false;
+    m_bPlotFrozen = false;
+    const QByteArray localPath = QFile::encodeName(path);
+    const int nResult = fnStartWaveReceive(Handle(), localPath.constData());
+    if (nResult != RXS_END_OF_DATA && StartFailed(nResult))
+    {
+        emit StatusMessage(
+            QStringLiteral("Cannot play %1: %2").arg(path, RecordingErrorText(nResult)));
+        return false;
+    }
+    m_bPlayingRecording = true;
+    emit StatusMessage(QStringLiteral("Playing %1").arg(path));
+    return true;
+}
+
+void CTelvaneView::OnStart()
+{
+    m_bPlotFrozen = false;
+    // A start while a run goes on only redirects it: a recording must end before the
+    // sound card can take over.
+    if (m_bPlayingRecording)
+    {
+        fnStopReceive();
+        m_bPlayingRecording = false;
+    }
+    fnStartSoundReceive(Handle(), kDefaultSoundDevice);
+}
+
+void CTelvaneView::OnStop()
+{
+    m_bPlotFrozen = true;
+    QThread::msleep(kStopSettleMs);
+    fnStopReceive();
+    m_bPlayingRecording = false;
+}
+
+void CTelvaneView::OnClearData()
+{
+    m_pDoc->ClearData();
+    if (m_pTextPanel)
+        m_pTextPanel->Clear();
+}
+
+void CTelvaneView::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
+{
+    switch (nMessage)
+    {
+    case WM_RX_UPDATE:
+        OnRxUpdate();
+        break;
+    case WM_RX_BLOCK:
+        OnRxBlock();
+        break;
+    case WM_RX_STATUS:
+        OnRxStatus(static_cast<int>(static_cast<LPARAM>(wParam)));
+        break;
+    default:
+        break;
+    }
+}
+
+void CTelvaneView::OnRxUpdate()
+{
+    double dValue = 0.0;
+    double dUnused = 0.0;
+    const int nValue = fnGetDebugData(&dValue, &dUnused);
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%g", dValue);
+    m_pDebugValue->setText(QString::fromLatin1(szText));
+    m_pDebugInteger->setText(QString::number(nValue));
+
+    m_nRxFrequency = fnGetRXFrequency();
+    m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
+
+    if (!m_pPlot)
+        return;
+    if (m_bPlotFrozen)
+    {
+        // Not drawn, but read: the engine feeds its carrier search only after the host
+        // has read the previous spectrum, and a drifting beacon must still be found.
+        m_pPlot->ReadSpectrum();
+        return;
+    }
+    m_pPlot->SetCursorFrequency(m_nRxFrequency);
+    m_pPlot->Redraw();
+}
+
+const char* CTelvaneView::StateTextOf(int nStatus)
+{
+    switch (nStatus)
+    {
+    case RXS_LOOKING_FOR_SIGNAL:
+        return " Looking for Signal ";
+    case RXS_SEARCHING_FOR_SYNC:
+        return " Searching for Sync ";
+    case RXS_READING_BLOCK:
+        return "    Reading Block   ";
+    case RXS_CPU_TOO_SLOW:
+        return " CPU too slow ";
+    case RXS_END_OF_DATA:
+        return " End of Recording ";
+    default:
+        return " Error ";
+    }
+}
+
+void CTelvaneView::OnRxStatus(int nStatus)
+{
+    if (nStatus == RXS_READING_BLOCK)
+        m_pVerdict->setText(QStringLiteral("Reading Block"));
+    if (nStatus == RXS_END_OF_DATA)
+        m_bPlayingRecording = false;
+    SetStateText(StateTextOf(nStatus));
+}
+
+void CTelvaneView::SetStateText(const char* pszText)
+{
+    m_pDoc->m_StateText = pszText;
+    emit StateTextChanged(QString::fromLatin1(pszText));
+}
+
+void CTelvaneView::OnRxBlock()
+{
+    unsigned char block[RX_BLOCK_BYTES];
+    const int bOk = fnGetDataBlock(block);
+    m_pVerdict->setText(bOk ? QStringLiteral("Last CRC OK") : QStringLiteral("Last CRC Bad"));
+
+    if (bOk || !m_pDoc->m_bUseCrc)
+    {
+        if (m_pDoc->ProcessBlock(block, bOk))
+        {
+            // Logging stops; the operator must know that blocks are no longer kept.
+            m_pDoc->m_bLogToFile = 0;
+            m_pLogToFile->setChecked(false);
+            const QString text =
+                QStringLiteral("Logging turned off: cannot write the raw log file in %1")
+                    .arg(QDir::currentPath());
+            std::fprintf(stderr, "telvane: %s\n", text.toLocal8Bit().constData());
+            emit StatusMessage(text);
+        }
+    }
+    if (m_pDoc->m_nCurrentTab != kSignalTab && m_pTextPanel)
+        RefillTextPanel();
+}
+
+void CTelvaneView::OnLogToFile()
+{
+    m_pDoc->m_bLogToFile = m_pLogToFile->isChecked() ? 1 : 0;
+}
+
+void CTelvaneView::OnTabSelChange(int nIndex)
+{
+    m_pDoc->m_nCurrentTab = nIndex;
+    if (nIndex != kSignalTab)
+    {
+        m_bPlotFrozen = true;
+        if (m_nLastTab != nIndex)
+            ShowTextPanel();
+        RefillTextPanel();
+    }
+    else
+    {
+        m_bPlotFrozen = false;
+        if (m_nLastTab != kSignalTab)
+            HideTextPanel();
+    }
+    m_nLastTab = nIndex;
+}
+
+void CTelvaneView::RefillTextPanel()
+{
+    if (!m_pTextPanel)
+        return;
+    m_pTextPanel->Clear();
+    m_pTextPanel->AppendText(m_pDoc->GetTabText());
+}
+
+void CTelvaneView::ShowTextPanel()
+{
+    if (m_pTextPanel)
+        return;
+    m_bPlotFrozen = true;
+    const QRect frame = m_pDisplayFrame->geometry();
+    m_pTextPanel = new CTextPanel(this);
+    m_pTextPanel->setGeometry(frame.translated(-1, -1));
+    m_pTextPanel->ApplyFormat(m_pDoc->m_LogFont, m_pDoc->m_TextColor, m_pDoc->m_BackColor);
+    m_pTextPanel->show();
+}
+
+void CTelvaneView::HideTextPanel()
+{
+    if (m_pTextPanel)
+    {
+        delete m_pTextPanel;
+        m_pTextPanel = nullptr;
+        // The plot's area is uncovered, as when the view is exposed: lay it out anew.
+        if (isVisible())
+            LayoutPlot();
+    }
+    m_bPlotFrozen = false;
+}
+
+void CTelvaneView::LayoutPlot()
+{
+    if (m_pPlot)
+        m_pPlot->Layout(this, m_pDisplayFrame);
+}
+
+void CTelvaneView::paintEvent(QPaintEvent* /*pEvent*/)
+{
+    if (!m_pPlot || !m_pPlot->IsLaidOut())
+        return;
+    QPainter painter(this);
+    const SPlotRect& rect = m_pPlot->PlotRect();
+    painter.drawImage(rect.left, rect.top, m_pPlot->Picture());
+}
+
+void CTelvaneView::showEvent(QShowEvent* pEvent)
+{
+    QWidget::showEvent(pEvent);
+    LayoutPlot();
+}
+
+void CTelvaneView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    if (isVisible())
+        LayoutPlot();
+}
+
+void CTelvaneView::mousePressEvent(QMouseEvent* pEvent)
+{
+    const QPoint point = pEvent->position().toPoint();
+    if (pEvent->button() == Qt::LeftButton && m_pPlot &&
+        m_pPlot->PlotRect().Contains(point.x(), point.y()))
+    {
+        m_nRxFrequency = m_pPlot->XToFrequency(point.x(), point.y());
+        fnSetRXFrequency(m_nRxFrequency);
+    }
+    QWidget::mousePressEvent(pEvent);
+}
+
+void CTelvaneView::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const QPoint point = pEvent->position().toPoint();
+    if (m_pPlot && m_pPlot->PlotRect().Contains(point.x(), point.y()))
+        m_pPointerFrequency->setText(QString::number(m_pPlot->XToFrequency(point.x(), point.y())));
+    QWidget::mouseMoveEvent(pEvent);
+}

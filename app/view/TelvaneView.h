@@ -1,0 +1,102 @@
+// The receiver's form: the display frame with the signal plot or a text panel over it,
+// the eight tabs, the four receiver switches, Start and Stop, the block verdict, the
+// engine's frequency, the frequency under the pointer and two diagnostic values. It
+// starts and stops the engine, takes the engine's three messages, hands every block that
+// passes the CRC switch to the document and tunes the receiver by a click in the spectrum.
+#pragma once
+
+#include "EngineMessages.h"
+
+#include <QWidget>
+
+class CSignalPlot;
+class CTelvaneDoc;
+class CTextPanel;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabBar;
+
+class CTelvaneView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The document outlives the view.
+    CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent = nullptr);
+    // Stops the engine, then lets go of the plot and the panel.
+    ~CTelvaneView() override;
+
+    // Creates the plot, inserts the tabs and shows Signal, sets the check boxes from the
+    // document and starts the engine on the default sound device. Returns the engine's
+    // answer; StartFailed tells whether it means the receiver did not start.
+    int OnInitialUpdate();
+    static bool StartFailed(int nStartResult);
+
+    // Stops whatever runs and plays a WAV recording through the engine at the pace of its
+    // audio. False, with the reason on StatusMessage, when it cannot be played.
+    bool PlayRecording(const QString& path);
+
+    void OnStart();
+    void OnStop();
+    void OnClearData();
+
+    HWND Handle() const { return m_Messages.Handle(); }
+    bool IsPlotFrozen() const { return m_bPlotFrozen; }
+    CSignalPlot* Plot() const { return m_pPlot; }
+    CTextPanel* TextPanel() const { return m_pTextPanel; }
+    QTabBar* Tabs() const { return m_pTabs; }
+
+    // The text an engine status puts on the status bar.
+    static const char* StateTextOf(int nStatus);
+
+signals:
+    // The document's state text has changed.
+    void StateTextChanged(const QString& text);
+    // Something the operator must learn about, for the status bar's message pane.
+    void StatusMessage(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+
+private:
+    void CreateForm();
+    void LayoutPlot();
+    void OnEngineMessage(unsigned int nMessage, WPARAM wParam);
+    void OnRxUpdate();
+    void OnRxStatus(int nStatus);
+    void OnRxBlock();
+    void OnTabSelChange(int nIndex);
+    void OnLogToFile();
+    void ShowTextPanel();
+    void HideTextPanel();
+    void RefillTextPanel();
+    void SetStateText(const char* pszText);
+
+    CTelvaneDoc* m_pDoc;
+    QCheckBox* m_pLogToFile = nullptr;     // 1019
+    QCheckBox* m_pUseEBlocks = nullptr;    // 1016
+    QCheckBox* m_pUseABlocks = nullptr;    // 1017
+    QLabel* m_pVerdict = nullptr;          // 1018
+    QCheckBox* m_pUseCrc = nullptr;        // 1015
+    QLabel* m_pFrequency = nullptr;        // 1010
+    QLabel* m_pDebugInteger = nullptr;     // 1008
+    QLabel* m_pPointerFrequency = nullptr; // 1007
+    QLabel* m_pDebugValue = nullptr;       // 1006
+    QTabBar* m_pTabs = nullptr;            // 1000
+    QPushButton* m_pStart = nullptr;       // 1002
+    QPushButton* m_pStop = nullptr;        // 1001
+    QFrame* m_pDisplayFrame = nullptr;     // 1004
+    CTextPanel* m_pTextPanel = nullptr;
+    bool m_bPlotFrozen = false;
+    CSignalPlot* m_pPlot = nullptr;
+    int m_nRxFrequency = 1600;
+    int m_nLastTab = 7;
+    bool m_bPlayingRecording = false;
+    CEngineMessages m_Messages;
+};

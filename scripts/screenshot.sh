@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Screenshots of the desktop receiver for the README: telvane in a real X window under
+# Xvfb, receiving a generated beacon live through ALSA (the `file` plugin reading a FIFO
+# that is fed at the pace of the air). Writes docs/telvane-signal.png (spectrum,
+# waterfall, vector scope) and docs/telvane-rawdata.png (the Raw Data tab).
+# Usage: scripts/screenshot.sh [BUILD_DIR]   (default build; about 40 s)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+docs=$PWD/docs
+work=$(mktemp -d)
+xvfb_pid= telvane_pid= feed_pid=
+cleanup() {
+    for pid in $feed_pid $telvane_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/bin/quadrel-beacon" --blocks 3 --idle-before 60 --idle-between 200 --offset 7 \
+    --ebn0 16 --ssb --seed 5 "$work/beacon.wav" >/dev/null
+mkfifo "$work/capture.fifo"
+cat >"$work/asound.conf" <<CONF
+pcm.!default {
+    type file
+    slave.pcm { type null }
+    file "/dev/null"
+    infile "$work/capture.fifo"
+    format "raw"
+}
+CONF
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 490x460x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The FIFO is held open for writing first, so the capture device opens at once.
+exec 3<>"$work/capture.fifo"
+(cd "$work" && ALSA_CONFIG_PATH="$work/asound.conf" QT_QPA_PLATFORM=xcb \
+    "$OLDPWD/$build/bin/telvane" >"$work/telvane.log" 2>&1) &
+telvane_pid=$!
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --name '^Telvane$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "telvane did not open its window" >&2; cat "$work/telvane.log" >&2; exit 1; }
+xdotool windowmove "$window" 0 0
+"$build/bin/bench_paced_feed" "$work/beacon.wav" "$work/capture.fifo" &
+feed_pid=$!
+
+# The screen cut to the window (no window manager: it stands at the top-left corner).
+shoot() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$1"
+}
+
+# Two blocks in, the third not begun: the spectrum, the waterfall's history and the scope on a locked beacon.
+sleep 28
+shoot "$docs/telvane-signal.png"
+
+# The Raw Data tab: click it in the tab bar, found from the form's fixed geometry.
+geometry=$(xdotool getwindowgeometry --shell "$window")
+eval "$geometry"
+view_top=$((HEIGHT - 399 - 24)) # the form (399 pixels) sits above the status bar
+xdotool mousemove --window "$window" 360 $((view_top + 328)) click 1
+sleep 1
+shoot "$docs/telvane-rawdata.png"
+kill "$feed_pid" 2>/dev/null || true
+echo "wrote $docs/telvane-signal.png and $docs/telvane-rawdata.png"

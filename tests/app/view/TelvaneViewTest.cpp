@@ -1,0 +1,481 @@
+// The receiver view in its main frame, on the offscreen platform, with the engine
+// capturing through real ALSA from a FIFO that nobody feeds (so it posts nothing of its
+// own) or playing a generated recording. Engine messages are posted to the view's window
+// exactly as the engine posts them.
+#include "TelvaneView.h"
+#include "AlsaFifoDevice.h"
+#include "BeaconSignal.h"
+#include "MainFrame.h"
+#include "MessageWindow.h"
+#include "SignalPlot.h"
+#include "TelvaneDoc.h"
+#include "TextPanel.h"
+#include "quadrel.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+// A sound card that hears nothing: silence into the capture FIFO at the pace of the air,
+// so the engine runs as it would on a quiet receiver and stops at once when asked. Writes
+// that would block while the engine is stopped are dropped.
+class CSilenceFeeder
+{
+public:
+    explicit CSilenceFeeder(const std::string& fifo)
+        : m_nFd(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)),
+          m_Thread([this] { Run(); })
+    {
+    }
+
+    ~CSilenceFeeder()
+    {
+        m_bStop.store(true);
+        m_Thread.join();
+        if (m_nFd >= 0)
+            ::close(m_nFd);
+    }
+
+    bool IsOpen() const { return m_nFd >= 0; }
+
+private:
+    void Run()
+    {
+        const std::vector<char> pass(2 * 2048, 0);
+        while (!m_bStop.load())
+        {
+            if (m_nFd >= 0 && ::write(m_nFd, pass.data(), pass.size()) < 0)
+            {
+                // Full while nobody captures: the air goes on without us.
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(256));
+        }
+    }
+
+    int m_nFd;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_Thread;
+};
+
+} // namespace
+
+class CTelvaneViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void TabsCreateKeepAndDestroyThePanel();
+    void PlotFreezesAcrossStopStartAndTabs();
+    void CheckBoxChangesOnlyItsOwnSwitch_data();
+    void CheckBoxChangesOnlyItsOwnSwitch();
+    void StatusTexts_data();
+    void StatusTexts();
+    void ClickOutsideThePlotDoesNotRetune();
+    void StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall();
+    void RedrawBeforeTheFirstLayoutDrawsNothing();
+    void PlayRecordingIsOnTheFileMenuAtCtrlP();
+    void StartDuringARecordingGoesBackToTheSoundCard();
+    void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
+    void ClearDataEmptiesTheShownPanel();
+    void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
+    void cleanupTestCase();
+
+private:
+    // Posts as the engine does and lets the event loop deliver it.
+    void Deliver(unsigned int nMessage, WPARAM wParam = 0);
+    QString PanelText() const { return View()->TextPanel()->toPlainText(); }
+    CTelvaneView* View() const { return m_pFrame->View(); }
+    template <typename T> T* Control(const char* pszName) const
+    {
+        return View()->findChild<T*>(QString::fromLatin1(pszName));
+    }
+    QPoint InWindow(int x, int y) const { return View()->mapTo(m_pFrame.get(), QPoint(x, y)); }
+
+    std::unique_ptr<CAlsaFifoDevice> m_pCapture;
+    std::unique_ptr<CSilenceFeeder> m_pSilence;
+    QTemporaryDir m_Scratch; // the engine and the document write here
+    std::unique_ptr<CTelvaneDoc> m_pDoc;
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+void CTelvaneViewTest::initTestCase()
+{
+    m_pCapture = std::make_unique<CAlsaFifoDevice>();
+    QVERIFY(m_pCapture->IsReady());
+    m_pSilence = std::make_unique<CSilenceFeeder>(m_pCapture->FifoPath());
+    QVERIFY(m_pSilence->IsOpen());
+    QVERIFY(m_Scratch.isValid());
+    QVERIFY(QDir::setCurrent(m_Scratch.path()));
+}
+
+void CTelvaneViewTest::init()
+{
+    m_pDoc = std::make_unique<CTelvaneDoc>();
+    m_pFrame = std::make_unique<CMainFrame>(m_pDoc.get());
+    m_pFrame->FitToView();
+    const int nStart = View()->OnInitialUpdate();
+    QVERIFY2(!CTelvaneView::StartFailed(nStart), qPrintable(QString::number(nStart)));
+    m_pFrame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pFrame.get()));
+}
+
+void CTelvaneViewTest::cleanup()
+{
+    m_pFrame.reset();
+    m_pDoc.reset();
+}
+
+void CTelvaneViewTest::cleanupTestCase()
+{
+    m_pSilence.reset();
+    m_pCapture.reset();
+}
+
+void CTelvaneViewTest::Deliver(unsigned int nMessage, WPARAM wParam)
+{
+    QVERIFY(PostMessageA(View()->Handle(), nMessage, wParam, 0));
+    QCoreApplication::processEvents();
+}
+
+void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
+{
+    QTabBar* pTabs = View()->Tabs();
+    QCOMPARE(pTabs->count(), 8);
+    QCOMPARE(pTabs->tabText(6), QStringLiteral("Raw Data"));
+    QCOMPARE(pTabs->currentIndex(), 7);
+    QVERIFY(View()->TextPanel() == nullptr);
+
+    // 8-bit text: Latin-1, and nothing after the first zero byte.
+    m_pDoc->m_RawText = std::string("dump \xE9\n\0hidden", 13);
+    m_pDoc->m_PowerText = "power";
+    pTabs->setCurrentIndex(6);
+    CTextPanel* pPanel = View()->TextPanel();
+    QVERIFY(pPanel != nullptr);
+    QVERIFY(View()->IsPlotFrozen());
+    QCOMPARE(m_pDoc->m_nCurrentTab, 6);
+    QCOMPARE(PanelText(), QString::fromUtf8("dump \xC3\xA9\n"));
+    const QWidget* pFrame = Control<QWidget>("displayFrame");
+    QCOMPARE(pPanel->geometry(), pFrame->geometry().translated(-1, -1));
+
+    // Another text tab keeps the panel and replaces its text.
+    pTabs->setCurrentIndex(3);
+    QCOMPARE(View()->TextPanel(), pPanel);
+    QCOMPARE(PanelText(), QStringLiteral("power"));
+
+    pTabs->setCurrentIndex(7);
+    QVERIFY(View()->TextPanel() == nullptr);
+    QVERIFY(!View()->IsPlotFrozen());
+    QCOMPARE(m_pDoc->m_nCurrentTab, 7);
+}
+
+void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
+{
+    const CSignalPlot* pPlot = View()->Plot();
+    QVERIFY(pPlot->IsLaidOut());
+    // The engine's own updates arrive as well: an unfrozen plot draws at least ours.
+    int nPictures = pPlot->ComposedPictures();
+    Deliver(WM_RX_UPDATE);
+    QVERIFY(pPlot->ComposedPictures() > nPictures);
+
+    View()->OnStop();
+    QVERIFY(View()->IsPlotFrozen());
+    nPictures = pPlot->ComposedPictures();
+    Deliver(WM_RX_UPDATE);
+    QCOMPARE(pPlot->ComposedPictures(), nPictures);
+
+    // Selecting Signal from a text tab unfreezes it.
+    View()->Tabs()->setCurrentIndex(2);
+    Deliver(WM_RX_UPDATE);
+    QCOMPARE(pPlot->ComposedPictures(), nPictures);
+    View()->Tabs()->setCurrentIndex(7);
+    Deliver(WM_RX_UPDATE);
+    QCOMPARE(pPlot->ComposedPictures(), nPictures + 1);
+
+    // Stop freezes on any tab; Start unfreezes on any tab.
+    View()->Tabs()->setCurrentIndex(4);
+    View()->OnStop();
+    View()->OnStart();
+    QVERIFY(!View()->IsPlotFrozen());
+    QVERIFY(View()->TextPanel() != nullptr);
+    nPictures = pPlot->ComposedPictures();
+    Deliver(WM_RX_UPDATE);
+    QVERIFY(pPlot->ComposedPictures() > nPictures);
+
+    // A text tab chosen while running freezes the plot again, engine updates included.
+    View()->Tabs()->setCurrentIndex(7);
+    View()->Tabs()->setCurrentIndex(1);
+    nPictures = pPlot->ComposedPictures();
+    Deliver(WM_RX_UPDATE);
+    QTest::qWait(600);
+    QCOMPARE(pPlot->ComposedPictures(), nPictures);
+}
+
+void CTelvaneViewTest::CheckBoxChangesOnlyItsOwnSwitch_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("switchIndex"); // 0 CRC, 1 A-blocks, 2 E-blocks, 3 log
+    QTest::newRow("Use CRC") << "useCrc" << 0;
+    QTest::newRow("Use A-Blocks") << "useABlocks" << 1;
+    QTest::newRow("Use E-Blocks") << "useEBlocks" << 2;
+    QTest::newRow("Log to File") << "logToFile" << 3;
+}
+
+void CTelvaneViewTest::CheckBoxChangesOnlyItsOwnSwitch()
+{
+    QFETCH(QString, box);
+    QFETCH(int, switchIndex);
+    int* switches[] = {&m_pDoc->m_bUseCrc, &m_pDoc->m_bUseABlocks, &m_pDoc->m_bUseEBlocks,
+                       &m_pDoc->m_bLogToFile};
+    QCheckBox* pBox = View()->findChild<QCheckBox*>(box);
+    QVERIFY(pBox != nullptr);
+    int before[4];
+    for (int n = 0; n < 4; ++n)
+        before[n] = *switches[n];
+    QCOMPARE(pBox->isChecked(), before[switchIndex] != 0);
+
+    pBox->click();
+    for (int n = 0; n < 4; ++n)
+        QCOMPARE(*switches[n], n == switchIndex ? 1 - before[n] : before[n]);
+    pBox->click();
+    QCOMPARE(*switches[switchIndex], before[switchIndex]);
+}
+
+void CTelvaneViewTest::StatusTexts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("looking") << 0 << " Looking for Signal ";
+    QTest::newRow("searching") << 1 << " Searching for Sync ";
+    QTest::newRow("reading") << 2 << "    Reading Block   ";
+    QTest::newRow("cpu") << 3 << " CPU too slow ";
+    QTest::newRow("end of recording") << 4 << " End of Recording ";
+    QTest::newRow("unknown 5") << 5 << " Error ";
+    QTest::newRow("negative") << -1 << " Error ";
+    QTest::newRow("error status") << 10 << " Error ";
+    QTest::newRow("last error status") << 33 << " Error ";
+}
+
+void CTelvaneViewTest::StatusTexts()
+{
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    View()->OnStop(); // the engine's own reports stay out of the way
+    Deliver(WM_RX_STATUS, static_cast<WPARAM>(static_cast<LPARAM>(status)));
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), text);
+    QCOMPARE(m_pFrame->StatePane()->text(), text);
+    if (status == RXS_READING_BLOCK)
+        QCOMPARE(Control<QLabel>("verdict")->text(), QStringLiteral("Reading Block"));
+}
+
+void CTelvaneViewTest::ClickOutsideThePlotDoesNotRetune()
+{
+    // Clicks go through the window, so that what lies over the plot takes part.
+    QWindow* pWindow = m_pFrame->windowHandle();
+    const SPlotRect rect = View()->Plot()->PlotRect();
+    QCOMPARE(rect.Width(), 468);
+    QCOMPARE(rect.Height(), 312);
+    QLabel* pPointer = Control<QLabel>("pointerFrequency");
+    View()->OnStop(); // a running carrier search would retune on its own
+
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left + 234, rect.top + 100));
+    QCOMPARE(fnGetRXFrequency(), 1898);
+    QTest::mouseMove(pWindow, InWindow(rect.left + 234, rect.top + 10));
+    QTRY_COMPARE(pPointer->text(), QStringLiteral("1898"));
+
+    const QPoint outside[] = {QPoint(rect.right, rect.top + 100), QPoint(rect.left - 1, rect.top),
+                              QPoint(rect.left + 100, rect.bottom),
+                              QPoint(rect.left + 100, rect.top - 1)};
+    for (const QPoint& point : outside)
+    {
+        QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(point.x(), point.y()));
+        QCOMPARE(fnGetRXFrequency(), 1898);
+        QTest::mouseMove(pWindow, InWindow(point.x(), point.y()));
+        QCOMPARE(pPointer->text(), QStringLiteral("1898"));
+    }
+
+    // The plot's left edge is 0 Hz, which the engine raises to its lowest frequency.
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left, rect.bottom - 1));
+    QCOMPARE(fnGetRXFrequency(), 200);
+}
+
+void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
+{
+    View()->OnStop();
+    CSignalPlot* pPlot = View()->Plot();
+    pPlot->SetCursorFrequency(1600);
+    QCOMPARE(pPlot->CursorX(), 197);
+    for (int n = 0; n < 3; ++n)
+        pPlot->Redraw();
+    const QImage picture = pPlot->Picture();
+    QCOMPARE(picture.size(), QSize(468, 312));
+    const int cy = 3 * 312 / 4;
+
+    int nGreen = 0;
+    int nYellowCursor = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+        {
+            const QRgb pixel = picture.pixel(x, y);
+            nGreen += pixel == qRgb(0, 255, 0);
+            if (y >= cy)
+                QVERIFY2(pixel == qRgb(0, 0, 0), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            if (x == 197 && pixel == qRgb(255, 255, 0))
+                ++nYellowCursor;
+        }
+    QCOMPARE(nGreen, 0); // every value 0 lies on row cy, under the waterfall
+    // The dotted cursor above the waterfall, under the level lines.
+    QVERIFY(nYellowCursor > cy / 3 && nYellowCursor < cy);
+    for (int k = 10; k <= 80; k += 10)
+        QCOMPARE(picture.pixel(300, 312 * k / 107), qRgb(128, 128, 128));
+    QVERIFY(!pPlot->IsWarningShown());
+}
+
+void CTelvaneViewTest::RedrawBeforeTheFirstLayoutDrawsNothing()
+{
+    CSignalPlot plot;
+    plot.SetFrameSize(468, 312);
+    plot.SetCursorFrequency(1600);
+    plot.Redraw();
+    QCOMPARE(plot.ComposedPictures(), 0);
+    QVERIFY(plot.Picture().isNull());
+    QCOMPARE(plot.XToFrequency(100, 100), 0);
+}
+
+void CTelvaneViewTest::PlayRecordingIsOnTheFileMenuAtCtrlP()
+{
+    QAction* pPlay = nullptr;
+    for (QAction* pAction : m_pFrame->findChildren<QAction*>())
+        if (pAction->text() == QStringLiteral("&Play Recording..."))
+            pPlay = pAction;
+    QVERIFY(pPlay != nullptr);
+    QCOMPARE(pPlay->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
+void CTelvaneViewTest::StartDuringARecordingGoesBackToTheSoundCard()
+{
+    // 20 s of the beacon's idle pattern: the recording finds the signal, the silent
+    // sound card does not.
+    SBeaconOptions options;
+    options.nIdleBefore = 1000;
+    const std::string path = QDir::current().filePath(QStringLiteral("idle.wav")).toStdString();
+    std::string error;
+    QVERIFY2(WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error), error.c_str());
+
+    QVERIFY(View()->PlayRecording(QString::fromStdString(path)));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" Searching for Sync "), 5000);
+    View()->OnStart();
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" Looking for Signal "), 5000);
+    QTest::qWait(1000);
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), QStringLiteral(" Looking for Signal "));
+}
+
+void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()
+{
+    // A directory in the way of today's bad-block log: the file can be neither opened
+    // nor created.
+    char szName[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(szName, sizeof szName, "BadCRC%y%m%d.raw", &utc);
+    QVERIFY(QDir().mkpath(QString::fromLatin1(szName)));
+
+    View()->OnStop();
+    Control<QCheckBox>("useCrc")->click();
+    Control<QCheckBox>("logToFile")->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 1);
+
+    // The engine has decoded nothing: its block has a bad CRC, which "Use CRC" off lets
+    // through to the document and its log.
+    Deliver(WM_RX_BLOCK);
+    QCOMPARE(Control<QLabel>("verdict")->text(), QStringLiteral("Last CRC Bad"));
+    QCOMPARE(m_pDoc->m_bLogToFile, 0);
+    QVERIFY(!Control<QCheckBox>("logToFile")->isChecked());
+    QVERIFY(Control<QCheckBox>("useCrc")->isChecked() == false);
+    QVERIFY2(m_pFrame->statusBar()->currentMessage().contains(QStringLiteral("Logging turned off")),
+             qPrintable(m_pFrame->statusBar()->currentMessage()));
+    QVERIFY(QDir().rmdir(QString::fromLatin1(szName)));
+}
+
+void CTelvaneViewTest::ClearDataEmptiesTheShownPanel()
+{
+    m_pDoc->m_RawText = "dump";
+    View()->Tabs()->setCurrentIndex(6);
+    QCOMPARE(PanelText(), QStringLiteral("dump"));
+    View()->OnClearData();
+    QCOMPARE(PanelText(), QString());
+    QVERIFY(m_pDoc->m_RawText.empty());
+}
+
+namespace
+{
+
+BlockData MakeBlock(unsigned char type, int nSeed)
+{
+    BlockData data{};
+    data[0] = type;
+    for (size_t n = 1; n < data.size(); ++n)
+        data[n] = static_cast<unsigned char>((n * 37 + static_cast<size_t>(nSeed) * 101) & 0xFF);
+    return data;
+}
+
+} // namespace
+
+void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown()
+{
+    // Silence, then the beacon 150 Hz above the receiver's resting frequency: only a
+    // carrier search on fresh spectra finds it.
+    const BlockData block = MakeBlock('X', 1);
+    SBeaconOptions options;
+    options.dCarrierHz = 1750.0;
+    options.nTimingOffset = 16000; // 2 s
+    options.nIdleBefore = 40;
+    options.nIdleBetween = 8;
+    const std::vector<int16_t> samples = SynthesizeBeacon({block}, options);
+    const std::string path = QDir::current().filePath(QStringLiteral("moved.wav")).toStdString();
+    std::string error;
+    QVERIFY2(WriteWavFile(path, samples, 8000, &error), error.c_str());
+
+    QVERIFY(View()->PlayRecording(QString::fromStdString(path)));
+    // The Raw Data tab freezes the plot while the recording is still silent.
+    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
+    QVERIFY(View()->IsPlotFrozen());
+
+    QLabel* pVerdict = Control<QLabel>("verdict");
+    QTRY_COMPARE_WITH_TIMEOUT(pVerdict->text(), QStringLiteral("Last CRC OK"), 25000);
+    QVERIFY(std::memcmp(m_pDoc->m_LastBlock, block.data(), block.size()) == 0);
+    char szLine[80];
+    std::snprintf(szLine, sizeof szLine,
+                  "\n000-[%02X][%02X][%02X][%02X][%02X][%02X][%02X][%02X]  [%02X]", block[0],
+                  block[1], block[2], block[3], block[4], block[5], block[6], block[7], block[8]);
+    QVERIFY2(PanelText().contains(QString::fromLatin1(szLine)), szLine);
+    QCOMPARE(PanelText(), QString::fromLatin1(m_pDoc->m_RawText.c_str()));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" End of Recording "), 10000);
+}
+
+QTEST_MAIN(CTelvaneViewTest)
+#include "TelvaneViewTest.moc"
