@@ -3,8 +3,8 @@
 // Usage: bench_sensitivity [BLOCKS_PER_POINT]   (default 50)
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "MessageWindow.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <chrono>

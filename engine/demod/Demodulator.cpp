@@ -2,8 +2,8 @@
 
 #include "Crc16.h"
 #include "DebugValues.h"
-#include "MessageWindow.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <cmath>
 #include <cstring>

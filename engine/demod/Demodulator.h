@@ -12,7 +12,7 @@
 #pragma once
 
 #include "IQLowpass.h"
-#include "WindowHandle.h"
+#include "quadrel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "ReceiveThread.h"
 
-#include "MessageWindow.h"
 #include "WorkerThread.h"
 #include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "sources/SoundIn.h"
 #include "sources/SourceErrors.h"
 #include "sources/WaveFileIn.h"

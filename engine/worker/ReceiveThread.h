@@ -10,7 +10,7 @@
 #pragma once
 
 #include "WaveFormat.h"
-#include "WindowHandle.h"
+#include "quadrel.h"
 
 #include <atomic>
 #include <condition_variable>

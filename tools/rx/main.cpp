@@ -3,10 +3,10 @@
 // prints every telemetry block with the same renderings and daily raw logs as the
 // desktop receiver.
 #include "BlockSink.h"
-#include "MessageWindow.h"
 #include "RxOptions.h"
 #include "SampleInput.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <chrono>
