@@ -92,6 +92,7 @@ void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer, HWND hHostWnd)
     m_nBestSlot = 0;
     m_nSlot = 0;
     m_nCrcOk = 0;
+    m_nUnpostedVerdict = -1;
     m_bSearching = 1;
 
     m_nTapIdx = 20;
@@ -132,7 +133,32 @@ int CDemodulator::SetFrequencyLocked(int nFrequency, int bForce)
 
 int CDemodulator::ProcessBuffer(const double* pSamples)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    int nState;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        nState = ProcessSamples(pSamples);
+    }
+    PostCompletedBlock();
+    return nState;
+}
+
+void CDemodulator::PostCompletedBlock()
+{
+    int nVerdict;
+    HWND hWnd;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        nVerdict = m_nUnpostedVerdict;
+        m_nUnpostedVerdict = -1;
+        hWnd = m_hHostWnd;
+    }
+    // Outside the lock: the host's notifier runs on this thread and may read the block.
+    if (nVerdict >= 0)
+        PostMessageA(hWnd, WM_RX_BLOCK, static_cast<WPARAM>(nVerdict), 0);
+}
+
+int CDemodulator::ProcessSamples(const double* pSamples)
+{
     m_bBadBlock = 0;
 
     // The oscillator's cosine and sine follow the phase by rotating a unit phasor one
@@ -379,7 +405,7 @@ void CDemodulator::AdvanceFrame()
             m_bBadBlock = 1;
         }
         m_nState = 1;
-        PostMessageA(m_hHostWnd, WM_RX_BLOCK, static_cast<WPARAM>(m_nCrcOk), 0);
+        m_nUnpostedVerdict = m_nCrcOk;
         m_nByteCount = 0;
         break;
     }
