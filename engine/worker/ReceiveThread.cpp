@@ -93,7 +93,8 @@ bool CReceiveThread::CreateObjects()
             return false;
     }
     delete[] m_pSamples;
-    m_pSamples = new (std::nothrow) double[kSampleBufferLen];
+    // Silence until the first read: a capture restart on the first pass goes on with it.
+    m_pSamples = new (std::nothrow) double[kSampleBufferLen]();
     return m_pSamples != nullptr;
 }
 

@@ -105,6 +105,30 @@ TEST_F(LiveCapture, BeaconFedThroughAlsaIsDecodedAndSurvivesAStall)
     EXPECT_TRUE(fs::exists("CorData.prn"));
 }
 
+TEST_F(LiveCapture, RestartOnTheFirstPassGoesOnWithSilence)
+{
+    // Nothing is fed: the first read times out, capture restarts, and the pass goes on
+    // with what the sample buffer holds, which must be silence, not stale memory.
+    ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
+    std::vector<int> statuses;
+    MSG msg;
+    bool bUpdate = false;
+    while (!bUpdate && WaitMessageA(&msg, m_hWnd, 5000))
+    {
+        if (msg.message == WM_RX_STATUS)
+            statuses.push_back(static_cast<int>(msg.wParam));
+        bUpdate = msg.message == WM_RX_UPDATE;
+    }
+    ASSERT_TRUE(bUpdate);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), RXS_CPU_TOO_SLOW), statuses.end());
+
+    std::vector<int> spectrum(512, -1);
+    EXPECT_EQ(fnGetFFTData(spectrum.data(), 0, 511), 0) << "overload flag";
+    for (int n = 0; n < 512; ++n)
+        ASSERT_EQ(spectrum[n], 0) << "bin " << n;
+    m_capture.Write(std::vector<int16_t>(2048, 0)); // lets the stop end the next read
+}
+
 TEST_F(LiveCapture, FeedThatDiesEndsInAnErrorStatusNotAHang)
 {
     ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
