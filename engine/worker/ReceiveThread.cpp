@@ -488,7 +488,10 @@ void CReceiveThread::DumpCorrelation()
     {
         std::lock_guard<std::mutex> lock(m_EngineLock);
         DebugValues().m_nValue.store(m_pSpectrum ? m_pSpectrum->FindCarrierPeak() : -1);
-        CopyAfcCorrelationTable(table);
+        if (m_pSpectrum)
+            m_pSpectrum->CopyCorrelationTable(table);
+        else
+            std::memset(table, 0, sizeof(table));
     }
     for (int n = 0; n < kAfcTableLength; ++n)
         std::fprintf(pFile, "%d,%g\n", n, table[n]);
