@@ -46,7 +46,9 @@ extern "C"
      * reports posted to hWnd. Returns the receiver status once the worker has reported
      * (0 to 3), an error status 10 to 33 when the source could not be opened (the text
      * comes from fnGetErrorString), or -1 when no worker thread could be created. A call
-     * while the receiver runs only redirects WM_RX_UPDATE and WM_RX_STATUS to hWnd. */
+     * while the receiver runs only redirects WM_RX_UPDATE and WM_RX_STATUS to hWnd and
+     * stores nDeviceId, which the next restart of capture (after an overflow or a
+     * time-out) opens. */
     QUADREL_API int fnStartSoundReceive(HWND hWnd, int nDeviceId);
 
     /* Starts the receiver on a mono, 16-bit, 8000 samples/s PCM WAV recording, played at

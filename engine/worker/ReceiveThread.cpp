@@ -51,7 +51,6 @@ struct SReceiveRun
     double* pSamples = nullptr;
     std::string WavePath;
     WAVEFORMATEX Format{};
-    int nDevice = -1;
     std::chrono::steady_clock::time_point NextPass;
 };
 
@@ -130,7 +129,6 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
         pRun->pSamples = m_pSamples;
         pRun->WavePath = m_WavePath;
         pRun->Format = m_CaptureFormat;
-        pRun->nDevice = m_nCaptureDevice.load();
 
         pRun->pThread = CWinThread::BeginSuspended(&CReceiveThread::WorkerEntry, pRun);
         if (!pRun->pThread)
@@ -327,7 +325,8 @@ int CReceiveThread::OpenSource(SReceiveRun& run)
     }
     if (!run.pSoundIn)
         return kErrNoMemory;
-    return run.pSoundIn->Open(&run.Format, kPassSamples, run.nDevice);
+    // The device stored last, also by a start while running: each opening takes it.
+    return run.pSoundIn->Open(&run.Format, kPassSamples, m_nCaptureDevice.load());
 }
 
 CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)

@@ -92,7 +92,7 @@ private:
     void FinishRun(SReceiveRun& run);
 
     int m_nVersion = 16;
-    std::atomic<int> m_nCaptureDevice{-1};
+    std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
     CDemodulator* m_pDemodulator = nullptr;
     std::atomic<int> m_bStop{0}; // set by a stop, cleared by a start
     std::atomic<int> m_bRunning{0};

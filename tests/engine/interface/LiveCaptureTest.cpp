@@ -129,6 +129,24 @@ TEST_F(LiveCapture, RestartOnTheFirstPassGoesOnWithSilence)
     m_capture.Write(std::vector<int16_t>(2048, 0)); // lets the stop end the next read
 }
 
+TEST_F(LiveCapture, DeviceGivenWhileRunningIsOpenedByTheNextRestart)
+{
+    ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
+    // A start while running only stores the device...
+    EXPECT_LE(fnStartSoundReceive(m_hWnd, 99), RXS_CPU_TOO_SLOW);
+    // ...which the restart after the first read's time-out opens: there is no card 99.
+    std::vector<int> statuses;
+    MSG msg;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while ((statuses.empty() || statuses.back() <= RXS_CPU_TOO_SLOW) &&
+           std::chrono::steady_clock::now() < end)
+        if (WaitMessageA(&msg, m_hWnd, 500) && msg.message == WM_RX_STATUS)
+            statuses.push_back(static_cast<int>(msg.wParam));
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2], RXS_CPU_TOO_SLOW);
+    EXPECT_GT(statuses.back(), RXS_CPU_TOO_SLOW);
+}
+
 TEST_F(LiveCapture, FeedThatDiesEndsInAnErrorStatusNotAHang)
 {
     ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
