@@ -1,6 +1,7 @@
 // Real ALSA capture without a sound card: the process's ALSA configuration makes the
 // default capture device read its audio from a FIFO that the test feeds. A FIFO that
-// is held open but not written gives a real input time-out.
+// is held open but not written gives a real input time-out. The configuration is the
+// process's only while the object lives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,12 +41,20 @@ public:
                                  "    file \"/dev/null\"\n"
                                  "    infile \""
                               << m_fifo << "\"\n    format \"raw\"\n}\n";
+        const char* pszOld = std::getenv("ALSA_CONFIG_PATH");
+        m_bHadConfigPath = pszOld != nullptr;
+        if (pszOld)
+            m_oldConfigPath = pszOld;
         ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     }
 
     ~CAlsaTestCapture()
     {
         Release();
+        if (m_bHadConfigPath)
+            ::setenv("ALSA_CONFIG_PATH", m_oldConfigPath.c_str(), 1);
+        else
+            ::unsetenv("ALSA_CONFIG_PATH");
         std::error_code error;
         std::filesystem::remove_all(m_dir, error);
     }
@@ -91,4 +100,6 @@ private:
     std::filesystem::path m_dir;
     std::string m_fifo;
     int m_nFd = -1;
+    bool m_bHadConfigPath = false;
+    std::string m_oldConfigPath;
 };

@@ -26,6 +26,7 @@ protected:
     void TearDown() override
     {
         fnStopReceive();
+        fnSetRXFrequency(1600);
         m_capture.Release();
         UnregisterMessageWindow(m_hWnd);
     }
