@@ -345,8 +345,7 @@ CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
             return EPass::Read;
         if (nRead == 0)
             return EPass::Ended;
-        DetachRun(run);
-        SetError(run, run.pWaveIn->LastError());
+        FailRun(run, run.pWaveIn->LastError());
         return EPass::Failed;
     }
 
@@ -364,9 +363,23 @@ CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
             return EPass::Read;
     }
     run.pSoundIn->Close();
-    DetachRun(run);
-    SetError(run, nCode);
+    FailRun(run, nCode);
     return EPass::Failed;
+}
+
+void CReceiveThread::FailRun(SReceiveRun& run, int nCode)
+{
+    DetachRun(run);
+    bool bWasRunning;
+    {
+        std::lock_guard<std::mutex> lock(m_ReportLock);
+        bWasRunning = ReportsLocked(run) && m_bRunning.load();
+    }
+    // The source stopped under a running receiver: its diagnostics are written as at a
+    // stop, before the host hears of the failure and perhaps ends.
+    if (bWasRunning)
+        DumpCorrelation();
+    SetError(run, nCode);
 }
 
 bool CReceiveThread::ReportsLocked(const SReceiveRun& run) const

@@ -86,6 +86,8 @@ private:
     void PostStatus(SReceiveRun& run, int nStatus);
     void PostStatusLocked(SReceiveRun& run, int nStatus);
     void SetError(SReceiveRun& run, int nCode);
+    // Ends a running run whose source failed: "CorData.prn", then the error.
+    void FailRun(SReceiveRun& run, int nCode);
     void ReleaseSources(SReceiveRun& run);
     bool DetachRunLocked(SReceiveRun& run);
     void DetachRun(SReceiveRun& run);

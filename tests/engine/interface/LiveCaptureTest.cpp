@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,14 +62,18 @@ protected:
 
 TEST_F(LiveCapture, DeviceThatDoesNotExistIsReportedAndNothingIsPosted)
 {
-    EXPECT_EQ(fnStartSoundReceive(m_hWnd, 7), 21);
-    char text[48];
-    fnGetErrorString(text);
-    EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
-    MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
-    fnStopReceive();
-    EXPECT_FALSE(fs::exists("CorData.prn"));
+    // Card 7 is absent; ALSA rejects card numbers from 32 on by name.
+    for (int nDevice : {7, 32})
+    {
+        EXPECT_EQ(fnStartSoundReceive(m_hWnd, nDevice), 21) << nDevice;
+        char text[48];
+        fnGetErrorString(text);
+        EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
+        fnStopReceive();
+        EXPECT_FALSE(fs::exists("CorData.prn"));
+    }
 }
 
 TEST_F(LiveCapture, BeaconFedThroughAlsaIsDecodedAndSurvivesAStall)
@@ -167,7 +173,14 @@ TEST_F(LiveCapture, FeedThatDiesEndsInAnErrorStatusNotAHang)
     char text[48];
     fnGetErrorString(text);
     EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
+    // The run's diagnostics were written when capture stopped, before the host heard.
+    std::ifstream dump("CorData.prn");
+    int nLines = 0;
+    for (std::string line; std::getline(dump, line);)
+        ++nLines;
+    EXPECT_EQ(nLines, 231);
     // The worker has ended itself: a stop finds nothing to stop.
+    fs::remove("CorData.prn");
     fnStopReceive();
     EXPECT_FALSE(fs::exists("CorData.prn"));
 }
