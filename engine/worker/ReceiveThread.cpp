@@ -493,6 +493,8 @@ void CReceiveThread::GetErrorText(std::string& text)
 
 void CReceiveThread::DumpCorrelation()
 {
+    // A stop and a run whose source fails at that moment may both dump: one at a time.
+    std::lock_guard<std::mutex> dumpLock(m_DumpLock);
     std::FILE* pFile = std::fopen("CorData.prn", "w");
     if (!pFile)
         return;

@@ -111,6 +111,7 @@ private:
     WAVEFORMATEX m_CaptureFormat{};
     std::mutex m_EngineLock; // every call into the spectrum analyser
     std::mutex m_ErrorLock;  // the error text
+    std::mutex m_DumpLock;   // the writing of "CorData.prn"
 
     // Taken before m_ErrorLock, never before m_RunLock: a start's generation count and
     // its reset of the status words, and every report a run makes to the engine.

@@ -3,10 +3,10 @@
 // code stay inside, so hosts cannot come to depend on them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,21 +14,37 @@
 namespace
 {
 
-// Names of the functions that include/*.h declare with QUADREL_API: lines that begin
-// with the macro and name the function before its parameter list.
+// The function a header line declares with QUADREL_API: the line begins with the
+// macro and names the function before its parameter list. Empty for other lines.
+std::string DeclaredName(const std::string& line)
+{
+    const size_t nStart = line.find_first_not_of(" \t");
+    if (nStart == std::string::npos || line.compare(nStart, 12, "QUADREL_API ") != 0)
+        return {};
+    size_t nEnd = line.find('(', nStart);
+    if (nEnd == std::string::npos)
+        return {};
+    while (nEnd > nStart && line[nEnd - 1] == ' ')
+        --nEnd;
+    size_t nBegin = nEnd;
+    while (nBegin > nStart &&
+           (std::isalnum(static_cast<unsigned char>(line[nBegin - 1])) || line[nBegin - 1] == '_'))
+        --nBegin;
+    return line.substr(nBegin, nEnd - nBegin);
+}
+
+// Names of the functions that include/*.h declare with QUADREL_API.
 std::set<std::string> DeclaredExports()
 {
     std::set<std::string> names;
-    const std::regex declaration(R"(^\s*QUADREL_API\s+[^;(]*?\b(\w+)\s*\()");
     for (const auto& entry : std::filesystem::directory_iterator(QUADREL_INCLUDE_DIR))
     {
         if (entry.path().extension() != ".h")
             continue;
         std::ifstream file(entry.path());
-        std::smatch match;
         for (std::string line; std::getline(file, line);)
-            if (std::regex_search(line, match, declaration))
-                names.insert(match[1]);
+            if (const std::string name = DeclaredName(line); !name.empty())
+                names.insert(name);
     }
     return names;
 }
