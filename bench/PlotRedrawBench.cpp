@@ -3,7 +3,7 @@
 // image. The engine plays a noisy beacon recording meanwhile, so the spectrum is real.
 // Usage: bench_plot_redraw [REDRAWS]   (default 2000; runs offscreen)
 #include "BeaconSignal.h"
-#include "MessageWindow.h"
+#include "quadrel_window.h"
 #include "SignalPlot.h"
 #include "quadrel.h"
 

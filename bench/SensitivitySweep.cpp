@@ -6,8 +6,8 @@
 // at levels 0, 1 and 2, and the Eb/N0 at which each level reaches 90 %.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "MessageWindow.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <chrono>

@@ -7,8 +7,8 @@
 // Usage: bench_soak [CYCLES]   (default 1000)
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "MessageWindow.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,22 @@
-/* Quadrel: the receiver engine's interface for its hosts. */
+/* Quadrel: the receiver engine's interface for its hosts. The message windows that
+ * receive its reports are declared in quadrel_window.h. */
 #ifndef QUADREL_H
 #define QUADREL_H
 
-#include "WindowHandle.h"
+#include <stdint.h>
+
+/* Marks what the library exports; everything else in it stays hidden. */
+#if defined(__GNUC__)
+#define QUADREL_API __attribute__((visibility("default")))
+#else
+#define QUADREL_API
+#endif
+
+/* Handle of a message window (quadrel_window.h), to which the engine posts its
+ * reports. Opaque: the value is a key of the library's registry, never dereferenced. */
+typedef struct tagMessageWindow* HWND;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
 
 /* Messages the engine posts to the host window. */
 #define WM_RX_UPDATE 2024 /* once per pass of 2048 samples; wParam 0 */
@@ -32,8 +46,10 @@ extern "C"
      * reports posted to hWnd. Returns the receiver status once the worker has reported
      * (0 to 3), an error status 10 to 33 when the source could not be opened (the text
      * comes from fnGetErrorString), or -1 when no worker thread could be created. A call
-     * while the receiver runs only redirects WM_RX_UPDATE and WM_RX_STATUS to hWnd. */
-    int fnStartSoundReceive(HWND hWnd, int nDeviceId);
+     * while the receiver runs only redirects WM_RX_UPDATE and WM_RX_STATUS to hWnd and
+     * stores nDeviceId, which the next restart of capture (after an overflow or a
+     * time-out) opens. */
+    QUADREL_API int fnStartSoundReceive(HWND hWnd, int nDeviceId);
 
     /* Starts the receiver on a mono, 16-bit, 8000 samples/s PCM WAV recording, played at
      * the pace of its audio (one pass of 2048 samples per 256 ms). Returns 101 to 105 for
@@ -42,47 +58,47 @@ extern "C"
      * the receiver does not take, 100 when memory ran out; otherwise as
      * fnStartSoundReceive. At the end of the recording the engine posts WM_RX_STATUS with
      * RXS_END_OF_DATA, closes the file and ends the run itself. */
-    int fnStartWaveReceive(HWND hWnd, const char* pszPath);
+    QUADREL_API int fnStartWaveReceive(HWND hWnd, const char* pszPath);
 
     /* Writes "CorData.prn" in the current directory, stops the worker and waits up to
      * 2.5 s for it. Does nothing when no run is active. */
-    void fnStopReceive(void);
+    QUADREL_API void fnStopReceive(void);
 
     /* Tunes to nHz, clamped to 200..3400; returns the clamped value. */
-    int fnSetRXFrequency(int nHz);
+    QUADREL_API int fnSetRXFrequency(int nHz);
 
     /* The receive frequency in Hz as the carrier tracking has it. */
-    int fnGetRXFrequency(void);
+    QUADREL_API int fnGetRXFrequency(void);
 
     /* Writes the spectrum display values of bins nFirst..nLast into pDst[nFirst] to
      * pDst[nLast] (nFirst clamped to 0..1022, nLast to 1..1023; bins 512 and up read 0;
      * pDst must hold nLast + 1 ints) and returns the overload flag. Reading the spectrum
      * lets the engine feed it the next pass. */
-    int fnGetFFTData(int* pDst, int nFirst, int nLast);
+    QUADREL_API int fnGetFFTData(int* pDst, int nFirst, int nLast);
 
     /* Copies the last telemetry block (RX_BLOCK_BYTES bytes); returns 1 when its CRC was
      * good, 0 when not. */
-    int fnGetDataBlock(unsigned char* pDst);
+    QUADREL_API int fnGetDataBlock(unsigned char* pDst);
 
     /* Copies the last error text (at most 47 characters and the NUL; pszDst holds 48). */
-    void fnGetErrorString(char* pszDst);
+    QUADREL_API void fnGetErrorString(char* pszDst);
 
     /* The carrier loop's smoothed error into *pValue1, 0.0 into *pValue2; returns the
      * symbol timing's sample slot, or after a stop the carrier search's result. */
-    int fnGetDebugData(double* pValue1, double* pValue2);
+    QUADREL_API int fnGetDebugData(double* pValue1, double* pValue2);
 
     /* Writes 500 into pDst[0] to pDst[9] and returns 500. */
-    int fnGetSyncData(int* pDst);
+    QUADREL_API int fnGetSyncData(int* pDst);
 
     /* Copies the vector-scope ring: 8 pairs (x, y) in thousandths, 16 ints. */
-    void fnGetVectorData(int* pDst);
+    QUADREL_API void fnGetVectorData(int* pDst);
 
     /* The engine's version in hundredths (16: version 0.16). */
-    int fnGetDLLVersion(void);
+    QUADREL_API int fnGetDLLVersion(void);
 
     /* Display parameters of the spectrum: averaging count, output value of full scale,
      * reference level in dB (0: linear values). */
-    void fnSetFFTParams(int nParam1, double dParam2, int nParam3);
+    QUADREL_API void fnSetFFTParams(int nParam1, double dParam2, int nParam3);
 
     /* Beyond the thirteen: repair of blocks whose CRC failed. The engine flips the
      * decisions of the 8 least reliable bits of such a block, each alone (level 1) and
@@ -94,11 +110,11 @@ extern "C"
 
     /* Sets the repair level, clamped to 0 (off, the default) .. 2; returns the level set.
      * It holds from the next completed block until changed, across starts and stops. */
-    int fnSetRepairLevel(int nLevel);
+    QUADREL_API int fnSetRepairLevel(int nLevel);
 
     /* How many bit decisions the last completed block needed flipped to pass its CRC:
      * 0 for a block taken as received or one that failed, else 1 or 2. */
-    int fnGetRepairedBits(void);
+    QUADREL_API int fnGetRepairedBits(void);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,4 @@
-#include "MessageWindow.h"
+#include "quadrel_window.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -52,6 +52,9 @@ struct SCapture
 // ALSA's own messages would only repeat, less plainly, what the results report.
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
+// Why the last open on this thread failed, in ALSA's words; empty after a success.
+thread_local std::string t_LastOpenError;
+
 MMRESULT MapAlsaError(int nError)
 {
     switch (-nError)
@@ -71,6 +74,13 @@ MMRESULT MapAlsaError(int nError)
     }
 }
 
+// At open time the format is not yet known to ALSA: EINVAL there means a name it
+// rejects, such as a card number beyond its range.
+MMRESULT MapAlsaOpenError(int nError)
+{
+    return nError == -EINVAL ? MMSYSERR_BADDEVICEID : MapAlsaError(nError);
+}
+
 struct SOpenAttempt
 {
     std::mutex Lock;
@@ -83,9 +93,11 @@ struct SOpenAttempt
 
 // Opens a capture device, giving up after kOpenWaitMs. Opening can block for good:
 // ALSA's file plugin, for one, waits in open() for a writer to a FIFO that may never
-// come back. The attempt then goes on alone and closes what it opens too late.
-int OpenCaptureDevice(const std::string& name, snd_pcm_t** ppPcm)
+// come back. The attempt then goes on alone and closes what it opens too late, and
+// *pbTimedOut is set.
+int OpenCaptureDevice(const std::string& name, snd_pcm_t** ppPcm, bool* pbTimedOut)
 {
+    *pbTimedOut = false;
     auto pAttempt = std::make_shared<SOpenAttempt>();
     try
     {
@@ -118,6 +130,7 @@ int OpenCaptureDevice(const std::string& name, snd_pcm_t** ppPcm)
                                  [&] { return pAttempt->bDone; }))
     {
         pAttempt->bAbandoned = true;
+        *pbTimedOut = true;
         return -ENODEV;
     }
     *ppPcm = pAttempt->pPcm;
@@ -207,14 +220,17 @@ MMRESULT waveInOpen(HWAVEIN* phWaveIn, int nDeviceId, const WAVEFORMATEX* pForma
     static std::once_flag quieted;
     std::call_once(quieted, [] { snd_lib_error_set_handler(&QuietAlsaErrors); });
 
-    const std::string name =
-        nDeviceId == WAVE_MAPPER ? "default" : "plughw:" + std::to_string(nDeviceId);
-    int nError = OpenCaptureDevice(name, &pCapture->pPcm);
+    const std::string name = waveInDeviceName(nDeviceId);
+    bool bTimedOut;
+    int nError = OpenCaptureDevice(name, &pCapture->pPcm, &bTimedOut);
     if (nError < 0)
     {
         pCapture->pPcm = nullptr;
         delete pWaveIn;
-        return MapAlsaError(nError);
+        t_LastOpenError = name + ": " +
+                          (bTimedOut ? "no answer within " + std::to_string(kOpenWaitMs) + " ms"
+                                     : std::string(snd_strerror(nError)));
+        return MapAlsaOpenError(nError);
     }
     nError = snd_pcm_set_params(
         pCapture->pPcm, pFormat->wBitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8,
@@ -222,8 +238,10 @@ MMRESULT waveInOpen(HWAVEIN* phWaveIn, int nDeviceId, const WAVEFORMATEX* pForma
     if (nError < 0)
     {
         delete pWaveIn;
+        t_LastOpenError = name + ": " + snd_strerror(nError);
         return nError == -ENOMEM ? MMSYSERR_NOMEM : WAVERR_BADFORMAT;
     }
+    t_LastOpenError.clear();
     pCapture->pfnCallback = pfnCallback;
     pCapture->dwInstance = dwInstance;
     pCapture->hWaveIn = pWaveIn;
@@ -231,6 +249,16 @@ MMRESULT waveInOpen(HWAVEIN* phWaveIn, int nDeviceId, const WAVEFORMATEX* pForma
     pWaveIn->pCapture = std::move(pCapture);
     *phWaveIn = pWaveIn;
     return MMSYSERR_NOERROR;
+}
+
+const char* waveInLastOpenError()
+{
+    return t_LastOpenError.c_str();
+}
+
+std::string waveInDeviceName(int nDeviceId)
+{
+    return nDeviceId == WAVE_MAPPER ? "default" : "plughw:" + std::to_string(nDeviceId);
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN hWaveIn, WAVEHDR* pHeader)

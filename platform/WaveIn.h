@@ -8,6 +8,7 @@
 #include "WaveFormat.h"
 
 #include <cstdint>
+#include <string>
 
 using MMRESULT = unsigned int;
 
@@ -51,8 +52,15 @@ using WaveInCallback = void (*)(HWAVEIN hWaveIn, unsigned int uMsg, uintptr_t dw
 
 // nDeviceId WAVE_MAPPER opens ALSA's "default"; n >= 0 opens card n through its plug
 // layer ("plughw:n").
+// A device that cannot be found, that ALSA rejects by name, or that does not answer
+// within 2 s is MMSYSERR_BADDEVICEID; a format it refuses WAVERR_BADFORMAT.
 MMRESULT waveInOpen(HWAVEIN* phWaveIn, int nDeviceId, const WAVEFORMATEX* pFormat,
                     WaveInCallback pfnCallback, uintptr_t dwInstance);
+// Why the last waveInOpen on the calling thread failed, in ALSA's own words after the
+// device's name ("plughw:32: Invalid argument"); empty after a successful one.
+const char* waveInLastOpenError();
+// The ALSA name that waveInOpen opens for nDeviceId.
+std::string waveInDeviceName(int nDeviceId);
 MMRESULT waveInPrepareHeader(HWAVEIN hWaveIn, WAVEHDR* pHeader);
 MMRESULT waveInUnprepareHeader(HWAVEIN hWaveIn, WAVEHDR* pHeader);
 MMRESULT waveInAddBuffer(HWAVEIN hWaveIn, WAVEHDR* pHeader);

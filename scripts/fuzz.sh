@@ -7,20 +7,55 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10000000}
 
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+install() {
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "$@"
+}
+
 missing=()
-for package in clang libclang-rt-14-dev cmake make; do
+for package in cmake make; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         missing+=("$package")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
-        "${missing[@]}"
-fi
+[ ${#missing[@]} -gt 0 ] && install "${missing[@]}"
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Whichever clang is installed: plain clang++ first, else the newest versioned one;
+# with none, the distribution's default clang and its runtimes.
+find_clang() {
+    if command -v clang++ >/dev/null; then
+        echo clang++
+        return
+    fi
+    compgen -c | grep -E '^clang\+\+-[0-9]+$' | sort -t- -k2 -n | tail -1
+}
+cxx=$(find_clang)
+if [ -z "$cxx" ]; then
+    install clang libclang-rt-dev
+    cxx=$(find_clang)
+fi
+cc=${cxx/clang++/clang}
+
+# libFuzzer lives in the compiler-rt package of the compiler's own version.
+probe_dir=$(mktemp -d)
+trap 'rm -rf "$probe_dir"' EXIT
+fuzzer_links() {
+    echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+        "$cxx" -x c++ -fsanitize=fuzzer,address - -o "$probe_dir/probe" 2>/dev/null
+}
+if ! fuzzer_links; then
+    major=$("$cxx" -dumpversion | cut -d. -f1)
+    if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+        install "libclang-rt-$major-dev"
+    else
+        install libclang-rt-dev
+    fi
+    fuzzer_links || { echo "$cxx cannot link libFuzzer" >&2; exit 1; }
+fi
+echo "Fuzzing with $cxx ($("$cxx" -dumpversion))"
+
+CC=$cc CXX=$cxx cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTELVANE_FUZZ=ON -DTELVANE_BUILD_TESTS=OFF -DTELVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_wav_input make_seed_corpus
 

@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, if any are missing.
 set -euo pipefail
 
+# time and procps: the benchmark scripts measure with /usr/bin/time and ps.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
-          qt6-base-dev xvfb xauth imagemagick xdotool)
+          time procps qt6-base-dev xvfb xauth imagemagick xdotool)
 
 missing=()
 for package in "${packages[@]}"; do

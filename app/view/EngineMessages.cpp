@@ -1,7 +1,7 @@
 #include "EngineMessages.h"
 
 // The one place in the application that knows the message-window registry.
-#include "MessageWindow.h"
+#include "quadrel_window.h"
 
 #include <QMetaObject>
 #include <QObject>

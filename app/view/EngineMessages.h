@@ -4,7 +4,7 @@
 // messages are taken in order and handed to the handler. Nothing polls.
 #pragma once
 
-#include "WindowHandle.h"
+#include "quadrel.h"
 
 #include <functional>
 #include <memory>

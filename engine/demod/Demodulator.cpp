@@ -3,8 +3,8 @@
 #include "BlockRepair.h"
 #include "Crc16.h"
 #include "DebugValues.h"
-#include "MessageWindow.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <cmath>
 #include <cstring>
@@ -96,6 +96,7 @@ void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer, HWND hHostWnd)
     m_nSlot = 0;
     m_nCrcOk = 0;
     m_nRepairedBits = 0;
+    m_nUnpostedVerdict = -1;
     m_bSearching = 1;
 
     m_nTapIdx = 20;
@@ -136,7 +137,32 @@ int CDemodulator::SetFrequencyLocked(int nFrequency, int bForce)
 
 int CDemodulator::ProcessBuffer(const double* pSamples)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    int nState;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        nState = ProcessSamples(pSamples);
+    }
+    PostCompletedBlock();
+    return nState;
+}
+
+void CDemodulator::PostCompletedBlock()
+{
+    int nVerdict;
+    HWND hWnd;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        nVerdict = m_nUnpostedVerdict;
+        m_nUnpostedVerdict = -1;
+        hWnd = m_hHostWnd;
+    }
+    // Outside the lock: the host's notifier runs on this thread and may read the block.
+    if (nVerdict >= 0)
+        PostMessageA(hWnd, WM_RX_BLOCK, static_cast<WPARAM>(nVerdict), 0);
+}
+
+int CDemodulator::ProcessSamples(const double* pSamples)
+{
     m_bBadBlock = 0;
 
     // The oscillator's cosine and sine follow the phase by rotating a unit phasor one
@@ -380,7 +406,7 @@ void CDemodulator::AdvanceFrame()
         }
         CompleteBlock();
         m_nState = 1;
-        PostMessageA(m_hHostWnd, WM_RX_BLOCK, static_cast<WPARAM>(m_nCrcOk), 0);
+        m_nUnpostedVerdict = m_nCrcOk;
         m_nByteCount = 0;
         break;
     }

@@ -4,15 +4,17 @@
 //
 // Threads: Init, ProcessBuffer and SetFrequency(f, 0) run on the engine's worker;
 // SetFrequency(f, 1), GetDataBlock and GetVectorData come from the host's thread.
-// One lock (m_lock) is held for the whole of ProcessBuffer and for each of those
-// host calls, so a retune never lands inside a sample step and a copy of the block
-// or the vector ring is always taken between two buffers, never half-written. A
-// buffer takes well under a millisecond, which bounds the host's wait. The tuned
-// frequency is read without the lock and is therefore an atomic word.
+// One lock (m_lock) is held while ProcessBuffer works through its samples and for
+// each of those host calls, so a retune never lands inside a sample step and a copy
+// of the block or the vector ring is always taken between two buffers, never
+// half-written. A buffer takes well under a millisecond, which bounds the host's wait.
+// WM_RX_BLOCK is posted after the lock is released, since the host's notifier runs
+// on the posting thread. The tuned frequency is read without the lock and is
+// therefore an atomic word.
 #pragma once
 
 #include "IQLowpass.h"
-#include "WindowHandle.h"
+#include "quadrel.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +42,7 @@ public:
     int SetFrequency(int nFrequency, int bForce);
 
     // Demodulates m_nBufferLen samples on the 16-bit scale; returns the receiver state.
+    // Posts WM_RX_BLOCK for a block completed in them.
     int ProcessBuffer(const double* pSamples);
 
     // Copies the last completed 514-byte block; returns its CRC verdict.
@@ -69,6 +72,9 @@ protected:
     // Everything after the decision: registers, vector ring, carrier loop, framing.
     void TakeDecision(uint32_t nBit, double dCross, double dDot);
     void ClearHistory();
+    // Posts WM_RX_BLOCK for a block completed since the last post; takes the lock only
+    // to fetch what to post.
+    void PostCompletedBlock();
 
     HWND m_hHostWnd = nullptr;
     // Read by the worker between buffers without the lock; whole words, as a worker that
@@ -77,6 +83,9 @@ protected:
     CIQLowpass m_Lowpass;
     std::atomic<int> m_bSearching{1};
     int m_nCrcOk = 0;
+    // Verdict of a completed block whose WM_RX_BLOCK is still to be posted, else -1. A
+    // buffer holds a small part of one block, so at most one waits.
+    int m_nUnpostedVerdict = -1;
     int m_bDataTurn = 1;
     unsigned char m_Block[kBlockBytes] = {};
     // The last completed block, as its verdict was made. Kept apart from m_Block, which
@@ -118,6 +127,7 @@ protected:
 
 private:
     int SetFrequencyLocked(int nFrequency, int bForce);
+    int ProcessSamples(const double* pSamples);
     void AdvanceFrame();
     void CompleteBlock();
 

@@ -1,7 +1,5 @@
 #include "CarrierTemplate.h"
 
-#include <cstring>
-
 namespace
 {
 
@@ -37,23 +35,9 @@ const double kTemplate[kCarrierTemplateLength] = {
 };
 // clang-format on
 
-// One table per process, zero until the first search; only the carrier search
-// writes it, always under the engine lock.
-double g_dAfcTable[kAfcTableLength] = {};
-
 } // namespace
 
 const double* CarrierTemplate()
 {
     return kTemplate;
-}
-
-double* AfcCorrelationTable()
-{
-    return g_dAfcTable;
-}
-
-void CopyAfcCorrelationTable(double* pOut)
-{
-    std::memcpy(pOut, g_dAfcTable, sizeof(g_dAfcTable));
 }

@@ -1,5 +1,6 @@
-// The carrier template the AFC search correlates against, and the process-wide
-// table of the search's correlations that the engine dumps at each stop.
+// The carrier template the AFC search correlates against, and the shape of the table
+// of the search's correlations that each analyser keeps (the engine dumps its own at
+// each stop).
 #pragma once
 
 constexpr int kCarrierTemplateLength = 200;
@@ -11,10 +12,3 @@ constexpr int kAfcLastStartBin = 229;
 
 // kCarrierTemplateLength constant values.
 const double* CarrierTemplate();
-
-// The table itself, for the search that writes it. Callers serialise every access
-// (the engine lock): the search and the dump may run on different threads.
-double* AfcCorrelationTable();
-
-// Copies all kAfcTableLength entries into pOut.
-void CopyAfcCorrelationTable(double* pOut);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace
@@ -48,7 +49,8 @@ CSpectrum::CSpectrum()
     m_pAverage = Allocate<double>(kBins);
     m_pWork = Allocate<double>(2 * kPoints);
     m_pBitReverse = Allocate<int>(kPoints);
-    if (!m_pTwiddle || !m_pWindow || !m_pAverage || !m_pWork || !m_pBitReverse)
+    m_pCorrelation = Allocate<double>(kAfcTableLength);
+    if (!m_pTwiddle || !m_pWindow || !m_pAverage || !m_pWork || !m_pBitReverse || !m_pCorrelation)
     {
         // Half an analyser is no analyser: IsReady() reports the failure.
         m_pTwiddle.reset();
@@ -56,6 +58,7 @@ CSpectrum::CSpectrum()
         m_pAverage.reset();
         m_pWork.reset();
         m_pBitReverse.reset();
+        m_pCorrelation.reset();
         return;
     }
     m_dNewWeight = 1.0 / m_nAverage;
@@ -263,13 +266,20 @@ int CSpectrum::FindCarrierPeak()
 {
     if (!IsReady())
         return -1;
-    return SearchCarrier(m_pAverage.get());
+    return SearchCarrier(m_pAverage.get(), m_pCorrelation.get());
 }
 
-int CSpectrum::SearchCarrier(const double* pBins)
+void CSpectrum::CopyCorrelationTable(double* pOut) const
+{
+    if (IsReady())
+        std::memcpy(pOut, m_pCorrelation.get(), kAfcTableLength * sizeof(double));
+    else
+        std::memset(pOut, 0, kAfcTableLength * sizeof(double));
+}
+
+int CSpectrum::SearchCarrier(const double* pBins, double* pCorr)
 {
     const double* pTemplate = CarrierTemplate();
-    double* pCorr = AfcCorrelationTable();
 
     int nBest = kAfcFirstStartBin;
     double dBest = -1e-100;

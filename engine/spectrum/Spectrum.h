@@ -39,12 +39,18 @@ public:
     int GetDisplayData(int nFirst, int nLast, int* pOut) const;
 
     // Searches the averaged spectrum for the beacon's carrier: its frequency in Hz,
-    // or -1 when no clear carrier shows. Rewrites entries 13..229 of the AFC table.
+    // or -1 when no clear carrier shows. Rewrites entries 13..229 of this analyser's
+    // correlation table.
     int FindCarrierPeak();
 
-    // The same search over any kBins bin values (bin k at pBins[k]); the analyser
-    // runs it on its averaged spectrum.
-    static int SearchCarrier(const double* pBins);
+    // Copies this analyser's correlation table, kAfcTableLength entries, into pOut:
+    // zeros until its first search.
+    void CopyCorrelationTable(double* pOut) const;
+
+    // The same search over any kBins bin values (bin k at pBins[k]), writing entries
+    // 13..229 of pCorrelation (kAfcTableLength entries); the analyser runs it on its
+    // averaged spectrum and its own table.
+    static int SearchCarrier(const double* pBins, double* pCorrelation);
 
 private:
     void BuildTables();
@@ -68,4 +74,7 @@ private:
     std::unique_ptr<double[]> m_pAverage; // kBins averaged values, bin k at [k]
     std::unique_ptr<double[]> m_pWork;    // 512 complex values, interleaved re, im
     std::unique_ptr<int[]> m_pBitReverse; // 512 entries: 9-bit reversal of the index
+    // kAfcTableLength correlations of the last carrier search. Each analyser has its
+    // own, so two receivers in one process never mix their searches.
+    std::unique_ptr<double[]> m_pCorrelation;
 };

@@ -1,8 +1,8 @@
 #include "ReceivePass.h"
 
-#include "MessageWindow.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "spectrum/Spectrum.h"
 
 int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, HWND hTarget)

@@ -4,7 +4,7 @@
 // thread and the unpaced file decoders all run their passes through here.
 #pragma once
 
-#include "WindowHandle.h"
+#include "quadrel.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,10 +1,10 @@
 #include "ReceiveThread.h"
 
-#include "MessageWindow.h"
 #include "WorkerThread.h"
 #include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "sources/SoundIn.h"
 #include "sources/SourceErrors.h"
 #include "sources/WaveFileIn.h"
@@ -42,6 +42,7 @@ struct SReceiveRun
     std::atomic<int> bStop{0};
     CAutoResetEvent StopEvent;
     std::atomic<int> bSilent{0}; // a stop gave up on this run: it reports nothing more
+    unsigned nGeneration = 0;    // the engine's start count when this run began
     bool bRetired = false;       // under the engine's run lock
     bool bFinished = false;      // under the engine's run lock
     bool bSelfOwned = false;     // under the engine's run lock: ended itself, releases itself
@@ -50,7 +51,6 @@ struct SReceiveRun
     double* pSamples = nullptr;
     std::string WavePath;
     WAVEFORMATEX Format{};
-    int nDevice = -1;
     std::chrono::steady_clock::time_point NextPass;
 };
 
@@ -92,7 +92,8 @@ bool CReceiveThread::CreateObjects()
             return false;
     }
     delete[] m_pSamples;
-    m_pSamples = new (std::nothrow) double[kSampleBufferLen];
+    // Silence until the first read: a capture restart on the first pass goes on with it.
+    m_pSamples = new (std::nothrow) double[kSampleBufferLen]();
     return m_pSamples != nullptr;
 }
 
@@ -110,13 +111,17 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
         if ((!m_pSoundIn || !m_pSpectrum || !m_pSamples) && !CreateObjects())
             return 10;
 
-        m_bRunning.store(0);
-        m_nStatus.store(-1);
-        m_bStop.store(0);
-
         SReceiveRun* pRun = new (std::nothrow) SReceiveRun;
         if (!pRun)
             return 10;
+        {
+            // From here on a run that is still ending by itself reports nothing more.
+            std::lock_guard<std::mutex> lock(m_ReportLock);
+            pRun->nGeneration = ++m_nGeneration;
+            m_bRunning.store(0);
+            m_nStatus.store(-1);
+            m_bStop.store(0);
+        }
         pRun->pEngine = this;
         pRun->bFileMode = nSource;
         pRun->pSoundIn = m_pSoundIn;
@@ -124,7 +129,6 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
         pRun->pSamples = m_pSamples;
         pRun->WavePath = m_WavePath;
         pRun->Format = m_CaptureFormat;
-        pRun->nDevice = m_nCaptureDevice.load();
 
         pRun->pThread = CWinThread::BeginSuspended(&CReceiveThread::WorkerEntry, pRun);
         if (!pRun->pThread)
@@ -173,8 +177,9 @@ void CReceiveThread::StopReceive()
         {
             // Still inside a pass: leave the run to its worker, which releases it.
             pRun->bRetired = true;
-            pRun->bSilent.store(1);
             ++m_nDetachedRuns;
+            std::lock_guard<std::mutex> reportLock(m_ReportLock);
+            pRun->bSilent.store(1);
             m_nStatus.store(-1);
             return;
         }
@@ -195,20 +200,25 @@ unsigned CReceiveThread::WorkerEntry(void* pParam)
     return nExitCode;
 }
 
-void CReceiveThread::DetachRunLocked(SReceiveRun& run)
+bool CReceiveThread::DetachRunLocked(SReceiveRun& run)
 {
-    if (m_pRun == &run)
-    {
-        m_pRun = nullptr;
-        run.bSelfOwned = true;
-        ++m_nDetachedRuns;
-    }
+    if (m_pRun != &run)
+        return false;
+    m_pRun = nullptr;
+    run.bSelfOwned = true;
+    ++m_nDetachedRuns;
+    return true;
 }
 
 void CReceiveThread::DetachRun(SReceiveRun& run)
 {
-    std::lock_guard<std::mutex> lock(m_RunLock);
-    DetachRunLocked(run);
+    bool bDetached;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        bDetached = DetachRunLocked(run);
+    }
+    if (bDetached)
+        RunDetachedItself();
 }
 
 void CReceiveThread::FinishRun(SReceiveRun& run)
@@ -247,7 +257,7 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
     {
         // The run ends itself: it is no longer the engine's before anyone hears why.
         DetachRun(run);
-        SetError(&run, nCode);
+        SetError(run, nCode);
         ReleaseSources(run);
         return 3;
     }
@@ -256,9 +266,12 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
         m_pSpectrum->Clear();
     }
     m_pDemodulator->Init(8000, kPassSamples, m_hTargetWnd.load());
-    if (!run.bSilent.load())
-        m_bRunning.store(1);
-    PostStatus(run, RXS_LOOKING_FOR_SIGNAL);
+    {
+        std::lock_guard<std::mutex> lock(m_ReportLock);
+        if (ReportsLocked(run))
+            m_bRunning.store(1);
+        PostStatusLocked(run, RXS_LOOKING_FOR_SIGNAL);
+    }
     Sleep(50);
 
     const SReceiveObjects objects{m_pDemodulator, m_pSpectrum, &m_EngineLock, &m_bSpectrumFed};
@@ -312,7 +325,8 @@ int CReceiveThread::OpenSource(SReceiveRun& run)
     }
     if (!run.pSoundIn)
         return kErrNoMemory;
-    return run.pSoundIn->Open(&run.Format, kPassSamples, run.nDevice);
+    // The device stored last, also by a start while running: each opening takes it.
+    return run.pSoundIn->Open(&run.Format, kPassSamples, m_nCaptureDevice.load());
 }
 
 CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
@@ -331,8 +345,7 @@ CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
             return EPass::Read;
         if (nRead == 0)
             return EPass::Ended;
-        DetachRun(run);
-        SetError(&run, run.pWaveIn->LastError());
+        FailRun(run, run.pWaveIn->LastError());
         return EPass::Failed;
     }
 
@@ -350,37 +363,67 @@ CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
             return EPass::Read;
     }
     run.pSoundIn->Close();
-    DetachRun(run);
-    SetError(&run, nCode);
+    FailRun(run, nCode);
     return EPass::Failed;
+}
+
+void CReceiveThread::FailRun(SReceiveRun& run, int nCode)
+{
+    DetachRun(run);
+    bool bWasRunning;
+    {
+        std::lock_guard<std::mutex> lock(m_ReportLock);
+        bWasRunning = ReportsLocked(run) && m_bRunning.load();
+    }
+    // The source stopped under a running receiver: its diagnostics are written as at a
+    // stop, before the host hears of the failure and perhaps ends.
+    if (bWasRunning)
+        DumpCorrelation();
+    SetError(run, nCode);
+}
+
+bool CReceiveThread::ReportsLocked(const SReceiveRun& run) const
+{
+    return !run.bSilent.load() && run.nGeneration == m_nGeneration;
 }
 
 void CReceiveThread::PostStatus(SReceiveRun& run, int nStatus)
 {
-    if (run.bSilent.load() || nStatus == m_nStatus.load())
+    std::lock_guard<std::mutex> lock(m_ReportLock);
+    PostStatusLocked(run, nStatus);
+}
+
+void CReceiveThread::PostStatusLocked(SReceiveRun& run, int nStatus)
+{
+    if (!ReportsLocked(run) || nStatus == m_nStatus.load())
         return;
     m_nStatus.store(nStatus);
+    // Posted under the report lock, so that a start that follows is heard after it.
     PostMessageA(m_hTargetWnd.load(), WM_RX_STATUS, static_cast<WPARAM>(nStatus), 0);
 }
 
-void CReceiveThread::SetError(SReceiveRun* pRun, int nCode)
+void CReceiveThread::SetError(SReceiveRun& run, int nCode)
 {
-    if (pRun && pRun->bSilent.load())
+    std::lock_guard<std::mutex> reportLock(m_ReportLock);
+    if (!ReportsLocked(run))
         return;
     const SEngineError error = LookupEngineError(nCode);
     {
         std::lock_guard<std::mutex> lock(m_ErrorLock);
         m_ErrorText = error.pszText;
     }
-    if (pRun && m_bRunning.load())
-        PostStatus(*pRun, error.nStatus);
+    if (m_bRunning.load())
+        PostStatusLocked(run, error.nStatus);
     m_nStatus.store(error.nStatus);
 }
 
 void CReceiveThread::ReleaseSources(SReceiveRun& run)
 {
-    if (!run.bSilent.load())
-        m_bRunning.store(0);
+    {
+        std::lock_guard<std::mutex> lock(m_ReportLock);
+        if (ReportsLocked(run))
+            m_bRunning.store(0);
+    }
     if (run.pSoundIn)
     {
         run.pSoundIn->Close();
@@ -450,6 +493,8 @@ void CReceiveThread::GetErrorText(std::string& text)
 
 void CReceiveThread::DumpCorrelation()
 {
+    // A stop and a run whose source fails at that moment may both dump: one at a time.
+    std::lock_guard<std::mutex> dumpLock(m_DumpLock);
     std::FILE* pFile = std::fopen("CorData.prn", "w");
     if (!pFile)
         return;
@@ -457,7 +502,10 @@ void CReceiveThread::DumpCorrelation()
     {
         std::lock_guard<std::mutex> lock(m_EngineLock);
         DebugValues().m_nValue.store(m_pSpectrum ? m_pSpectrum->FindCarrierPeak() : -1);
-        CopyAfcCorrelationTable(table);
+        if (m_pSpectrum)
+            m_pSpectrum->CopyCorrelationTable(table);
+        else
+            std::memset(table, 0, sizeof(table));
     }
     for (int n = 0; n < kAfcTableLength; ++n)
         std::fprintf(pFile, "%d,%g\n", n, table[n]);

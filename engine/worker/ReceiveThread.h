@@ -6,11 +6,13 @@
 // and thread). A stop that gives up waiting hands the record over to the worker, which
 // then posts nothing more and releases the record itself when it ends, as does a run
 // that ends by itself; a later start gets a fresh record, and the engine's destruction
-// waits for such runs to finish.
+// waits for such runs to finish. Each start counts a generation: a run that is still
+// ending when a newer one has started leaves the status, the running flag, the error
+// text and the host's messages to the newer run.
 #pragma once
 
 #include "WaveFormat.h"
-#include "WindowHandle.h"
+#include "quadrel.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -50,11 +52,22 @@ public:
     void SetCaptureDevice(int nDeviceId) { m_nCaptureDevice.store(nDeviceId); }
     int GetVersion() const { return m_nVersion; }
     int GetStatus() const { return m_nStatus.load(); }
+    bool IsRunning() const { return m_bRunning.load() != 0; }
     CDemodulator* Demodulator() { return m_pDemodulator; }
 
     // Writes "CorData.prn" in the current directory: the carrier search's correlation
     // table, 231 lines "index,value".
     void DumpCorrelation();
+
+    // Waits until every run that ended by itself, or that a stop gave up on, has
+    // released what it held; false when some are left after nTimeoutMs.
+    bool WaitForDetachedRuns(int nTimeoutMs);
+
+protected:
+    // Called on a worker whose run has just ended by itself (its source failed or its
+    // recording is played), before it makes its last reports: from here on a start
+    // begins a new run.
+    virtual void RunDetachedItself() {}
 
 private:
     enum class EPass
@@ -69,16 +82,19 @@ private:
     unsigned Run(SReceiveRun& run);
     int OpenSource(SReceiveRun& run);
     EPass ReadPass(SReceiveRun& run);
+    bool ReportsLocked(const SReceiveRun& run) const;
     void PostStatus(SReceiveRun& run, int nStatus);
-    void SetError(SReceiveRun* pRun, int nCode);
+    void PostStatusLocked(SReceiveRun& run, int nStatus);
+    void SetError(SReceiveRun& run, int nCode);
+    // Ends a running run whose source failed: "CorData.prn", then the error.
+    void FailRun(SReceiveRun& run, int nCode);
     void ReleaseSources(SReceiveRun& run);
-    void DetachRunLocked(SReceiveRun& run);
+    bool DetachRunLocked(SReceiveRun& run);
     void DetachRun(SReceiveRun& run);
     void FinishRun(SReceiveRun& run);
-    bool WaitForDetachedRuns(int nTimeoutMs);
 
     int m_nVersion = 16;
-    std::atomic<int> m_nCaptureDevice{-1};
+    std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
     CDemodulator* m_pDemodulator = nullptr;
     std::atomic<int> m_bStop{0}; // set by a stop, cleared by a start
     std::atomic<int> m_bRunning{0};
@@ -95,6 +111,12 @@ private:
     WAVEFORMATEX m_CaptureFormat{};
     std::mutex m_EngineLock; // every call into the spectrum analyser
     std::mutex m_ErrorLock;  // the error text
+    std::mutex m_DumpLock;   // the writing of "CorData.prn"
+
+    // Taken before m_ErrorLock, never before m_RunLock: a start's generation count and
+    // its reset of the status words, and every report a run makes to the engine.
+    std::mutex m_ReportLock;
+    unsigned m_nGeneration = 0;
 
     std::mutex m_RunLock; // the run record hand-over below
     std::condition_variable m_DetachedRunEnded;

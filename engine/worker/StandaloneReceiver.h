@@ -4,8 +4,8 @@
 // the carrier search always sees it.
 #pragma once
 
-#include "WindowHandle.h"
 #include "demod/Demodulator.h"
+#include "quadrel.h"
 #include "spectrum/Spectrum.h"
 #include "worker/ReceivePass.h"
 

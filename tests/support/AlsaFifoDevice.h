@@ -35,12 +35,21 @@ public:
                                  "    file \"/dev/null\"\n"
                                  "    infile \""
                               << m_fifo << "\"\n    format \"raw\"\n}\n";
+        const char* pszOld = std::getenv("ALSA_CONFIG_PATH");
+        m_bHadConfigPath = pszOld != nullptr;
+        if (pszOld)
+            m_oldConfigPath = pszOld;
         ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     }
 
+    // Gives the process its own ALSA configuration back, so later tests are unaffected.
     ~CAlsaFifoDevice()
     {
         Release();
+        if (m_bHadConfigPath)
+            ::setenv("ALSA_CONFIG_PATH", m_oldConfigPath.c_str(), 1);
+        else
+            ::unsetenv("ALSA_CONFIG_PATH");
         std::error_code error;
         std::filesystem::remove_all(m_dir, error);
     }
@@ -86,4 +95,6 @@ private:
     std::string m_fifo;
     bool m_bFifoMade = false;
     int m_nFd = -1;
+    bool m_bHadConfigPath = false;
+    std::string m_oldConfigPath;
 };

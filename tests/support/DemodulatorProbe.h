@@ -6,6 +6,7 @@
 class CDemodulatorProbe : public CDemodulator
 {
 public:
+    using CDemodulator::PostCompletedBlock;
     using CDemodulator::ProcessSymbol;
     using CDemodulator::RecoverTiming;
     using CDemodulator::TakeDecision;
@@ -39,7 +40,8 @@ public:
     using CDemodulator::m_nVectorIdx;
 
     // Feeds one byte, first bit first, as data-instant decisions (each followed by
-    // an alternate instant carrying 0 so that the alternation stays put).
+    // an alternate instant carrying 0 so that the alternation stays put), and posts a
+    // block it completes as ProcessBuffer would at the end of its buffer.
     void FeedDataByte(unsigned char nByte)
     {
         for (int nBit = 7; nBit >= 0; --nBit)
@@ -47,5 +49,6 @@ public:
             TakeDecision((nByte >> nBit) & 1u, 0.0, 20000.0);
             TakeDecision(0u, 0.0, 20000.0);
         }
+        PostCompletedBlock();
     }
 };

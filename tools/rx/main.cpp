@@ -3,15 +3,18 @@
 // prints every telemetry block with the same renderings and daily raw logs as the
 // desktop receiver.
 #include "BlockSink.h"
-#include "MessageWindow.h"
+#include "CaptureFailure.h"
+#include "CorrelationDump.h"
 #include "RxOptions.h"
 #include "SampleInput.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,12 +114,14 @@ int RunLive(const SOptions& options)
     auto seconds = [&]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
+    const std::time_t nStartTime = std::time(nullptr);
     const int nStart = fnStartSoundReceive(hWnd, options.nDevice);
     char error[64] = "";
     if (nStart > RXS_CPU_TOO_SLOW)
     {
         fnGetErrorString(error);
-        std::fprintf(stderr, "quadrel-rx: the sound card cannot be used: %s\n", error);
+        std::fprintf(stderr, "quadrel-rx: the sound card cannot be used: %s\n",
+                     DescribeCaptureFailure(options.nDevice, error).c_str());
         UnregisterMessageWindow(hWnd);
         return 1;
     }
@@ -145,7 +150,8 @@ int RunLive(const SOptions& options)
             if (nStatus > RXS_CPU_TOO_SLOW)
             {
                 fnGetErrorString(error);
-                std::fprintf(stderr, "quadrel-rx: capture failed: %s\n", error);
+                std::fprintf(stderr, "quadrel-rx: capture stopped: %s\n",
+                             DescribeCaptureFailure(options.nDevice, error).c_str());
                 nExit = 1;
                 bRunning = false;
             }
@@ -161,6 +167,10 @@ int RunLive(const SOptions& options)
     while (PeekMessageA(&msg, hWnd))
         handle(msg);
     UnregisterMessageWindow(hWnd);
+    // Written by the stop, or when capture stopped under the running receiver.
+    std::string problem;
+    if (!CorrelationDumpWritten(nStartTime - 1, &problem))
+        std::fprintf(stderr, "quadrel-rx: could not write CorData.prn: %s\n", problem.c_str());
     PrintTotals(sink, seconds(), "the sound card's audio");
     return nExit;
 }

@@ -6,7 +6,7 @@
 #include "AlsaFifoDevice.h"
 #include "BeaconSignal.h"
 #include "MainFrame.h"
-#include "MessageWindow.h"
+#include "quadrel_window.h"
 #include "SignalPlot.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"

@@ -3,7 +3,7 @@
 #include "demod/BlockRepair.h"
 #include "BeaconSignal.h"
 #include "DemodulatorProbe.h"
-#include "MessageWindow.h"
+#include "quadrel_window.h"
 #include "demod/Crc16.h"
 #include "quadrel.h"
 
@@ -166,6 +166,7 @@ protected:
                 bWeak = bWeak || nWrong == nBit;
             FeedBit(nValue, bWeak ? 40.0 : kStrong);
         }
+        m_demod.PostCompletedBlock(); // as ProcessBuffer does at the end of its buffer
         MSG msg;
         EXPECT_TRUE(PeekMessageA(&msg, m_hWnd));
         EXPECT_EQ(msg.message, static_cast<unsigned>(WM_RX_BLOCK));

@@ -1,9 +1,9 @@
 // The demodulator on the beacon as the generator sends it.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "MessageWindow.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DemodulatorProbe.h"
-#include "MessageWindow.h"
 #include "demod/Crc16.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // on recordings.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "MessageWindow.h"
 #include "ScratchDirectory.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,26 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Each test runs in a scratch current directory, where the engine writes CorData.prn.
+// The error text of the engine as loaded, taken before any test runs: the tests share
+// the one engine in any order, and no export clears an error text once set.
+class CFreshEngine : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::memset(m_szErrorText, 'x', sizeof(m_szErrorText));
+        fnGetErrorString(m_szErrorText);
+    }
+
+    static char m_szErrorText[48];
+};
+
+char CFreshEngine::m_szErrorText[48];
+::testing::Environment* const g_pFreshEngine =
+    ::testing::AddGlobalTestEnvironment(new CFreshEngine);
+
+// Each test runs in a scratch current directory, where the engine writes CorData.prn,
+// and leaves the engine stopped and tuned to its resting frequency.
 class Exports : public ::testing::Test
 {
 protected:
@@ -30,6 +49,7 @@ protected:
     void TearDown() override
     {
         fnStopReceive();
+        fnSetRXFrequency(1600);
         UnregisterMessageWindow(m_hWnd);
     }
 
@@ -96,10 +116,7 @@ TEST_F(Exports, FixedAnswers)
     fnGetDebugData(&d1, &d2);
     EXPECT_EQ(d2, 0.0);
 
-    char text[48];
-    std::memset(text, 'x', sizeof(text));
-    fnGetErrorString(text);
-    EXPECT_STREQ(text, "");
+    EXPECT_STREQ(CFreshEngine::m_szErrorText, "");
 }
 
 TEST_F(Exports, FrequencyIsClampedAndTaken)

@@ -2,15 +2,17 @@
 #include "AlsaTestCapture.h"
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "MessageWindow.h"
 #include "ScratchDirectory.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,7 @@ protected:
     void TearDown() override
     {
         fnStopReceive();
+        fnSetRXFrequency(1600);
         m_capture.Release();
         UnregisterMessageWindow(m_hWnd);
     }
@@ -59,14 +62,18 @@ protected:
 
 TEST_F(LiveCapture, DeviceThatDoesNotExistIsReportedAndNothingIsPosted)
 {
-    EXPECT_EQ(fnStartSoundReceive(m_hWnd, 7), 21);
-    char text[48];
-    fnGetErrorString(text);
-    EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
-    MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
-    fnStopReceive();
-    EXPECT_FALSE(fs::exists("CorData.prn"));
+    // Card 7 is absent; ALSA rejects card numbers from 32 on by name.
+    for (int nDevice : {7, 32})
+    {
+        EXPECT_EQ(fnStartSoundReceive(m_hWnd, nDevice), 21) << nDevice;
+        char text[48];
+        fnGetErrorString(text);
+        EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
+        fnStopReceive();
+        EXPECT_FALSE(fs::exists("CorData.prn"));
+    }
 }
 
 TEST_F(LiveCapture, BeaconFedThroughAlsaIsDecodedAndSurvivesAStall)
@@ -105,6 +112,48 @@ TEST_F(LiveCapture, BeaconFedThroughAlsaIsDecodedAndSurvivesAStall)
     EXPECT_TRUE(fs::exists("CorData.prn"));
 }
 
+TEST_F(LiveCapture, RestartOnTheFirstPassGoesOnWithSilence)
+{
+    // Nothing is fed: the first read times out, capture restarts, and the pass goes on
+    // with what the sample buffer holds, which must be silence, not stale memory.
+    ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
+    std::vector<int> statuses;
+    MSG msg;
+    bool bUpdate = false;
+    while (!bUpdate && WaitMessageA(&msg, m_hWnd, 5000))
+    {
+        if (msg.message == WM_RX_STATUS)
+            statuses.push_back(static_cast<int>(msg.wParam));
+        bUpdate = msg.message == WM_RX_UPDATE;
+    }
+    ASSERT_TRUE(bUpdate);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), RXS_CPU_TOO_SLOW), statuses.end());
+
+    std::vector<int> spectrum(512, -1);
+    EXPECT_EQ(fnGetFFTData(spectrum.data(), 0, 511), 0) << "overload flag";
+    for (int n = 0; n < 512; ++n)
+        ASSERT_EQ(spectrum[n], 0) << "bin " << n;
+    m_capture.Write(std::vector<int16_t>(2048, 0)); // lets the stop end the next read
+}
+
+TEST_F(LiveCapture, DeviceGivenWhileRunningIsOpenedByTheNextRestart)
+{
+    ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
+    // A start while running only stores the device...
+    EXPECT_LE(fnStartSoundReceive(m_hWnd, 99), RXS_CPU_TOO_SLOW);
+    // ...which the restart after the first read's time-out opens: there is no card 99.
+    std::vector<int> statuses;
+    MSG msg;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while ((statuses.empty() || statuses.back() <= RXS_CPU_TOO_SLOW) &&
+           std::chrono::steady_clock::now() < end)
+        if (WaitMessageA(&msg, m_hWnd, 500) && msg.message == WM_RX_STATUS)
+            statuses.push_back(static_cast<int>(msg.wParam));
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2], RXS_CPU_TOO_SLOW);
+    EXPECT_GT(statuses.back(), RXS_CPU_TOO_SLOW);
+}
+
 TEST_F(LiveCapture, FeedThatDiesEndsInAnErrorStatusNotAHang)
 {
     ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
@@ -124,7 +173,14 @@ TEST_F(LiveCapture, FeedThatDiesEndsInAnErrorStatusNotAHang)
     char text[48];
     fnGetErrorString(text);
     EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
+    // The run's diagnostics were written when capture stopped, before the host heard.
+    std::ifstream dump("CorData.prn");
+    int nLines = 0;
+    for (std::string line; std::getline(dump, line);)
+        ++nLines;
+    EXPECT_EQ(nLines, 231);
     // The worker has ended itself: a stop finds nothing to stop.
+    fs::remove("CorData.prn");
     fnStopReceive();
     EXPECT_FALSE(fs::exists("CorData.prn"));
 }

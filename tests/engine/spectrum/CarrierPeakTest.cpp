@@ -21,11 +21,17 @@ std::vector<double> Spikes(std::initializer_list<int> bins)
     return spectrum;
 }
 
-std::array<double, kAfcTableLength> AfcTable()
+struct SSearch
 {
-    std::array<double, kAfcTableLength> table{};
-    CopyAfcCorrelationTable(table.data());
-    return table;
+    int nHz;
+    std::array<double, kAfcTableLength> table{}; // 0 where the search writes nothing
+};
+
+SSearch Search(const std::vector<double>& spectrum)
+{
+    SSearch search;
+    search.nHz = CSpectrum::SearchCarrier(spectrum.data(), search.table.data());
+    return search;
 }
 
 } // namespace
@@ -54,10 +60,11 @@ TEST(CarrierTemplate, HoldsTheBeaconShape)
 TEST(CarrierPeak, ZeroSpectrumFindsNoCarrier)
 {
     CSpectrum spectrum;
-    CSpectrum::SearchCarrier(Spikes({155}).data()); // leave something in the table
-    EXPECT_EQ(spectrum.FindCarrierPeak(), -1);      // a fresh analyser's average is all 0
+    EXPECT_EQ(spectrum.FindCarrierPeak(), -1); // a fresh analyser's average is all 0
 
-    const auto table = AfcTable();
+    std::array<double, kAfcTableLength> table{};
+    table.fill(-1.0);
+    spectrum.CopyCorrelationTable(table.data());
     for (int j = 0; j < kAfcTableLength; ++j)
         EXPECT_EQ(table[j], 0.0) << j;
 }
@@ -83,12 +90,13 @@ TEST_P(CarrierSpike, ReportsTheMiddleOfTheBestWindow)
     const SpikeCase& c = GetParam();
     const std::vector<double> spectrum = Spikes({c.nSpikeBin});
 
-    EXPECT_EQ(CSpectrum::SearchCarrier(spectrum.data()), c.nExpectedHz);
+    const SSearch search = Search(spectrum);
+    EXPECT_EQ(search.nHz, c.nExpectedHz);
 
     // Every written entry is the correlation at that start bin: here just the one
     // template value that lines up with the spike.
     const double* t = CarrierTemplate();
-    const auto table = AfcTable();
+    const auto& table = search.table;
     for (int j = 0; j < kAfcTableLength; ++j)
     {
         const int nOffset = c.nSpikeBin - j;
@@ -111,10 +119,10 @@ TEST(CarrierPeak, EqualMaximaKeepTheLowerStartBin)
 {
     // Spikes 200 bins apart never share a window, so start bins 20 and 220 see
     // exactly the same correlation pattern around them; both pass the sharpness test.
-    const std::vector<double> spectrum = Spikes({75, 275});
-    EXPECT_EQ(CSpectrum::SearchCarrier(spectrum.data()), 937);
+    const SSearch search = Search(Spikes({75, 275}));
+    EXPECT_EQ(search.nHz, 937);
 
-    const auto table = AfcTable();
+    const auto& table = search.table;
     EXPECT_EQ(table[20], table[220]);
 }
 
@@ -127,9 +135,10 @@ TEST(CarrierPeak, TemplateShapedSpectrumIsNotSharpEnough)
     for (int t = 0; t < kCarrierTemplateLength; ++t)
         spectrum[100 + t] = CarrierTemplate()[t];
 
-    EXPECT_EQ(CSpectrum::SearchCarrier(spectrum.data()), -1);
+    const SSearch search = Search(spectrum);
+    EXPECT_EQ(search.nHz, -1);
 
-    const auto table = AfcTable();
+    const auto& table = search.table;
     for (int j = 13; j <= 229; ++j)
     {
         if (j != 100)
@@ -146,16 +155,16 @@ TEST(CarrierPeak, BroadHumpIsNoCarrier)
     std::vector<double> spectrum(CSpectrum::kBins, 0.0);
     for (int k = 150; k <= 350; ++k)
         spectrum[k] = 1.0;
-    EXPECT_EQ(CSpectrum::SearchCarrier(spectrum.data()), -1);
+    EXPECT_EQ(Search(spectrum).nHz, -1);
 }
 
 TEST(CarrierPeak, OnlyStartBins13To229AreWritten)
 {
     // Every bin non-zero, so an entry written outside 13..229 would show.
-    const std::vector<double> spectrum(CSpectrum::kBins, 1.0);
-    EXPECT_EQ(CSpectrum::SearchCarrier(spectrum.data()), -1); // flat: no structure
+    const SSearch search = Search(std::vector<double>(CSpectrum::kBins, 1.0));
+    EXPECT_EQ(search.nHz, -1); // flat: no structure
 
-    const auto table = AfcTable();
+    const auto& table = search.table;
     for (int j = 0; j <= 12; ++j)
         EXPECT_EQ(table[j], 0.0) << j;
     EXPECT_EQ(table[230], 0.0);
@@ -201,8 +210,9 @@ TEST(CarrierPeak, AgreesWithPlainCorrelationOnRandomSpectra)
         (nExpected < 0 ? nRejected : nAccepted)++;
 
         SCOPED_TRACE(nCase);
-        EXPECT_EQ(CSpectrum::SearchCarrier(spectrum.data()), nExpected);
-        const auto table = AfcTable();
+        const SSearch search = Search(spectrum);
+        EXPECT_EQ(search.nHz, nExpected);
+        const auto& table = search.table;
         for (int j = 0; j < kAfcTableLength; ++j)
             EXPECT_NEAR(table[j], corr[j], 1e-12 * corr[j]) << j;
     }

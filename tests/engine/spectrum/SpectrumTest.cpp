@@ -366,16 +366,39 @@ TEST(Spectrum, FindCarrierPeakSearchesTheAveragedSpectrum)
     spectrum.AnalyseBlock(x.data());
 
     const std::vector<double> average = ReferenceAverage({x}, {true, 2.0}, 1);
-    const int nExpected = CSpectrum::SearchCarrier(average.data());
     std::array<double, kAfcTableLength> expected{};
-    CopyAfcCorrelationTable(expected.data());
+    const int nExpected = CSpectrum::SearchCarrier(average.data(), expected.data());
     ASSERT_NE(nExpected, -1); // the case must exercise the accepting branch
 
     EXPECT_EQ(spectrum.FindCarrierPeak(), nExpected);
     std::array<double, kAfcTableLength> table{};
-    CopyAfcCorrelationTable(table.data());
+    spectrum.CopyCorrelationTable(table.data());
     for (int j = 0; j < kAfcTableLength; ++j)
         EXPECT_NEAR(table[j], expected[j], 1e-9 * std::abs(expected[j])) << j;
+}
+
+TEST(Spectrum, EachAnalyserKeepsItsOwnCorrelationTable)
+{
+    // Two receivers in one process: the search of one must not rewrite the table that
+    // the other dumps.
+    CSpectrum loud;
+    loud.SetParams(1, 255.0, 20);
+    loud.AnalyseBlock(AddTone(Noise(12, 3.0), 155.0, 20000.0, 0.3).data());
+    ASSERT_NE(loud.FindCarrierPeak(), -1);
+    std::array<double, kAfcTableLength> before{};
+    loud.CopyCorrelationTable(before.data());
+
+    CSpectrum quiet; // never analysed: its average is all 0
+    EXPECT_EQ(quiet.FindCarrierPeak(), -1);
+
+    std::array<double, kAfcTableLength> quietTable{}, loudTable{};
+    quiet.CopyCorrelationTable(quietTable.data());
+    loud.CopyCorrelationTable(loudTable.data());
+    for (int j = 0; j < kAfcTableLength; ++j)
+    {
+        EXPECT_EQ(quietTable[j], 0.0) << j;
+        EXPECT_EQ(loudTable[j], before[j]) << j;
+    }
 }
 
 } // namespace

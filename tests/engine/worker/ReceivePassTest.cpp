@@ -1,8 +1,8 @@
 #include "worker/ReceivePass.h"
 #include "BeaconSignal.h"
-#include "MessageWindow.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "spectrum/Spectrum.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // block repair existed: with repair off it must not change by a single bit.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "MessageWindow.h"
+#include "quadrel_window.h"
 #include "quadrel.h"
 #include "worker/StandaloneReceiver.h"
 

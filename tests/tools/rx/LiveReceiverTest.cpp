@@ -68,9 +68,65 @@ TEST(LiveReceiver, CardThatDoesNotExistIsReportedInWords)
     CAlsaTestCapture capture;
     const CScratchDirectory scratch("quadrel_live_rx");
     const fs::path& dir = scratch.Path();
-    CChildProcess rx(QUADREL_RX, {"--live", "--device", "7"}, dir);
+    // Card 7 is absent; ALSA rejects card numbers from 32 on by name.
+    for (const char* pszCard : {"7", "32"})
+    {
+        CChildProcess rx(QUADREL_RX, {"--live", "--device", pszCard}, dir);
+        EXPECT_EQ(rx.Wait(), 1);
+        EXPECT_NE(rx.Err().find("Bad Device ID"), std::string::npos) << rx.Err();
+        EXPECT_NE(rx.Err().find(std::string("plughw:") + pszCard + ": "), std::string::npos)
+            << rx.Err();
+    }
+}
+
+// Starts quadrel-rx --live in dir and waits until it listens.
+void StartListening(CChildProcess& rx)
+{
+    ASSERT_TRUE(rx.Started());
+    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(rx.Err().find("Listening"), std::string::npos) << rx.Err();
+}
+
+int DumpLines(const fs::path& path)
+{
+    std::ifstream dump(path);
+    int nLines = 0;
+    for (std::string line; std::getline(dump, line);)
+        ++nLines;
+    return nLines;
+}
+
+TEST(LiveReceiver, DeviceThatVanishesIsReportedAndTheDiagnosticsAreWritten)
+{
+    CAlsaTestCapture capture;
+    const CScratchDirectory scratch("quadrel_live_rx");
+    const fs::path& dir = scratch.Path();
+    CChildProcess rx(QUADREL_RX, {"--live"}, dir);
+    StartListening(rx);
+    capture.Feed(std::vector<int16_t>(4 * 2048, 0), 64);
+    capture.Release(); // the device goes away
+
     EXPECT_EQ(rx.Wait(), 1);
-    EXPECT_NE(rx.Err().find("Bad Device ID"), std::string::npos);
+    EXPECT_NE(rx.Err().find("capture stopped: default: "), std::string::npos) << rx.Err();
+    EXPECT_EQ(DumpLines(dir / "CorData.prn"), 231) << rx.Err();
+    EXPECT_EQ(rx.Err().find("could not write CorData.prn"), std::string::npos) << rx.Err();
+}
+
+TEST(LiveReceiver, DiagnosticsThatCannotBeWrittenAreReported)
+{
+    CAlsaTestCapture capture;
+    const CScratchDirectory scratch("quadrel_live_rx");
+    const fs::path& dir = scratch.Path();
+    fs::create_directory(dir / "CorData.prn"); // in the way of the file
+    CChildProcess rx(QUADREL_RX, {"--live"}, dir);
+    StartListening(rx);
+    capture.Feed(std::vector<int16_t>(2 * 2048, 0), 64);
+    rx.Signal(SIGINT);
+
+    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+    EXPECT_NE(rx.Err().find("could not write CorData.prn: Is a directory"), std::string::npos)
+        << rx.Err();
 }
 
 } // namespace
