@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, if any are missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev)
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
+          libcli11-dev)
 
 missing=()
 for package in "${packages[@]}"; do

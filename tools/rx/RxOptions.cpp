@@ -1,8 +1,12 @@
 #include "RxOptions.h"
 
+#include "CommandLine.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -47,61 +51,60 @@ int UsageError(const std::string& message)
     return 2;
 }
 
+// A whole number from nMin to nMax, or the reason given by pRefusal followed by the value.
+FValueCheck IntegerIn(long long nMin, long long nMax, const std::string& refusal)
+{
+    return [=](const std::string& value)
+    {
+        long long nValue = 0;
+        if (ParseWholeNumber(value, &nValue) && nValue >= nMin && nValue <= nMax)
+            return std::string();
+        return refusal + ", not '" + value + "'";
+    };
+}
+
 } // namespace
 
 int ParseArguments(int argc, char** argv, SOptions* pOptions)
 {
-    for (int n = 1; n < argc; ++n)
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (HasFlagBeforeEnd(args, {"--help", "-h"}))
     {
-        const std::string arg = argv[n];
-        if (arg == "--help" || arg == "-h")
+        PrintUsage();
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
         {
-            PrintUsage();
-            return -1;
+            std::fprintf(stderr, "quadrel-rx: cannot write the help to standard output: %s\n",
+                         std::strerror(errno));
+            return 1;
         }
-        if (arg == "--json")
-            pOptions->bJson = true;
-        else if (arg == "--hex")
-            pOptions->bHex = true;
-        else if (arg == "--log")
-            pOptions->bLog = true;
-        else if (arg == "--keep-bad")
-            pOptions->bKeepBad = true;
-        else if (arg == "--live")
-            pOptions->bLive = true;
-        else if (arg == "--device")
-        {
-            if (++n >= argc)
-                return UsageError("--device needs a card number");
-            char* pEnd = nullptr;
-            errno = 0;
-            const long nValue = std::strtol(argv[n], &pEnd, 10);
-            if (*argv[n] == '\0' || *pEnd != '\0' || errno || nValue < -1 || nValue > 255)
-                return UsageError(std::string("--device takes a card number 0 to 255, or -1 for "
-                                              "the default device, not '") +
-                                  argv[n] + "'");
-            pOptions->nDevice = static_cast<int>(nValue);
-            pOptions->bLive = true;
-        }
-        else if (arg == "--freq")
-        {
-            if (++n >= argc)
-                return UsageError("--freq needs a frequency in Hz");
-            char* pEnd = nullptr;
-            errno = 0;
-            const long nValue = std::strtol(argv[n], &pEnd, 10);
-            if (*argv[n] == '\0' || *pEnd != '\0' || errno || nValue < 200 || nValue > 3400)
-                return UsageError(std::string("--freq takes 200 to 3400 Hz, not '") + argv[n] +
-                                  "'");
-            pOptions->nFrequency = static_cast<int>(nValue);
-        }
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option '" + arg + "'");
-        else if (!pOptions->input.empty())
-            return UsageError("one input at a time");
-        else
-            pOptions->input = arg;
+        return -1;
     }
+
+    CLI::App app("quadrel-rx");
+    app.set_help_flag();
+    app.add_flag("--json", pOptions->bJson)->disable_flag_override();
+    app.add_flag("--hex", pOptions->bHex)->disable_flag_override();
+    app.add_flag("--log", pOptions->bLog)->disable_flag_override();
+    app.add_flag("--keep-bad", pOptions->bKeepBad)->disable_flag_override();
+    app.add_flag("--live", pOptions->bLive)->disable_flag_override();
+    app.add_option("--device", pOptions->nDevice)
+        ->check(ValueCheck("--device", IntegerIn(-1, 255,
+                                                 "--device takes a card number 0 to 255, or -1 for "
+                                                 "the default device")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--freq", pOptions->nFrequency)
+        ->check(ValueCheck("--freq", IntegerIn(200, 3400, "--freq takes 200 to 3400 Hz")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("input", pOptions->input);
+
+    std::vector<std::string> extras;
+    std::string error;
+    if (!ParseCommandLine(app, args, &extras, &error))
+        return UsageError(error);
+    if (!extras.empty())
+        return UsageError("one input at a time");
+    if (app.count("--device"))
+        pOptions->bLive = true;
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
     if (!pOptions->bLive && pOptions->input.empty())

@@ -178,6 +178,13 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
         {"--freq 9000 x.wav", 2, "--freq takes 200 to 3400 Hz"},
         {"--bogus x.wav", 2, "unknown option '--bogus'"},
         {"a.wav b.wav", 2, "one input at a time"},
+        {"--freq=300 missing.wav", 1, "cannot open 'missing.wav'"},
+        {"-- -odd.wav", 1, "cannot open '-odd.wav'"},
+        {"--json=1 x.wav", 2, "option '--json' takes no value"},
+        {"x.wav --freq", 2, "option '--freq' needs a value"},
+        {"--freq --json x.wav", 2, "option '--freq' needs a value"},
+        {"--live --device 256", 2, "--device takes a card number 0 to 255"},
+        {"--live x.wav", 2, "--live takes no input"},
     };
     for (const SCase& c : cases)
     {
