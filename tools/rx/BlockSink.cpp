@@ -11,7 +11,7 @@ const char* const kStateNames[] = {"looking for signal", "searching for sync", "
                                    "capture restarted (the machine fell behind)"};
 }
 
-CBlockSink::CBlockSink(const SOptions& options) : m_Options(options)
+CBlockSink::CBlockSink(const SOptions& options) : m_Options(options), m_Output(options.bLog)
 {
     m_Doc.m_bLogToFile = options.bLog;
 }
@@ -21,10 +21,13 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequenc
     ++m_nBlocks;
     m_nGood += bCrcOk;
     const SReceivedBlock received{pBlock, bCrcOk, nFrequency, dSeconds, std::time(nullptr)};
-    if (m_Options.bJson)
-        PrintJsonLine(stdout, received);
-    else
-        PrintSummaryLine(stdout, received);
+    if (m_Output.Printing())
+    {
+        if (m_Options.bJson)
+            PrintJsonLine(stdout, received);
+        else
+            PrintSummaryLine(stdout, received);
+    }
 
     if (bCrcOk || m_Options.bKeepBad)
     {
@@ -34,10 +37,16 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequenc
             std::fprintf(stderr, "quadrel-rx: cannot write the day's raw log in the current "
                                  "directory; logging is off from here on\n");
         }
-        if (!m_Options.bJson)
+        if (!m_Options.bJson && m_Output.Printing())
             PrintRendering(pBlock[0] & 0x7F);
     }
-    std::fflush(stdout);
+    m_Output.Check();
+}
+
+int CBlockSink::Finish()
+{
+    m_Output.Check();
+    return m_Output.Failed() ? 1 : 0;
 }
 
 void CBlockSink::OnState(int nState, double dSeconds)

@@ -3,6 +3,7 @@
 // and, when asked, log it to the daily raw logs.
 #pragma once
 
+#include "PrintedOutput.h"
 #include "RxOptions.h"
 #include "TelvaneDoc.h"
 
@@ -14,6 +15,12 @@ public:
     void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequency, double dSeconds);
     void OnState(int nState, double dSeconds);
 
+    // Standard output failed or went away and nothing else is wanted: stop the run.
+    bool WantsStop() const { return m_Output.WantsStop(); }
+
+    // Checks the last of the printing; the exit status the run's output calls for.
+    int Finish();
+
     int Blocks() const { return m_nBlocks; }
     int GoodBlocks() const { return m_nGood; }
 
@@ -21,6 +28,7 @@ private:
     void PrintRendering(unsigned char nType);
 
     const SOptions& m_Options;
+    CPrintedOutput m_Output;
     CTelvaneDoc m_Doc;
     int m_nState = -1;
     int m_nBlocks = 0;

@@ -35,6 +35,16 @@ void CatchStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// A reader that goes away (quadrel-rx ... | head) must not kill the run: the failed write
+// says so instead, and the logs and "CorData.prn" are still written.
+void IgnoreBrokenPipes()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 void PrintTotals(const CBlockSink& sink, double dSeconds, const std::string& source)
 {
     std::fprintf(stderr, "%d block(s), %d with a good CRC, in %.1f s of audio%s\n", sink.Blocks(),
@@ -63,7 +73,8 @@ int RunInput(const SOptions& options)
     auto pSamples = std::make_unique<double[]>(kPassSamples);
     long nPasses = 0;
     int nRead = 0;
-    while (!g_bStopRequested && (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
+    while (!g_bStopRequested && !sink.WantsStop() &&
+           (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
     {
         const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / 8000.0;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
@@ -92,7 +103,7 @@ int RunInput(const SOptions& options)
                      options.input.c_str(), input.MissingSamples());
     PrintTotals(sink, nPasses * kPassSamples / 8000.0,
                 options.input == "-" ? "standard input" : "'" + options.input + "'");
-    return 0;
+    return sink.Finish();
 }
 
 // The sound card through the engine's exports, as the desktop receiver runs it.
@@ -151,7 +162,7 @@ int RunLive(const SOptions& options)
         }
     };
     MSG msg;
-    while (bRunning && !g_bStopRequested)
+    while (bRunning && !g_bStopRequested && !sink.WantsStop())
         if (WaitMessageA(&msg, hWnd, 200))
             handle(msg);
     fnStopReceive();
@@ -159,13 +170,15 @@ int RunLive(const SOptions& options)
         handle(msg);
     UnregisterMessageWindow(hWnd);
     PrintTotals(sink, seconds(), "the sound card's audio");
-    return nExit;
+    const int nOutputExit = sink.Finish();
+    return nExit ? nExit : nOutputExit;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    IgnoreBrokenPipes();
     SOptions options;
     if (const int nExit = ParseArguments(argc, argv, &options))
         return nExit < 0 ? 0 : nExit;

@@ -42,17 +42,21 @@ std::string ReadFile(const fs::path& path)
 class HeadlessReceiver : public ::testing::Test
 {
 protected:
-    // Runs the receiver in the scratch directory with the given arguments.
-    SRunResult Run(const std::string& args, const std::string& stdinFile = "")
+    // Runs the receiver in the scratch directory with the given arguments; its standard
+    // output goes to stdoutFile when one is given.
+    SRunResult Run(const std::string& args, const std::string& stdinFile = "",
+                   const std::string& stdoutFile = "")
     {
-        const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
+        const fs::path out = stdoutFile.empty() ? m_dir / "stdout.txt" : fs::path(stdoutFile);
+        const fs::path err = m_dir / "stderr.txt";
         std::string command = "cd '" + m_dir.Path().string() + "' && '" QUADREL_RX "' " + args;
         command += stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'";
         command += " >'" + out.string() + "' 2>'" + err.string() + "'";
         SRunResult result;
         const int nStatus = std::system(command.c_str());
         result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-        result.out = ReadFile(out);
+        if (stdoutFile.empty())
+            result.out = ReadFile(out);
         result.err = ReadFile(err);
         return result;
     }
@@ -67,6 +71,19 @@ protected:
         std::string error;
         EXPECT_TRUE(WriteWavFile(path, m_samples, 8000, &error)) << error;
         return path;
+    }
+
+    // The good-block logs in the scratch directory: name and content.
+    std::vector<std::pair<std::string, std::string>> GoodLogs() const
+    {
+        std::vector<std::pair<std::string, std::string>> logs;
+        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == 11 && name[0] == 'T' && name.ends_with(".raw"))
+                logs.emplace_back(name, ReadFile(entry.path()));
+        }
+        return logs;
     }
 
     CScratchDirectory m_dir{"quadrel_rx"};
@@ -271,6 +288,53 @@ TEST_F(HeadlessReceiver, StopSignalDuringADecodeKeepsTheBlocksSoFar)
     EXPECT_NE(lines[0].find(Hex(FrameBlock(sent[0]))), std::string::npos);
     EXPECT_NE(rx.Err().find("1 block(s), 1 with a good CRC"), std::string::npos) << rx.Err();
     EXPECT_NE(rx.Err().find("(stopped)"), std::string::npos);
+}
+
+TEST_F(HeadlessReceiver, OutputThatCannotBeWrittenIsAFailure)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::string wav = Recording({DemoBlocks()[0], DemoBlocks()[2]});
+    for (const std::string& args :
+         {wav, "--json " + wav, "--hex --log " + wav, std::string("--help")})
+    {
+        SCOPED_TRACE(args);
+        const SRunResult result = Run(args, "", "/dev/full");
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    }
+    // Logging went on although nothing could be printed.
+    ASSERT_EQ(GoodLogs().size(), 1u);
+    EXPECT_EQ(GoodLogs()[0].second.size(), 2u * 512u);
+}
+
+TEST_F(HeadlessReceiver, ReaderThatLeavesStopsPrintingButNotLogging)
+{
+    const std::vector<BlockData> demo = DemoBlocks();
+    Recording(demo);
+    struct SCase
+    {
+        std::vector<std::string> args;
+        const char* pSaid;
+        size_t nLogged; // records in the day's log
+    };
+    const SCase cases[] = {
+        {{"--json", "rec.wav"}, "printing stopped, stopping", 0},
+        {{"--log", "rec.wav"}, "printing stopped, receiving and logging go on", demo.size()},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.args.front());
+        CChildProcess rx(QUADREL_RX, c.args, m_dir.Path(), false, true);
+        ASSERT_TRUE(rx.Started());
+        EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+        EXPECT_NE(rx.Err().find(c.pSaid), std::string::npos) << rx.Err();
+        // Said once.
+        EXPECT_EQ(rx.Err().find("printing stopped"), rx.Err().rfind("printing stopped"));
+        const auto logs = GoodLogs();
+        EXPECT_EQ(logs.empty() ? 0u : logs[0].second.size() / 512, c.nLogged);
+    }
 }
 
 } // namespace
