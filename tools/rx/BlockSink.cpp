@@ -1,6 +1,7 @@
 #include "BlockSink.h"
 
 #include "BlockPrinter.h"
+#include "RawLog.h"
 
 #include <cstdio>
 #include <ctime>
@@ -31,22 +32,35 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequenc
 
     if (bCrcOk || m_Options.bKeepBad)
     {
-        if (m_Doc.ProcessBlock(pBlock, bCrcOk) && m_Doc.m_bLogToFile)
-        {
-            m_Doc.m_bLogToFile = 0;
-            std::fprintf(stderr, "quadrel-rx: cannot write the day's raw log in the current "
-                                 "directory; logging is off from here on\n");
-        }
+        // Logging stays on whatever the document's verdict: a full disk that is freed
+        // takes the next block again.
+        m_Doc.ProcessBlock(pBlock, bCrcOk);
+        if (m_Doc.m_bLogToFile)
+            m_LogWatch.OnLogged(bCrcOk, m_Doc.m_LastLogName, m_Doc.m_nLastLogError);
         if (!m_Options.bJson && m_Output.Printing())
             PrintRendering(pBlock[0] & 0x7F);
     }
     m_Output.Check();
 }
 
+bool CBlockSink::CheckLogs(std::string* pError) const
+{
+    if (!m_Options.bLog)
+        return true;
+    const std::time_t tNow = m_Doc.m_Clock();
+    if (!CDailyLogWatch::CheckWritable(RawLog::FileName(true, tNow), pError))
+        return false;
+    return !m_Options.bKeepBad ||
+           CDailyLogWatch::CheckWritable(RawLog::FileName(false, tNow), pError);
+}
+
 int CBlockSink::Finish()
 {
     m_Output.Check();
-    return m_Output.Failed() ? 1 : 0;
+    if (m_LogWatch.Unlogged() > 0)
+        std::fprintf(stderr, "quadrel-rx: %d block(s) could not be logged\n",
+                     m_LogWatch.Unlogged());
+    return m_Output.Failed() || m_LogWatch.Unlogged() > 0 ? 1 : 0;
 }
 
 void CBlockSink::OnState(int nState, double dSeconds)

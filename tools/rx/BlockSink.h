@@ -3,6 +3,7 @@
 // and, when asked, log it to the daily raw logs.
 #pragma once
 
+#include "DailyLogWatch.h"
 #include "PrintedOutput.h"
 #include "RxOptions.h"
 #include "TelvaneDoc.h"
@@ -15,10 +16,14 @@ public:
     void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequency, double dSeconds);
     void OnState(int nState, double dSeconds);
 
+    // With --log: whether the day's logs can be written; false with the reason.
+    bool CheckLogs(std::string* pError) const;
+
     // Standard output failed or went away and nothing else is wanted: stop the run.
     bool WantsStop() const { return m_Output.WantsStop(); }
 
-    // Checks the last of the printing; the exit status the run's output calls for.
+    // Checks the last of the printing and says how many blocks were not logged; the exit
+    // status the run's output and logs call for.
     int Finish();
 
     int Blocks() const { return m_nBlocks; }
@@ -30,6 +35,7 @@ private:
     const SOptions& m_Options;
     CPrintedOutput m_Output;
     CTelvaneDoc m_Doc;
+    CDailyLogWatch m_LogWatch;
     int m_nState = -1;
     int m_nBlocks = 0;
     int m_nGood = 0;

@@ -67,6 +67,11 @@ int RunInput(const SOptions& options)
     CatchStopSignals();
 
     CBlockSink sink(options);
+    if (!sink.CheckLogs(&error))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
+        return 1;
+    }
     CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow();
     receiver.Start(hWnd, options.nFrequency);
@@ -111,6 +116,12 @@ int RunLive(const SOptions& options)
 {
     CatchStopSignals();
     CBlockSink sink(options);
+    std::string logError;
+    if (!sink.CheckLogs(&logError))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
+        return 1;
+    }
     const HWND hWnd = RegisterMessageWindow();
     if (options.nFrequency)
         fnSetRXFrequency(options.nFrequency);

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -226,25 +227,99 @@ TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
-TEST_F(HeadlessReceiver, LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo)
+std::string TodaysLog(const char* pFormat)
 {
-    const std::string wav = Recording({DemoBlocks()[0], DemoBlocks()[1]});
-    // Today's log name taken by a directory: the log exists but cannot be written.
     char name[32];
     const std::time_t now = std::time(nullptr);
     std::tm utc;
     gmtime_r(&now, &utc);
-    std::strftime(name, sizeof(name), "T%y%m%d.raw", &utc);
-    fs::create_directory(m_dir / name);
+    std::strftime(name, sizeof(name), pFormat, &utc);
+    return name;
+}
 
-    const SRunResult result = Run("--log " + wav);
-    EXPECT_EQ(result.nExit, 0);
-    EXPECT_NE(result.err.find("cannot write the day's raw log"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("logging is off"), std::string::npos);
-    // Said once, and every block is still shown.
-    EXPECT_EQ(result.err.find("cannot write"), result.err.rfind("cannot write"));
-    EXPECT_NE(result.out.find("block 'A'  CRC OK"), std::string::npos);
-    EXPECT_NE(result.out.find("block 'E'  CRC OK"), std::string::npos);
+std::vector<unsigned char> LittleEndian(const std::vector<int16_t>& samples, size_t nFirst,
+                                        size_t nEnd)
+{
+    std::vector<unsigned char> bytes;
+    for (size_t n = nFirst; n < std::min(nEnd, samples.size()); ++n)
+    {
+        bytes.push_back(static_cast<unsigned char>(samples[n] & 0xFF));
+        bytes.push_back(static_cast<unsigned char>((samples[n] >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+TEST_F(HeadlessReceiver, LogThatCannotBeWrittenAtStartIsRefusedBeforeListening)
+{
+    const std::string wav = Recording({DemoBlocks()[0], DemoBlocks()[1]});
+    // Today's log name taken by a directory: the log exists but cannot be written.
+    for (const auto& [args, log] : {std::pair<std::string, std::string>{"--log ", "T%y%m%d.raw"},
+                                    {"--log --keep-bad ", "BadCRC%y%m%d.raw"}})
+    {
+        SCOPED_TRACE(args);
+        const std::string name = TodaysLog(log.c_str());
+        fs::create_directory(m_dir / name);
+        const SRunResult result = Run(args + wav);
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_NE(result.err.find("cannot write the day's raw log '" + name + "': Is a directory"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_TRUE(result.out.empty());
+        fs::remove(m_dir / name);
+    }
+    // Nothing is left behind by the check when the log can be written.
+    EXPECT_EQ(Run("--log --keep-bad " + Recording({})).nExit, 0);
+    EXPECT_TRUE(GoodLogs().empty());
+    EXPECT_FALSE(fs::exists(m_dir / TodaysLog("BadCRC%y%m%d.raw")));
+}
+
+TEST_F(HeadlessReceiver, LogFailuresAreToldAndCountedAndEachLogIsTriedAgain)
+{
+    const std::vector<BlockData> sent = RandomBlocks(3, 21);
+    Recording(sent);
+    // The first block's data gets one bit sent in reverse phase: its CRC fails.
+    const size_t nBitSamples = 20, nBadBit = (40 + 4) * 8 + 100;
+    for (size_t n = 0; n < nBitSamples; ++n)
+        m_samples[nBadBit * nBitSamples + n] =
+            static_cast<int16_t>(-m_samples[nBadBit * nBitSamples + n]);
+    const size_t nBlockSamples = (4 + 514 + 20) * 8 * nBitSamples;
+    const size_t nFirstEnd = 40 * 8 * nBitSamples + nBlockSamples + 4096;
+
+    const std::string good = TodaysLog("T%y%m%d.raw"), bad = TodaysLog("BadCRC%y%m%d.raw");
+    CChildProcess rx(QUADREL_RX, {"--json", "--log", "--keep-bad", "-"}, m_dir.Path(), true);
+    ASSERT_TRUE(rx.Started());
+    auto waitFor = [&](const std::function<bool()>& done)
+    {
+        for (int n = 0; n < 100 && !done(); ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(done()) << rx.Err();
+    };
+    auto lines = [&] { return Lines(rx.Out()).size(); };
+    // Past the start-up check, both logs stop taking records.
+    ASSERT_TRUE(rx.WriteStdin(LittleEndian(m_samples, 0, 2048).data(), 4096));
+    waitFor([&] { return !rx.Err().empty(); }); // the first pass's state
+    fs::create_directory(m_dir / good);
+    fs::create_directory(m_dir / bad);
+    const auto first = LittleEndian(m_samples, 2048, nFirstEnd + nBlockSamples);
+    ASSERT_TRUE(rx.WriteStdin(first.data(), first.size()));
+    waitFor([&] { return lines() == 2; });
+    // The good log comes back; the bad one stays broken.
+    fs::remove(m_dir / good);
+    const auto rest = LittleEndian(m_samples, nFirstEnd + nBlockSamples, m_samples.size());
+    ASSERT_TRUE(rx.WriteStdin(rest.data(), rest.size()));
+    rx.CloseStdin();
+    EXPECT_EQ(rx.Wait(), 1);
+
+    const std::string err = rx.Err();
+    EXPECT_EQ(lines(), 3u);
+    EXPECT_NE(err.find("cannot write the raw log '" + bad + "': Is a directory"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("cannot write the raw log '" + good + "': Is a directory"),
+              std::string::npos);
+    EXPECT_NE(err.find("the raw log '" + good + "' takes blocks again"), std::string::npos);
+    EXPECT_NE(err.find("2 block(s) could not be logged"), std::string::npos);
+    const std::string log = ReadFile(m_dir / good);
+    EXPECT_EQ(log, std::string(sent[2].begin(), sent[2].end()));
 }
 
 TEST_F(HeadlessReceiver, TruncatedRecordingDecodesWhatIsThereAndReportsTheShortfall)
