@@ -38,7 +38,7 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequenc
         if (m_Doc.m_bLogToFile)
             m_LogWatch.OnLogged(bCrcOk, m_Doc.m_LastLogName, m_Doc.m_nLastLogError);
         if (!m_Options.bJson && m_Output.Printing())
-            PrintRendering(pBlock[0] & 0x7F);
+            PrintRendering(pBlock[0]);
     }
     m_Output.Check();
 }
@@ -71,16 +71,20 @@ void CBlockSink::OnState(int nState, double dSeconds)
     m_nState = nState;
 }
 
+// Only the text this very block built is shown: the document builds the status text from
+// 'A' and 'E' exactly, the mailbox parts from 'K' to 'N' whatever the top bit; any other
+// type (0xC1 too) has no text of its own, and an older block's text must not pass for it.
 void CBlockSink::PrintRendering(unsigned char nType)
 {
     const std::string* pText = nullptr;
+    const unsigned char nLetter = nType & 0x7F;
     if (nType == 'A' || nType == 'E')
         pText = &m_Doc.m_StatusText;
-    else if (nType >= 'K' && nType <= 'N')
+    else if (nLetter >= 'K' && nLetter <= 'N')
     {
         const std::string* parts[] = {&m_Doc.m_KText, &m_Doc.m_LText, &m_Doc.m_MText,
                                       &m_Doc.m_NText};
-        pText = parts[nType - 'K'];
+        pText = parts[nLetter - 'K'];
     }
     if (pText)
         PrintPanelText(stdout, *pText);

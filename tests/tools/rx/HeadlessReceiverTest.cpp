@@ -213,6 +213,27 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
     }
 }
 
+TEST_F(HeadlessReceiver, BlockWithoutARenderingShowsNoOlderText)
+{
+    const std::vector<BlockData> demo = DemoBlocks();
+    BlockData marked = demo[0], mailbox = demo[2];
+    marked[0] = 0xC1;  // an 'A' with its top bit set builds no status text
+    mailbox[0] = 0xCB; // a 'K' with its top bit set is still the first mailbox part
+    const SRunResult result = Run(Recording({demo[0], marked, demo[6], mailbox}));
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    auto count = [&](const std::string& what)
+    {
+        size_t nCount = 0;
+        for (size_t n = result.out.find(what); n != std::string::npos;
+             n = result.out.find(what, n + 1))
+            ++nCount;
+        return nCount;
+    };
+    EXPECT_EQ(count("CRC OK"), 4u) << result.out;
+    EXPECT_EQ(count("M A I N    S T A T U S"), 1u) << result.out;
+    EXPECT_EQ(count("QST DE N0CALL"), 1u) << result.out;
+}
+
 TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
 {
     const std::string wav = Recording({});
