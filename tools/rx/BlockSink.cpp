@@ -15,13 +15,18 @@ const char* const kStateNames[] = {"looking for signal", "searching for sync", "
 CBlockSink::CBlockSink(const SOptions& options) : m_Options(options), m_Output(options.bLog)
 {
     m_Doc.m_bLogToFile = options.bLog;
+    m_tBlock = options.bStartTime ? options.tStart : std::time(nullptr);
+    // The day's log follows the block's time of reception.
+    m_Doc.m_Clock = [this] { return m_tBlock; };
 }
 
 void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nFrequency, double dSeconds)
 {
     ++m_nBlocks;
     m_nGood += bCrcOk;
-    const SReceivedBlock received{pBlock, bCrcOk, nFrequency, dSeconds, std::time(nullptr)};
+    m_tBlock = m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(dSeconds)
+                                    : std::time(nullptr);
+    const SReceivedBlock received{pBlock, bCrcOk, nFrequency, dSeconds, m_tBlock};
     if (m_Output.Printing())
     {
         if (m_Options.bJson)

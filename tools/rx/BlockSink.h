@@ -36,6 +36,7 @@ private:
     CPrintedOutput m_Output;
     CTelvaneDoc m_Doc;
     CDailyLogWatch m_LogWatch;
+    std::time_t m_tBlock; // time of reception of the block being handled
     int m_nState = -1;
     int m_nBlocks = 0;
     int m_nGood = 0;

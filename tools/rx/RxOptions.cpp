@@ -1,6 +1,7 @@
 #include "RxOptions.h"
 
 #include "CommandLine.h"
+#include "IsoTime.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,10 +39,17 @@ void PrintUsage()
                "  --live       capture from the sound card instead of reading INPUT\n"
                "  --device N   with --live: card N through ALSA's plug layer (plughw:N); -1,\n"
                "               the default, is ALSA's default device\n"
+               "  --start-time TIME\n"
+               "               when the recording began, in ISO 8601 (2026-12-17T02:03:12Z;\n"
+               "               without a zone UTC): each block is stamped, and logged to the\n"
+               "               day's log, at that time plus its place in the recording.\n"
+               "               Recordings carry no time of reception: without this option\n"
+               "               blocks are stamped with the time they are decoded\n"
                "  --help       show this help and exit\n"
                "\n"
-               "Exit status: 0 when the input was read to its end (or a stop signal came), 1 when\n"
-               "it could not be read, 2 for bad arguments.\n",
+               "Exit status: 0 when the input was read to its end (or a stop signal came, or\n"
+               "standard output was closed by its reader), 1 when it could not be read, standard\n"
+               "output could not be written or a block could not be logged, 2 for bad arguments.\n",
                stdout);
 }
 
@@ -95,6 +103,19 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     app.add_option("--freq", pOptions->nFrequency)
         ->check(ValueCheck("--freq", IntegerIn(200, 3400, "--freq takes 200 to 3400 Hz")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    std::string startTime;
+    app.add_option("--start-time", startTime)
+        ->check(ValueCheck("--start-time",
+                           [](const std::string& value)
+                           {
+                               std::time_t tIgnored = 0;
+                               return ParseIsoTime(value, &tIgnored)
+                                          ? std::string()
+                                          : "--start-time takes a date and time in ISO 8601 "
+                                            "such as 2026-12-17T02:03:12Z, not '" +
+                                                value + "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("input", pOptions->input);
 
     std::vector<std::string> extras;
@@ -105,6 +126,9 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         return UsageError("one input at a time");
     if (app.count("--device"))
         pOptions->bLive = true;
+    pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
+    if (pOptions->bLive && pOptions->bStartTime)
+        return UsageError("--start-time is for recordings: live blocks carry the time they arrive");
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
     if (!pOptions->bLive && pOptions->input.empty())

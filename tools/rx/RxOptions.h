@@ -1,6 +1,7 @@
 // The headless receiver's command line.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 struct SOptions
@@ -13,6 +14,8 @@ struct SOptions
     bool bKeepBad = false;
     bool bLive = false;
     int nDevice = -1;
+    bool bStartTime = false; // blocks are stamped from tStart, not from the decoding time
+    std::time_t tStart = 0;  // when the recording began (UTC)
 };
 
 // 0 to go on; otherwise the process's exit code (-1: --help was shown, exit 0).

@@ -234,6 +234,46 @@ TEST_F(HeadlessReceiver, BlockWithoutARenderingShowsNoOlderText)
     EXPECT_EQ(count("QST DE N0CALL"), 1u) << result.out;
 }
 
+TEST_F(HeadlessReceiver, StartTimeStampsAndLogsBlocksAtTheirTimeOfReception)
+{
+    const std::string wav = Recording(RandomBlocks(1, 5));
+    // The block is complete 11.26 s into the recording: the end of its pass.
+    struct SCase
+    {
+        const char* pStart;
+        const char* pStamp;
+        const char* pLog;
+    };
+    const SCase cases[] = {
+        {"2024-02-29T23:59:55Z", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2024-02-29 23:59:55", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2024-03-01T00:59:55+01:00", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2031-07-04T12:00-0330", "2031-07-04T15:30:11Z", "T310704.raw"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pStart);
+        const SRunResult result =
+            Run(std::string("--json --log --start-time '") + c.pStart + "' " + wav);
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_NE(result.out.find(std::string("\"time\":\"") + c.pStamp), std::string::npos)
+            << result.out;
+        EXPECT_EQ(fs::file_size(m_dir / c.pLog), 512u);
+        fs::remove(m_dir / c.pLog);
+    }
+    for (const char* pBad : {"2024-02-30T00:00:00Z", "2024-13-01T00:00Z", "yesterday",
+                             "2024-01-01T00:00:00+25:00", "2024-01-01"})
+    {
+        const SRunResult result = Run(std::string("--start-time '") + pBad + "' " + wav);
+        EXPECT_EQ(result.nExit, 2) << pBad;
+        EXPECT_NE(result.err.find("--start-time takes a date and time in ISO 8601"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(Run("--live --start-time 2024-01-01T00:00Z").nExit, 2);
+    EXPECT_NE(Run("--help").out.find("stamped with the time they are decoded"), std::string::npos);
+}
+
 TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
 {
     const std::string wav = Recording({});
