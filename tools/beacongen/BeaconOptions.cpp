@@ -266,6 +266,7 @@ bool ParseBeaconCommandLine(const std::vector<std::string>& args, SBeaconCommand
 std::string BeaconUsageText()
 {
     std::string text = "Usage: quadrel-beacon [OPTION]... OUTPUT.wav\n"
+                       "OUTPUT.wav - writes the recording to standard output.\n"
                        "Writes the 400 bit/s BPSK telemetry beacon as a receiver's audio output:\n"
                        "a mono 16-bit PCM WAV file of idle bytes 0x50, then for each block the\n"
                        "sync word, 512 data bytes and their CRC-16, then idle bytes again.\n"

@@ -331,7 +331,10 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, 
     std::memcpy(header + 36, "data", 4);
     PutLe32(header + 40, static_cast<uint32_t>(nDataBytes));
 
-    const int nFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // "-" is standard output, written through a copy of it so that closing reports errors.
+    const bool bStdout = path == "-";
+    const int nFd = bStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
+                            : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (nFd < 0)
         return fail("cannot create '" + path + "': " + std::strerror(errno));
 
@@ -357,9 +360,11 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, 
 
     if (nError != 0)
     {
-        if (bRegular)
+        if (bRegular && !bStdout)
             ::unlink(path.c_str());
-        return fail("cannot write '" + path + "': " + std::strerror(nError));
+        return fail("cannot write " +
+                    (bStdout ? std::string("to standard output") : "'" + path + "'") + ": " +
+                    std::strerror(nError));
     }
     return true;
 }

@@ -44,7 +44,7 @@ std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
 std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);
 
-// Writes a mono 16-bit PCM WAV file. False, with the reason in *pError, when the file
-// cannot be written completely.
+// Writes a mono 16-bit PCM WAV file; path "-" is standard output. False, with the reason
+// in *pError, when the file cannot be written completely.
 bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int nSampleRate,
                   std::string* pError);

@@ -64,8 +64,9 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f",
                   static_cast<double>(samples.size()) / line.signal.dSampleRate);
-    out << kProgram << ": wrote " << nBlocks << (nBlocks == 1 ? " block, " : " blocks, ") << seconds
-        << " s (" << samples.size() << " samples at " << nRate << " Hz) to " << line.outputPath
-        << "\n";
+    // Said on standard error: the audio itself may be going to standard output.
+    err << kProgram << ": wrote " << nBlocks << (nBlocks == 1 ? " block, " : " blocks, ") << seconds
+        << " s (" << samples.size() << " samples at " << nRate << " Hz) to "
+        << (line.outputPath == "-" ? std::string("standard output") : line.outputPath) << "\n";
     return kBeaconExitOk;
 }

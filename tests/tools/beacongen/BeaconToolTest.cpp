@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 using namespace beacontest;
 
@@ -97,8 +102,9 @@ TEST(RunBeaconTool, SendsEachDemoBlockOnceByDefault)
     const std::string path = TempPath("demo.wav");
     const SRun run = RunTool({path});
     ASSERT_EQ(run.nExit, kBeaconExitOk) << run.err;
-    EXPECT_NE(run.out.find("7 blocks"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(path), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find("7 blocks"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
 
     SWavFile wav;
     ASSERT_EQ(ReadWav(path, &wav), "");
@@ -122,7 +128,7 @@ TEST(RunBeaconTool, RepeatsTheRecordsOfABlocksFile)
     const SRun run = RunTool({"--blocks-file", blocksPath, "--blocks", "3", "--idle-before", "2",
                               "--idle-between=1", path});
     ASSERT_EQ(run.nExit, kBeaconExitOk) << run.err;
-    EXPECT_NE(run.out.find("3 blocks"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("3 blocks"), std::string::npos) << run.err;
 
     BlockData first;
     BlockData second;
@@ -173,4 +179,33 @@ TEST(RunBeaconTool, SignalOptionsReachTheFile)
                             [](int16_t n) { return n != 0; }));
     for (const std::string& path : {a, b, c})
         std::filesystem::remove(path);
+}
+
+TEST(RunBeaconTool, DashWritesTheRecordingAloneToStandardOutput)
+{
+    const std::string file = TempPath("file.wav"), piped = TempPath("stdout.wav");
+    ASSERT_EQ(RunTool({"--blocks", "2", file}).nExit, kBeaconExitOk);
+
+    // Standard output of this process goes to a file meanwhile.
+    std::fflush(stdout);
+    const int nSaved = ::dup(STDOUT_FILENO);
+    const int nFd = ::open(piped.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(nFd, 0);
+    ::dup2(nFd, STDOUT_FILENO);
+    ::close(nFd);
+    const SRun run = RunTool({"--blocks", "2", "-"});
+    ::dup2(nSaved, STDOUT_FILENO);
+    ::close(nSaved);
+
+    EXPECT_EQ(run.nExit, kBeaconExitOk) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("2 blocks"), std::string::npos);
+    EXPECT_NE(run.err.find("standard output"), std::string::npos);
+    std::ifstream a(file, std::ios::binary), b(piped, std::ios::binary);
+    const std::string bytesA((std::istreambuf_iterator<char>(a)), {});
+    const std::string bytesB((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_GT(bytesA.size(), 44u);
+    EXPECT_TRUE(bytesA == bytesB) << "the file and standard output differ";
+    std::filesystem::remove(file);
+    std::filesystem::remove(piped);
 }
