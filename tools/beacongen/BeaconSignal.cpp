@@ -241,6 +241,38 @@ std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
     return bits;
 }
 
+namespace
+{
+
+double HalfBitCount(size_t nBlocks, const SBeaconOptions& options)
+{
+    const double dBytes = std::max(0, options.nIdleBefore) +
+                          static_cast<double>(nBlocks) *
+                              (kSyncWord.size() + 514.0 + std::max(0, options.nIdleBetween));
+    return 16.0 * dBytes;
+}
+
+} // namespace
+
+double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options)
+{
+    return (HalfBitCount(nBlocks, options) - (options.nStartHalf != 0 ? 1 : 0)) / kHalfBitRate;
+}
+
+double FinalCarrierHz(size_t nBlocks, const SBeaconOptions& options)
+{
+    return options.dCarrierHz + options.dCarrierOffsetHz +
+           options.dDriftHzPerSec * BeaconSeconds(nBlocks, options);
+}
+
+uint64_t BeaconSampleCount(size_t nBlocks, const SBeaconOptions& options)
+{
+    const double dClockRate = options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6);
+    const double dSamples = std::ceil(BeaconSeconds(nBlocks, options) * std::max(0.0, dClockRate));
+    return static_cast<uint64_t>(std::max(0, options.nTimingOffset)) +
+           static_cast<uint64_t>(std::max(0.0, dSamples));
+}
+
 std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options)
 {

@@ -40,6 +40,15 @@ FramedBlock FrameBlock(const BlockData& data);
 std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);
 
+// How many samples SynthesizeBeacon gives for nBlocks blocks, worked out without
+// synthesising them (within one sample).
+uint64_t BeaconSampleCount(size_t nBlocks, const SBeaconOptions& options);
+
+// Length of the transmission in seconds of true time, and the carrier's audio frequency at
+// its end, after the drift.
+double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options);
+double FinalCarrierHz(size_t nBlocks, const SBeaconOptions& options);
+
 // 16-bit samples of the transmission, rounded and saturated.
 std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);

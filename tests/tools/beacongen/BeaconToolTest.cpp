@@ -49,6 +49,8 @@ TEST(RunBeaconTool, ExitCodesAndMessages)
 {
     const std::string missingBlocks = TempPath("missing.raw");
     const std::string unwritten = TempPath("unwritten.wav");
+    const std::string tooMany = TempPath("too_many.raw");
+    WriteFileBytes(tooMany, std::vector<unsigned char>(1001 * 512, 'X'));
     struct SCase
     {
         std::vector<std::string> args;
@@ -64,6 +66,21 @@ TEST(RunBeaconTool, ExitCodesAndMessages)
         {{"--start-half", "3", unwritten}, kBeaconExitUsage, "", "must be 0 or 1"},
         {{"--blocks-file", missingBlocks, unwritten}, kBeaconExitFailure, "", "No such file"},
         {{TempPath("no_dir") + "/x.wav"}, kBeaconExitFailure, "", "cannot create"},
+        {{"--blocks", "1000", "--idle-between", "100000", "--rate", "96000", unwritten},
+         kBeaconExitUsage,
+         "",
+         "would be 359.5 GB; a WAV file holds at most 4 GB"},
+        {{"--blocks", "1000", "--idle-between", "1000", "--rate", "96000", unwritten},
+         kBeaconExitUsage,
+         "",
+         "a WAV file holds at most 4 GB"},
+        {{"--blocks", "3", "--drift", "100", unwritten},
+         kBeaconExitUsage,
+         "",
+         "--drift carries the carrier to 5028.0 Hz by the end of the transmission (34.3 s), out "
+         "of the audio band 0 to 4000 Hz"},
+        {{"--blocks", "2", "--drift", "-100", unwritten}, kBeaconExitUsage, "", "to -712.0 Hz"},
+        {{"--blocks-file", tooMany, unwritten}, kBeaconExitFailure, "", "more than 1000 blocks"},
     };
 
     for (const SCase& test : cases)
@@ -208,4 +225,22 @@ TEST(RunBeaconTool, DashWritesTheRecordingAloneToStandardOutput)
     EXPECT_TRUE(bytesA == bytesB) << "the file and standard output differ";
     std::filesystem::remove(file);
     std::filesystem::remove(piped);
+}
+
+TEST(BeaconSampleCount, MatchesTheSynthesis)
+{
+    std::vector<SBeaconOptions> cases(4);
+    cases[1].dSampleRate = 11025.0;
+    cases[1].nStartHalf = 1;
+    cases[2].dClockErrorPpm = -700.0;
+    cases[2].nTimingOffset = 17;
+    cases[3].dClockErrorPpm = 313.0;
+    cases[3].nIdleBefore = 3;
+    cases[3].nIdleBetween = 0;
+    for (const SBeaconOptions& options : cases)
+    {
+        const uint64_t nCount = BeaconSampleCount(2, options);
+        const size_t nMade = SynthesizeBeacon(RandomBlocks(2, 3), options).size();
+        EXPECT_LE(nCount > nMade ? nCount - nMade : nMade - nCount, 1u) << options.dSampleRate;
+    }
 }
