@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
-          libcli11-dev)
+          libcli11-dev libsndfile1-dev libsoxr-dev)
 
 missing=()
 for package in "${packages[@]}"; do

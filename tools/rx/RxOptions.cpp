@@ -89,6 +89,7 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     }
 
     CLI::App app("quadrel-rx");
+    std::string channel = "mix", format = "s16";
     app.set_help_flag();
     app.add_flag("--json", pOptions->bJson)->disable_flag_override();
     app.add_flag("--hex", pOptions->bHex)->disable_flag_override();
@@ -102,6 +103,29 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--freq", pOptions->nFrequency)
         ->check(ValueCheck("--freq", IntegerIn(200, 3400, "--freq takes 200 to 3400 Hz")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--channel", channel)
+        ->check(ValueCheck("--channel",
+                           [](const std::string& value)
+                           {
+                               return value == "left" || value == "right" || value == "mix"
+                                          ? std::string()
+                                          : "--channel takes left, right or mix, not '" + value +
+                                                "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--rate", pOptions->recording.nRawRate)
+        ->check(ValueCheck("--rate", IntegerIn(kLowestRate, kHighestRate,
+                                               "--rate takes 8000 to 192000 samples/s")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--format", format)
+        ->check(ValueCheck("--format",
+                           [](const std::string& value)
+                           {
+                               return value == "s16" || value == "f32"
+                                          ? std::string()
+                                          : "--format takes s16 or f32, not '" + value + "'";
+                           }))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string startTime;
     app.add_option("--start-time", startTime)
@@ -126,6 +150,10 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         return UsageError("one input at a time");
     if (app.count("--device"))
         pOptions->bLive = true;
+    pOptions->recording.channel = channel == "left"    ? EChannel::Left
+                                  : channel == "right" ? EChannel::Right
+                                                       : EChannel::Mix;
+    pOptions->recording.rawFormat = format == "f32" ? ERawFormat::F32 : ERawFormat::S16;
     pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
     if (pOptions->bLive && pOptions->bStartTime)
         return UsageError("--start-time is for recordings: live blocks carry the time they arrive");

@@ -1,6 +1,8 @@
 // The headless receiver's command line.
 #pragma once
 
+#include "RecordingReader.h"
+
 #include <ctime>
 #include <string>
 
@@ -14,8 +16,9 @@ struct SOptions
     bool bKeepBad = false;
     bool bLive = false;
     int nDevice = -1;
-    bool bStartTime = false; // blocks are stamped from tStart, not from the decoding time
-    std::time_t tStart = 0;  // when the recording began (UTC)
+    SRecordingOptions recording; // channel; rate and format of raw input
+    bool bStartTime = false;     // blocks are stamped from tStart, not from the decoding time
+    std::time_t tStart = 0;      // when the recording began (UTC)
 };
 
 // 0 to go on; otherwise the process's exit code (-1: --help was shown, exit 0).

@@ -59,12 +59,17 @@ int RunInput(const SOptions& options)
 {
     CSampleInput input;
     std::string error;
-    if (!input.Open(options.input, &error))
+    if (!input.Open(options.input, options.recording, &error))
     {
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
         return 1;
     }
     CatchStopSignals();
+    if (input.HadEmptyDataSize())
+        std::fprintf(stderr,
+                     "quadrel-rx: '%s' has a data chunk size of 0, as a recorder that stopped "
+                     "without finishing the file leaves; decoding to the end of the file\n",
+                     options.input.c_str());
 
     CBlockSink sink(options);
     if (!sink.CheckLogs(&error))
@@ -103,7 +108,7 @@ int RunInput(const SOptions& options)
     }
     if (input.IsTruncated())
         std::fprintf(stderr,
-                     "quadrel-rx: '%s' ends %u samples short of what its data chunk claims; "
+                     "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
                      "decoded what is there\n",
                      options.input.c_str(), input.MissingSamples());
     PrintTotals(sink, nPasses * kPassSamples / 8000.0,

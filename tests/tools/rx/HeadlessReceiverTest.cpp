@@ -178,7 +178,7 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
     std::ofstream(m_dir / "notes.txt") << "no samples in here";
     std::string error;
     ASSERT_TRUE(
-        WriteWavFile((m_dir / "fast.wav").string(), std::vector<int16_t>(4000, 0), 11025, &error));
+        WriteWavFile((m_dir / "slow.wav").string(), std::vector<int16_t>(4000, 0), 7000, &error));
     ASSERT_TRUE(WriteWavFile((m_dir / "empty.wav").string(), {}, 8000, &error));
 
     struct SCase
@@ -190,7 +190,7 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
     const SCase cases[] = {
         {"missing.wav", 1, "cannot open 'missing.wav'"},
         {"notes.txt", 1, "is not a RIFF WAVE file"},
-        {"fast.wav", 1, "the receiver takes mono 16-bit PCM at 8000 samples/s"},
+        {"slow.wav", 1, "is sampled at 7000 samples/s; the receiver takes 8000 to 192000. Convert it with: sox 'slow.wav' -r 8000 converted.wav"},
         {"empty.wav", 1, "holds no samples"},
         {"", 2, "no input given"},
         {"--freq 9000 x.wav", 2, "--freq takes 200 to 3400 Hz"},
