@@ -54,6 +54,7 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
     {
         m_nRate = options.nRawRate;
         m_nChannels = 1;
+        m_RawRead = [this](void* pDst, long nBytes) { return m_Stream.ReadRaw(pDst, nBytes); };
     }
     else
     {
@@ -79,7 +80,23 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
         }
     }
 
-    const std::string shown = bStdin ? "input.wav" : path;
+    return Prepare(bStdin ? "input.wav" : path, pError);
+}
+
+bool CRecordingReader::OpenRaw(FRawRead read, const std::string& name,
+                               const SRecordingOptions& options, std::string* pError)
+{
+    m_Name = name;
+    m_Options = options;
+    m_RawRead = std::move(read);
+    m_nRate = options.nRawRate;
+    m_nChannels = 1;
+    return Prepare(name, pError);
+}
+
+// Checks channels and rate, and sets up the buffers and the rate converter.
+bool CRecordingReader::Prepare(const std::string& shown, std::string* pError)
+{
     if (m_nChannels < 1 || m_nChannels > 2)
     {
         *pError = m_Name + " has " + std::to_string(m_nChannels) +
@@ -120,14 +137,14 @@ long CRecordingReader::ReadRawMono(std::string* pError)
     const size_t nFrameBytes = m_Options.rawFormat == ERawFormat::S16 ? 2 : 4;
     m_Raw.resize(kBlockFrames * nFrameBytes);
     const long nGot =
-        m_Stream.ReadRaw(m_Raw.data() + m_nRawCarry, static_cast<long>(m_Raw.size() - m_nRawCarry));
+        m_RawRead(m_Raw.data() + m_nRawCarry, static_cast<long>(m_Raw.size() - m_nRawCarry));
     if (nGot < 0)
     {
         *pError = "read error on " + m_Name + ": " + std::strerror(errno);
         return -1;
     }
     // Short only at the end of the input or when a stop signal interrupted the wait.
-    m_bInputEnded = nGot < static_cast<long>(m_Raw.size() - m_nRawCarry);
+    m_bInputEnded = nGot == 0;
     const size_t nBytes = m_nRawCarry + static_cast<size_t>(nGot);
     const size_t nFrames = nBytes / nFrameBytes;
     const unsigned char* p = m_Raw.data();

@@ -7,6 +7,7 @@
 
 #include "RecordingStream.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +50,18 @@ public:
     // raw samples otherwise. False, with the file and the reason in words, when unusable.
     bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
 
+    // Raw samples (options.rawFormat at options.nRawRate) from read, which gives up to the
+    // bytes asked for as they come, 0 at the end, -1 on an error; name is for messages.
+    using FRawRead = std::function<long(void* pDst, long nBytes)>;
+    bool OpenRaw(FRawRead read, const std::string& name, const SRecordingOptions& options,
+                 std::string* pError);
+
     // Up to nSamples at 8000 samples/s; fewer only at the end of the input (or when a stop
     // signal interrupted the wait for it). 0 at the end, -1 on a read error (*pError).
     long Read(double* pDst, long nSamples, std::string* pError);
 
     bool IsRaw() const { return m_pFile == nullptr; }
+    const std::string& Name() const { return m_Name; }
     int SourceRate() const { return m_nRate; }
     int SourceChannels() const { return m_nChannels; }
 
@@ -66,11 +74,13 @@ public:
 private:
     long ReadMono(std::string* pError); // into m_Mono; frames, 0 at the end, -1 on error
     long ReadRawMono(std::string* pError);
+    bool Prepare(const std::string& shown, std::string* pError);
     bool Convert(std::string* pError);
 
     std::string m_Name; // as messages show it
     SRecordingOptions m_Options;
     CRecordingStream m_Stream;
+    FRawRead m_RawRead; // raw samples: from the stream or from the caller
     SNDFILE* m_pFile = nullptr;
     soxr* m_pResampler = nullptr;
     int m_nRate = kReceiverRate;

@@ -164,7 +164,10 @@ long CRecordingStream::ReadAt(int64_t nPos, void* pDst, long nBytes)
                 m_nConsumed += nGot;
         }
         if (nGot < 0 && errno == EINTR)
-            return nDone; // a stop signal ends the input here
+        {
+            m_bInterrupted = true; // a stop signal ends the input here
+            return nDone;
+        }
         if (nGot < 0)
             return nDone > 0 ? nDone : -1;
         if (nGot == 0)
@@ -177,6 +180,8 @@ long CRecordingStream::ReadAt(int64_t nPos, void* pDst, long nBytes)
 
 long CRecordingStream::ReadRaw(void* pDst, long nBytes)
 {
+    if (m_bInterrupted)
+        return 0;
     const long nGot = ReadAt(m_nPosition, pDst, nBytes);
     if (nGot > 0)
         m_nPosition += nGot;

@@ -40,7 +40,8 @@ public:
     // pipe that would swallow the audio, so there the stream seems to end instead.
     void SetOpening(bool bOpening) { m_bOpening = bOpening; }
 
-    // Raw reading in order, from the first byte: up to nBytes, 0 at the end, -1 on error.
+    // Raw reading in order, from the first byte: up to nBytes, 0 at the end (or once a stop
+    // signal interrupted a wait), -1 on error.
     long ReadRaw(void* pDst, long nBytes);
 
 private:
@@ -60,6 +61,7 @@ private:
     int64_t m_nPosition = 0;             // where libsndfile or ReadRaw reads next
     int64_t m_nConsumed = 0;             // bytes taken from a pipe so far
     bool m_bOpening = false;
+    bool m_bInterrupted = false;
     bool m_bEmptyDataSize = false;
     uint64_t m_nClaimedDataBytes = 0;
 };

@@ -53,6 +53,8 @@ void PrintUsage()
                stdout);
 }
 
+constexpr int kUdpRate = 48000; // what SDR programs send
+
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "quadrel-rx: %s\nTry 'quadrel-rx --help'.\n", message.c_str());
@@ -127,6 +129,7 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                                           : "--format takes s16 or f32, not '" + value + "'";
                            }))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--udp", pOptions->udp)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string startTime;
     app.add_option("--start-time", startTime)
         ->check(ValueCheck("--start-time",
@@ -157,9 +160,13 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
     if (pOptions->bLive && pOptions->bStartTime)
         return UsageError("--start-time is for recordings: live blocks carry the time they arrive");
+    if (!app.count("--rate"))
+        pOptions->recording.nRawRate = pOptions->udp.empty() ? kReceiverRate : kUdpRate;
+    if (!pOptions->udp.empty() && (pOptions->bLive || !pOptions->input.empty()))
+        return UsageError("--udp takes no other input: it listens to the network");
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
-    if (!pOptions->bLive && pOptions->input.empty())
+    if (!pOptions->bLive && pOptions->udp.empty() && pOptions->input.empty())
         return UsageError("no input given");
     return 0;
 }

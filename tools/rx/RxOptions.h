@@ -8,7 +8,8 @@
 
 struct SOptions
 {
-    std::string input; // a WAV file, "-" for standard input; empty with --live
+    std::string input; // a recording, "-" for standard input; empty with --live or --udp
+    std::string udp;   // "[ADDR:]PORT" to receive datagrams on; empty when not
     int nFrequency = 0;
     bool bJson = false;
     bool bHex = false;

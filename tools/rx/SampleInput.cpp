@@ -8,6 +8,15 @@ bool CSampleInput::Open(const std::string& path, const SRecordingOptions& option
     return m_Reader.Open(path, options, pError);
 }
 
+bool CSampleInput::OpenUdp(const std::string& spec, const SRecordingOptions& options,
+                           std::string* pError)
+{
+    if (!m_Udp.Open(spec, pError))
+        return false;
+    return m_Reader.OpenRaw([this](void* pDst, long nBytes) { return m_Udp.Read(pDst, nBytes); },
+                            m_Udp.Name(), options, pError);
+}
+
 int CSampleInput::Read(double* pDst, int nSamples, std::string* pError)
 {
     if (m_bEnded)

@@ -1,9 +1,10 @@
 // Where the headless receiver's samples come from: a recording in any format the
 // recording reader takes (from a file, a pipe or standard input) or raw samples on
-// standard input, at 8000 samples/s in passes of the receiver's length.
+// standard input or UDP datagrams, at 8000 samples/s in passes of the receiver's length.
 #pragma once
 
 #include "RecordingReader.h"
+#include "UdpInput.h"
 
 #include <string>
 
@@ -12,6 +13,9 @@ class CSampleInput
 public:
     // path "-" is standard input. False, with the reason in words, when unusable.
     bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
+
+    // Raw datagrams on a UDP port, "[ADDR:]PORT".
+    bool OpenUdp(const std::string& spec, const SRecordingOptions& options, std::string* pError);
 
     // Fills one pass of nSamples (the last one padded with zeros): nSamples, 0 at the
     // end of the input, -1 on a read error (reason in *pError). A recording ends with a
@@ -28,6 +32,7 @@ public:
     const CRecordingReader& Reader() const { return m_Reader; }
 
 private:
+    CUdpInput m_Udp;
     CRecordingReader m_Reader;
     bool m_bEnded = false;
 };

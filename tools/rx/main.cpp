@@ -59,7 +59,10 @@ int RunInput(const SOptions& options)
 {
     CSampleInput input;
     std::string error;
-    if (!input.Open(options.input, options.recording, &error))
+    const bool bOpened = options.udp.empty()
+                             ? input.Open(options.input, options.recording, &error)
+                             : input.OpenUdp(options.udp, options.recording, &error);
+    if (!bOpened)
     {
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
         return 1;
@@ -77,6 +80,9 @@ int RunInput(const SOptions& options)
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
         return 1;
     }
+    if (!options.udp.empty())
+        std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
+                     input.Reader().Name().c_str(), input.Reader().SourceRate());
     CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow();
     receiver.Start(hWnd, options.nFrequency);
@@ -111,8 +117,10 @@ int RunInput(const SOptions& options)
                      "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
                      "decoded what is there\n",
                      options.input.c_str(), input.MissingSamples());
-    PrintTotals(sink, nPasses * kPassSamples / 8000.0,
-                options.input == "-" ? "standard input" : "'" + options.input + "'");
+    const std::string source = !options.udp.empty()   ? input.Reader().Name()
+                               : options.input == "-" ? std::string("standard input")
+                                                      : "'" + options.input + "'";
+    PrintTotals(sink, nPasses * kPassSamples / 8000.0, source);
     return sink.Finish();
 }
 

@@ -3,9 +3,11 @@
 #include "ChildProcess.h"
 #include "DemoBlocks.h"
 #include "ScratchDirectory.h"
+#include "SoundFileFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,11 +52,18 @@ protected:
     SRunResult Run(const std::string& args, const std::string& stdinFile = "",
                    const std::string& stdoutFile = "")
     {
+        return RunShell("'" QUADREL_RX "' " + args +
+                            (stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'"),
+                        stdoutFile);
+    }
+
+    // Runs shell commands in the scratch directory, their output collected.
+    SRunResult RunShell(const std::string& commands, const std::string& stdoutFile = "")
+    {
         const fs::path out = stdoutFile.empty() ? m_dir / "stdout.txt" : fs::path(stdoutFile);
         const fs::path err = m_dir / "stderr.txt";
-        std::string command = "cd '" + m_dir.Path().string() + "' && '" QUADREL_RX "' " + args;
-        command += stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'";
-        command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const std::string command = "cd '" + m_dir.Path().string() + "' && { " + commands +
+                                    "; } >'" + out.string() + "' 2>'" + err.string() + "'";
         SRunResult result;
         const int nStatus = std::system(command.c_str());
         result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
@@ -60,6 +71,13 @@ protected:
             result.out = ReadFile(out);
         result.err = ReadFile(err);
         return result;
+    }
+
+    // The receiver reading file twice: redirected to standard input, then from a pipe.
+    SRunResult RunPiped(const std::string& args, const std::string& file)
+    {
+        const std::string rx = "'" QUADREL_RX "' " + args + " -";
+        return RunShell(rx + " <'" + file + "' && cat '" + file + "' | " + rx);
     }
 
     std::string Recording(const std::vector<BlockData>& blocks, const char* name = "rec.wav")
@@ -190,7 +208,9 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
     const SCase cases[] = {
         {"missing.wav", 1, "cannot open 'missing.wav'"},
         {"notes.txt", 1, "is not a RIFF WAVE file"},
-        {"slow.wav", 1, "is sampled at 7000 samples/s; the receiver takes 8000 to 192000. Convert it with: sox 'slow.wav' -r 8000 converted.wav"},
+        {"slow.wav", 1,
+         "is sampled at 7000 samples/s; the receiver takes 8000 to 192000. Convert it with: sox "
+         "'slow.wav' -r 8000 converted.wav"},
         {"empty.wav", 1, "holds no samples"},
         {"", 2, "no input given"},
         {"--freq 9000 x.wav", 2, "--freq takes 200 to 3400 Hz"},
@@ -471,6 +491,233 @@ TEST_F(HeadlessReceiver, ReaderThatLeavesStopsPrintingButNotLogging)
         const auto logs = GoodLogs();
         EXPECT_EQ(logs.empty() ? 0u : logs[0].second.size() / 512, c.nLogged);
     }
+}
+
+// The blocks of the JSON lines in out, as hex, in order.
+std::vector<std::string> JsonBlocks(const std::string& out)
+{
+    std::vector<std::string> blocks;
+    for (const std::string& line : Lines(out))
+    {
+        const size_t nAt = line.find("\"bytes\":\"");
+        if (nAt != std::string::npos)
+            blocks.push_back(line.substr(nAt + 9, 2 * 514));
+    }
+    return blocks;
+}
+
+std::vector<std::string> Hexes(const std::vector<BlockData>& blocks)
+{
+    std::vector<std::string> hexes;
+    for (const BlockData& block : blocks)
+        hexes.push_back(Hex(FrameBlock(block)));
+    return hexes;
+}
+
+// Every block twice: the input read once redirected and once through a pipe.
+std::vector<std::string> Twice(std::vector<std::string> hexes)
+{
+    const std::vector<std::string> once = hexes;
+    hexes.insert(hexes.end(), once.begin(), once.end());
+    return hexes;
+}
+
+std::vector<double> Beacon(const std::vector<BlockData>& blocks, double dRate)
+{
+    SBeaconOptions options;
+    options.dSampleRate = dRate;
+    options.dCarrierOffsetHz = 3.0;
+    options.nIdleBetween = 20;
+    const std::vector<int16_t> samples = SynthesizeBeacon(blocks, options);
+    return std::vector<double>(samples.begin(), samples.end());
+}
+
+TEST_F(HeadlessReceiver, EveryRecordingFormatDecodesTheSameBlocks)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 40), other = RandomBlocks(2, 41);
+    struct SCase
+    {
+        const char* pName;
+        int nRate;
+        int nFormat;
+        bool bStereo; // left: the blocks sent, right: other blocks
+        const char* pArgs;
+        const std::vector<BlockData>* pExpected;
+    };
+    const SCase cases[] = {
+        {"pcm16.wav", 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, "", &sent},
+        {"st24.wav", 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, true, "--channel left", &sent},
+        {"st24r.wav", 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, true, "--channel=right", &other},
+        {"float.wav", 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT, false, "", &sent},
+        {"double.wav", 22050, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, false, "", &sent},
+        {"pcm96.flac", 96000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false, "", &sent},
+        {"ext.wav", 16000, SF_FORMAT_WAVEX | SF_FORMAT_PCM_32, false, "", &sent},
+        {"u8.wav", 11025, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, false, "", &sent},
+        {"vorbis.ogg", 48000, SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, "", &sent},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pName);
+        const std::vector<double> signal = Beacon(sent, c.nRate);
+        const std::vector<double> frames =
+            c.bStereo ? Interleave(signal, Beacon(other, c.nRate)) : signal;
+        ASSERT_EQ(WriteSoundFile((m_dir / c.pName).string(), frames, c.nRate, c.bStereo ? 2 : 1,
+                                 c.nFormat),
+                  "");
+        const SRunResult result = Run(std::string("--json ") + c.pArgs + " " + c.pName);
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(JsonBlocks(result.out), Hexes(*c.pExpected)) << result.err;
+    }
+}
+
+TEST_F(HeadlessReceiver, EightKilohertzRecordingDecodesPassForPassAsBefore)
+{
+    // Exactly 60 passes of samples: the last full pass is followed by a silent one, as the
+    // engine's own WAV source reads it, so the totals and every offset stay as they were.
+    std::vector<int16_t> samples = SynthesizeBeacon(RandomBlocks(1, 9), SBeaconOptions{});
+    samples.resize(60 * 2048);
+    std::string error;
+    ASSERT_TRUE(WriteWavFile((m_dir / "exact.wav").string(), samples, 8000, &error)) << error;
+    const SRunResult result = Run("--json exact.wav");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_NE(result.out.find("\"offset_s\":11.26,"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("1 block(s), 1 with a good CRC, in 15.6 s of audio"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(HeadlessReceiver, RawStandardInputAtAnyRateInS16OrF32)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 42);
+    const std::vector<double> signal = Beacon(sent, 48000);
+    std::ofstream s16(m_dir / "in.s16", std::ios::binary), f32(m_dir / "in.f32", std::ios::binary);
+    for (double dSample : signal)
+    {
+        const int16_t nSample = static_cast<int16_t>(dSample);
+        const float fSample = static_cast<float>(dSample / 32768.0);
+        s16.write(reinterpret_cast<const char*>(&nSample), 2);
+        f32.write(reinterpret_cast<const char*>(&fSample), 4);
+    }
+    s16.close();
+    f32.close();
+    for (const std::string& args :
+         {std::string("--json --rate 48000"), std::string("--json --rate=48000 --format f32")})
+    {
+        SCOPED_TRACE(args);
+        const std::string file = args.find("f32") != std::string::npos ? "in.f32" : "in.s16";
+        const SRunResult result = RunPiped(args, (m_dir / file).string());
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        // Once from a redirected file and once from a pipe.
+        EXPECT_EQ(JsonBlocks(result.out), Twice(Hexes(sent))) << result.err;
+    }
+}
+
+TEST_F(HeadlessReceiver, RecordingsArrivingThroughAPipeAreReadAsRecordings)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 43);
+    ASSERT_EQ(WriteSoundFile((m_dir / "in.flac").string(), Beacon(sent, 48000), 48000, 1,
+                             SF_FORMAT_FLAC | SF_FORMAT_PCM_16),
+              "");
+    ASSERT_EQ(WriteSoundFile((m_dir / "in.wav").string(), Beacon(sent, 8000), 8000, 1,
+                             SF_FORMAT_WAV | SF_FORMAT_PCM_16),
+              "");
+    const std::vector<std::string> twice = Twice(Hexes(sent));
+    for (const char* pFile : {"in.flac", "in.wav"})
+    {
+        SCOPED_TRACE(pFile);
+        const SRunResult result = RunPiped("--json", (m_dir / pFile).string());
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(JsonBlocks(result.out), twice) << result.err;
+    }
+    // Process substitution: a path that is a pipe.
+    const std::string rx = "'" QUADREL_RX "' --json /dev/stdin";
+    const SRunResult result = RunShell(rx + " <in.wav && cat in.wav | " + rx);
+    EXPECT_EQ(JsonBlocks(result.out), twice) << result.err;
+}
+
+TEST_F(HeadlessReceiver, DataSizeOfZeroIsDecodedToTheEndWithAWarning)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 44);
+    Recording(sent);
+    const fs::path wav = m_dir / "rec.wav";
+    std::string bytes = ReadFile(wav);
+    struct SCase
+    {
+        const char* pName;
+        bool bRiffZero;
+    };
+    for (const SCase& c : {SCase{"data0.wav", false}, SCase{"both0.wav", true}})
+    {
+        SCOPED_TRACE(c.pName);
+        std::string patched = bytes;
+        patched.replace(40, 4, std::string(4, '\0'));
+        if (c.bRiffZero)
+            patched.replace(4, 4, std::string(4, '\0'));
+        std::ofstream(m_dir / c.pName, std::ios::binary) << patched;
+        const SRunResult result = RunPiped("--json", (m_dir / c.pName).string());
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(JsonBlocks(result.out), Twice(Hexes(sent))) << result.err;
+        EXPECT_NE(result.err.find("has a data chunk size of 0"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(HeadlessReceiver, UdpDatagramsWithAGapDecodeUntilStopped)
+{
+    // A free port: bound and let go again.
+    const int nProbe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(nProbe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t nLength = sizeof address;
+    ::getsockname(nProbe, reinterpret_cast<sockaddr*>(&address), &nLength);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    // The port in use, and a bad address, are refused.
+    for (const std::string& spec : {"127.0.0.1:" + port, "127.0.0.256:" + port, port + "x"})
+    {
+        const SRunResult refused = Run("--udp " + spec);
+        EXPECT_EQ(refused.nExit, 1) << spec;
+        EXPECT_TRUE(refused.err.find("Address already in use") != std::string::npos ||
+                    refused.err.find("--udp takes [ADDRESS:]PORT") != std::string::npos)
+            << refused.err;
+    }
+    ::close(nProbe);
+
+    const std::vector<BlockData> sent = RandomBlocks(2, 45);
+    std::vector<int16_t> samples;
+    for (double dSample : Beacon(sent, 48000))
+        samples.push_back(static_cast<int16_t>(dSample));
+    CChildProcess rx(QUADREL_RX, {"--json", "--udp", port}, m_dir.Path());
+    ASSERT_TRUE(rx.Started());
+    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int nSender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
+    // 1024 samples per datagram, eight times faster than real time.
+    auto send = [&](size_t nFirst, size_t nEnd)
+    {
+        for (size_t n = nFirst; n < nEnd; n += 1024)
+        {
+            const size_t nCount = std::min<size_t>(1024, nEnd - n);
+            ::sendto(nSender, samples.data() + n, 2 * nCount, 0,
+                     reinterpret_cast<sockaddr*>(&address), sizeof address);
+            std::this_thread::sleep_for(std::chrono::microseconds(1024 * 1000000 / 48000 / 8));
+        }
+    };
+    const size_t nHalf = samples.size() / 2;
+    send(0, nHalf);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    send(nHalf, samples.size());
+    for (int n = 0; n < 100 && JsonBlocks(rx.Out()).size() < 2; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(nSender);
+    rx.Signal(SIGINT);
+    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+    EXPECT_EQ(JsonBlocks(rx.Out()), Hexes(sent)) << rx.Err();
+    EXPECT_NE(rx.Err().find("no datagram on UDP 127.0.0.1:" + port + " for 2 s"), std::string::npos)
+        << rx.Err();
+    EXPECT_NE(rx.Err().find("2 block(s), 2 with a good CRC"), std::string::npos);
 }
 
 } // namespace
