@@ -4,7 +4,8 @@ set -euo pipefail
 
 # time and procps: the benchmark scripts measure with /usr/bin/time and ps.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
-          time procps qt6-base-dev xvfb xauth imagemagick xdotool)
+          libcli11-dev libsndfile1-dev libsoxr-dev time procps qt6-base-dev xvfb xauth imagemagick
+          xdotool)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -19,13 +19,22 @@ std::string FileName(bool bCrcOk, std::time_t tNow)
     return std::string(name, nLength);
 }
 
-bool AppendRecord(const std::string& name, const unsigned char* pRecord)
+bool AppendRecord(const std::string& name, const unsigned char* pRecord, int* pError)
 {
+    int nIgnored = 0;
+    int& nError = pError ? *pError : nIgnored;
+    nError = 0;
     if (name.empty())
+    {
+        nError = EINVAL;
         return false;
+    }
     const int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
+    {
+        nError = errno;
         return false;
+    }
 
     // Remember where the record starts, so that a partly written one can be taken back and
     // the file stays a clean sequence of whole records for whoever reads or extends it.
@@ -38,13 +47,18 @@ bool AppendRecord(const std::string& name, const unsigned char* pRecord)
     while (nWritten < 0 && errno == EINTR);
 
     bool bOk = nWritten == kRecordBytes;
+    if (!bOk)
+        nError = nWritten < 0 ? errno : ENOSPC; // a short write: the device is full
     if (!bOk && nWritten > 0 && bKnownSize)
     {
         // If even this fails the record is still reported lost; nothing more can be done.
         [[maybe_unused]] const int nTruncated = ftruncate(fd, before.st_size);
     }
-    if (close(fd) != 0)
+    if (close(fd) != 0 && bOk)
+    {
+        nError = errno;
         bOk = false;
+    }
     return bOk;
 }
 

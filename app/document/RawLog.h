@@ -15,7 +15,8 @@ inline constexpr int kRecordBytes = 512;
 std::string FileName(bool bCrcOk, std::time_t tNow);
 
 // Appends one record of kRecordBytes bytes to the named file, creating it (mode 0644) when
-// missing. True only when the whole record reached the file and the file closed cleanly.
-bool AppendRecord(const std::string& name, const unsigned char* pRecord);
+// missing. True only when the whole record reached the file and the file closed cleanly;
+// otherwise *pError, when given, holds the reason as an errno value.
+bool AppendRecord(const std::string& name, const unsigned char* pRecord, int* pError = nullptr);
 
 } // namespace RawLog

@@ -94,8 +94,8 @@ bool CTelvaneDoc::LogLastBlock(bool bCrcOk)
 {
     if (!bCrcOk)
         m_LastBlock[0] |= kBadCrcMark;
-    const std::string name = RawLog::FileName(bCrcOk, m_Clock());
-    return !RawLog::AppendRecord(name, m_LastBlock);
+    m_LastLogName = RawLog::FileName(bCrcOk, m_Clock());
+    return !RawLog::AppendRecord(m_LastLogName, m_LastBlock, &m_nLastLogError);
 }
 
 std::string CTelvaneDoc::GetTabText()

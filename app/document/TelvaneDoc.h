@@ -95,6 +95,11 @@ public:
     // The time that names the day's log file, read once per logged block.
     std::function<std::time_t()> m_Clock;
 
+    // The log file the latest logged block went to and, when it could not be written, the
+    // reason as an errno value (0 when it was).
+    std::string m_LastLogName;
+    int m_nLastLogError = 0;
+
 private:
     bool LogLastBlock(bool bCrcOk);
 };

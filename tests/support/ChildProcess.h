@@ -15,20 +15,28 @@
 class CChildProcess
 {
 public:
-    // Output goes to stdout.txt and stderr.txt in dir.
+    // Output goes to stdout.txt and stderr.txt in dir; with bReaderGone standard output is
+    // instead a pipe whose reader has already left, as after "| head -1".
     CChildProcess(const std::string& program, const std::vector<std::string>& args,
-                  const std::filesystem::path& dir, bool bPipeStdin = false)
+                  const std::filesystem::path& dir, bool bPipeStdin = false,
+                  bool bReaderGone = false)
         : m_dir(dir)
     {
         int pipeFds[2] = {-1, -1};
         if (bPipeStdin && ::pipe(pipeFds) != 0)
             return;
+        int goneFds[2] = {-1, -1};
+        if (bReaderGone && ::pipe(goneFds) != 0)
+            return;
+        if (bReaderGone)
+            ::close(goneFds[0]);
         m_nPid = ::fork();
         if (m_nPid == 0)
         {
             if (::chdir(dir.c_str()) != 0)
                 ::_exit(127);
-            const int nOut = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int nOut =
+                bReaderGone ? goneFds[1] : ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int nErr = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int nIn = bPipeStdin ? pipeFds[0] : ::open("/dev/null", O_RDONLY);
             ::dup2(nIn, 0);
@@ -43,6 +51,8 @@ public:
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
+        if (bReaderGone)
+            ::close(goneFds[1]);
         if (bPipeStdin)
         {
             ::close(pipeFds[0]);

@@ -1,5 +1,7 @@
 #include "BeaconOptions.h"
 
+#include "CommandLine.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -125,89 +127,58 @@ const SOptionEntry kOptions[] = {
      "print the version and exit", nullptr},
 };
 
-const SOptionEntry* FindOption(const std::string& name)
+// The reason a value is refused, or empty when entry takes it.
+std::string CheckValue(const SOptionEntry& entry, const std::string& value)
 {
-    for (const SOptionEntry& entry : kOptions)
-        if (name == entry.pName)
-            return &entry;
-    return nullptr;
-}
-
-// Whole string, no surrounding blanks, finite.
-bool ParseNumber(const std::string& text, bool bInteger, double* pValue)
-{
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
-        return false;
-    char* pEnd = nullptr;
-    errno = 0;
-    if (bInteger)
-    {
-        const long long nValue = std::strtoll(text.c_str(), &pEnd, 10);
-        if (errno != 0 || *pEnd != '\0')
-            return false;
-        *pValue = static_cast<double>(nValue);
-        return true;
-    }
-    const double dValue = std::strtod(text.c_str(), &pEnd);
-    if (*pEnd != '\0' || !std::isfinite(dValue))
-        return false;
-    *pValue = dValue;
-    return true;
-}
-
-bool IsOptionLike(const std::string& arg)
-{
-    return arg.size() > 1 && arg[0] == '-';
-}
-
-bool ApplyOption(const SOptionEntry& entry, const std::string& shown, const std::string* pValue,
-                 SBeaconCommandLine* pLine, std::string* pError)
-{
-    if (entry.kind == EValueKind::Flag)
-    {
-        if (pValue)
-        {
-            *pError = "option '" + shown + "' takes no value";
-            return false;
-        }
-        entry.pSetNumber(*pLine, 1.0);
-        return true;
-    }
-    if (!pValue)
-    {
-        *pError = "option '" + shown + "' needs a value";
-        return false;
-    }
+    const std::string shown = entry.pName;
     if (entry.kind == EValueKind::Text)
-    {
-        if (pValue->empty())
-        {
-            *pError = "option '" + shown + "' needs a non-empty value";
-            return false;
-        }
-        entry.pSetText(*pLine, *pValue);
-        return true;
-    }
+        return value.empty() ? "option '" + shown + "' needs a non-empty value" : "";
 
     const bool bInteger = entry.kind == EValueKind::Integer;
     double dValue = 0.0;
-    if (!ParseNumber(*pValue, bInteger, &dValue))
+    long long nValue = 0;
+    const bool bNumber =
+        bInteger ? ParseWholeNumber(value, &nValue) : ParseFiniteNumber(value, &dValue);
+    if (!bNumber)
+        return "option '" + shown + "' expects " + (bInteger ? "a whole number" : "a number") +
+               ", not '" + value + "'";
+    if (bInteger)
+        dValue = static_cast<double>(nValue);
+    if (dValue >= entry.dMin && dValue <= entry.dMax)
+        return "";
+    if (bInteger && entry.dMin == 0.0 && entry.dMax == 1.0)
+        return "option '" + shown + "' must be 0 or 1, not " + value;
+    return "option '" + shown + "' must be between " + FormatNumber(entry.dMin) + " and " +
+           FormatNumber(entry.dMax) + ", not " + value;
+}
+
+// Every entry of the table as a CLI11 option that sets its field once the line is read.
+void AddOptions(CLI::App& app, SBeaconCommandLine* pLine)
+{
+    for (const SOptionEntry& entry : kOptions)
     {
-        *pError = "option '" + shown + "' expects " + (bInteger ? "a whole number" : "a number") +
-                  ", not '" + *pValue + "'";
-        return false;
+        if (entry.kind == EValueKind::Flag)
+        {
+            app.add_flag_callback(entry.pName, [pLine, &entry] { entry.pSetNumber(*pLine, 1.0); })
+                ->disable_flag_override();
+            continue;
+        }
+        app.add_option_function<std::string>(entry.pName,
+                                             [pLine, &entry](const std::string& value)
+                                             {
+                                                 if (entry.kind == EValueKind::Text)
+                                                     entry.pSetText(*pLine, value);
+                                                 else
+                                                 {
+                                                     double dValue = 0.0;
+                                                     ParseFiniteNumber(value, &dValue);
+                                                     entry.pSetNumber(*pLine, dValue);
+                                                 }
+                                             })
+            ->check(ValueCheck(entry.pName, [&entry](const std::string& value)
+                               { return CheckValue(entry, value); }))
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
-    if (dValue < entry.dMin || dValue > entry.dMax)
-    {
-        if (bInteger && entry.dMin == 0.0 && entry.dMax == 1.0)
-            *pError = "option '" + shown + "' must be 0 or 1, not " + *pValue;
-        else
-            *pError = "option '" + shown + "' must be between " + FormatNumber(entry.dMin) +
-                      " and " + FormatNumber(entry.dMax) + ", not " + *pValue;
-        return false;
-    }
-    entry.pSetNumber(*pLine, dValue);
-    return true;
 }
 
 // Word-wraps text to lines of at most nWidth columns, each starting with the indent.
@@ -243,69 +214,26 @@ bool ParseBeaconCommandLine(const std::vector<std::string>& args, SBeaconCommand
     *pLine = SBeaconCommandLine{};
 
     // A request for help or the version wins over whatever else is on the line.
-    for (const std::string& arg : args)
+    if (HasFlagBeforeEnd(args, {"--help", "-h"}))
     {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "-h")
-        {
-            pLine->bHelp = true;
-            return true;
-        }
-        if (arg == "--version")
-        {
-            pLine->bVersion = true;
-            return true;
-        }
+        pLine->bHelp = true;
+        return true;
+    }
+    if (HasFlagBeforeEnd(args, {"--version"}))
+    {
+        pLine->bVersion = true;
+        return true;
     }
 
+    CLI::App app("quadrel-beacon");
+    app.set_help_flag();
+    AddOptions(app, pLine);
     std::vector<std::string> positional;
-    bool bOptionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& arg = args[i];
-        if (bOptionsEnded || !IsOptionLike(arg))
-        {
-            positional.push_back(arg);
-            continue;
-        }
-        if (arg == "--")
-        {
-            bOptionsEnded = true;
-            continue;
-        }
-
-        const size_t nEquals = arg.find('=');
-        const std::string name = arg.substr(0, nEquals);
-        const SOptionEntry* pEntry = arg.starts_with("--") ? FindOption(name) : nullptr;
-        if (!pEntry)
-        {
-            *pError = "unknown option '" + name + "'";
-            return false;
-        }
-
-        std::string value;
-        const std::string* pValue = nullptr;
-        if (nEquals != std::string::npos)
-        {
-            value = arg.substr(nEquals + 1);
-            pValue = &value;
-        }
-        else if (pEntry->kind != EValueKind::Flag && i + 1 < args.size())
-        {
-            // A value may look like an option only when it is a negative number.
-            const std::string& next = args[i + 1];
-            double dIgnored = 0.0;
-            if (!IsOptionLike(next) || ParseNumber(next, false, &dIgnored))
-            {
-                value = next;
-                pValue = &value;
-                ++i;
-            }
-        }
-        if (!ApplyOption(*pEntry, name, pValue, pLine, pError))
-            return false;
-    }
+    app.add_option("output", positional);
+    std::vector<std::string> extras;
+    if (!ParseCommandLine(app, args, &extras, pError))
+        return false;
+    positional.insert(positional.end(), extras.begin(), extras.end());
 
     if (positional.empty())
     {
@@ -338,6 +266,7 @@ bool ParseBeaconCommandLine(const std::vector<std::string>& args, SBeaconCommand
 std::string BeaconUsageText()
 {
     std::string text = "Usage: quadrel-beacon [OPTION]... OUTPUT.wav\n"
+                       "OUTPUT.wav - writes the recording to standard output.\n"
                        "Writes the 400 bit/s BPSK telemetry beacon as a receiver's audio output:\n"
                        "a mono 16-bit PCM WAV file of idle bytes 0x50, then for each block the\n"
                        "sync word, 512 data bytes and their CRC-16, then idle bytes again.\n"

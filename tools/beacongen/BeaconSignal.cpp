@@ -241,6 +241,38 @@ std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
     return bits;
 }
 
+namespace
+{
+
+double HalfBitCount(size_t nBlocks, const SBeaconOptions& options)
+{
+    const double dBytes = std::max(0, options.nIdleBefore) +
+                          static_cast<double>(nBlocks) *
+                              (kSyncWord.size() + 514.0 + std::max(0, options.nIdleBetween));
+    return 16.0 * dBytes;
+}
+
+} // namespace
+
+double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options)
+{
+    return (HalfBitCount(nBlocks, options) - (options.nStartHalf != 0 ? 1 : 0)) / kHalfBitRate;
+}
+
+double FinalCarrierHz(size_t nBlocks, const SBeaconOptions& options)
+{
+    return options.dCarrierHz + options.dCarrierOffsetHz +
+           options.dDriftHzPerSec * BeaconSeconds(nBlocks, options);
+}
+
+uint64_t BeaconSampleCount(size_t nBlocks, const SBeaconOptions& options)
+{
+    const double dClockRate = options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6);
+    const double dSamples = std::ceil(BeaconSeconds(nBlocks, options) * std::max(0.0, dClockRate));
+    return static_cast<uint64_t>(std::max(0, options.nTimingOffset)) +
+           static_cast<uint64_t>(std::max(0.0, dSamples));
+}
+
 std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options)
 {
@@ -331,7 +363,10 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, 
     std::memcpy(header + 36, "data", 4);
     PutLe32(header + 40, static_cast<uint32_t>(nDataBytes));
 
-    const int nFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // "-" is standard output, written through a copy of it so that closing reports errors.
+    const bool bStdout = path == "-";
+    const int nFd = bStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
+                            : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (nFd < 0)
         return fail("cannot create '" + path + "': " + std::strerror(errno));
 
@@ -357,9 +392,11 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, 
 
     if (nError != 0)
     {
-        if (bRegular)
+        if (bRegular && !bStdout)
             ::unlink(path.c_str());
-        return fail("cannot write '" + path + "': " + std::strerror(nError));
+        return fail("cannot write " +
+                    (bStdout ? std::string("to standard output") : "'" + path + "'") + ": " +
+                    std::strerror(nError));
     }
     return true;
 }

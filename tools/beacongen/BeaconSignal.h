@@ -40,11 +40,20 @@ FramedBlock FrameBlock(const BlockData& data);
 std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);
 
+// How many samples SynthesizeBeacon gives for nBlocks blocks, worked out without
+// synthesising them (within one sample).
+uint64_t BeaconSampleCount(size_t nBlocks, const SBeaconOptions& options);
+
+// Length of the transmission in seconds of true time, and the carrier's audio frequency at
+// its end, after the drift.
+double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options);
+double FinalCarrierHz(size_t nBlocks, const SBeaconOptions& options);
+
 // 16-bit samples of the transmission, rounded and saturated.
 std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);
 
-// Writes a mono 16-bit PCM WAV file. False, with the reason in *pError, when the file
-// cannot be written completely.
+// Writes a mono 16-bit PCM WAV file; path "-" is standard output. False, with the reason
+// in *pError, when the file cannot be written completely.
 bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int nSampleRate,
                   std::string* pError);

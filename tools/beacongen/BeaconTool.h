@@ -10,6 +10,6 @@ constexpr int kBeaconExitOk = 0;
 constexpr int kBeaconExitFailure = 1; // the blocks file or the output file failed
 constexpr int kBeaconExitUsage = 2;   // bad command line
 
-// args: the arguments after the program name. Help, version and the summary line go to
-// out; errors go to err.
+// args: the arguments after the program name. Help and version go to out; the summary line
+// and errors go to err. Output path "-" writes the recording to standard output.
 int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

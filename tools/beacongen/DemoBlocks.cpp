@@ -13,8 +13,8 @@
 namespace
 {
 
-constexpr size_t kLineLength = 64;        // the receiver breaks block text every 64 bytes
-constexpr size_t kMaxFileBlocks = 100000; // keeps a mistaken huge input from eating memory
+constexpr size_t kLineLength = 64;      // the receiver breaks block text every 64 bytes
+constexpr size_t kMaxFileBlocks = 1000; // as many as --blocks sends at most
 
 // Writes text lines of 64 columns from the start of the block, each padded with spaces.
 // The rest of the block keeps its zeros.

@@ -1,6 +1,7 @@
 #include "BlockSink.h"
 
 #include "BlockPrinter.h"
+#include "RawLog.h"
 
 #include <cstdio>
 #include <ctime>
@@ -11,9 +12,12 @@ const char* const kStateNames[] = {"looking for signal", "searching for sync", "
                                    "capture restarted (the machine fell behind)"};
 }
 
-CBlockSink::CBlockSink(const SOptions& options) : m_Options(options)
+CBlockSink::CBlockSink(const SOptions& options) : m_Options(options), m_Output(options.bLog)
 {
     m_Doc.m_bLogToFile = options.bLog;
+    m_tBlock = options.bStartTime ? options.tStart : std::time(nullptr);
+    // The day's log follows the block's time of reception.
+    m_Doc.m_Clock = [this] { return m_tBlock; };
 }
 
 void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
@@ -21,29 +25,49 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired
 {
     ++m_nBlocks;
     m_nGood += bCrcOk;
-    const SReceivedBlock received{pBlock,
-                                  bCrcOk,
-                                  nFrequency,
-                                  dSeconds,
-                                  std::time(nullptr),
-                                  m_Options.nRepair ? nRepaired : -1};
-    if (m_Options.bJson)
-        PrintJsonLine(stdout, received);
-    else
-        PrintSummaryLine(stdout, received);
+    m_tBlock = m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(dSeconds)
+                                    : std::time(nullptr);
+    const SReceivedBlock received{
+        pBlock, bCrcOk, nFrequency, dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1};
+    if (m_Output.Printing())
+    {
+        if (m_Options.bJson)
+            PrintJsonLine(stdout, received);
+        else
+            PrintSummaryLine(stdout, received);
+    }
 
     if (bCrcOk || m_Options.bKeepBad)
     {
-        if (m_Doc.ProcessBlock(pBlock, bCrcOk) && m_Doc.m_bLogToFile)
-        {
-            m_Doc.m_bLogToFile = 0;
-            std::fprintf(stderr, "quadrel-rx: cannot write the day's raw log in the current "
-                                 "directory; logging is off from here on\n");
-        }
-        if (!m_Options.bJson)
-            PrintRendering(pBlock[0] & 0x7F);
+        // Logging stays on whatever the document's verdict: a full disk that is freed
+        // takes the next block again.
+        m_Doc.ProcessBlock(pBlock, bCrcOk);
+        if (m_Doc.m_bLogToFile)
+            m_LogWatch.OnLogged(bCrcOk, m_Doc.m_LastLogName, m_Doc.m_nLastLogError);
+        if (!m_Options.bJson && m_Output.Printing())
+            PrintRendering(pBlock[0]);
     }
-    std::fflush(stdout);
+    m_Output.Check();
+}
+
+bool CBlockSink::CheckLogs(std::string* pError) const
+{
+    if (!m_Options.bLog)
+        return true;
+    const std::time_t tNow = m_Doc.m_Clock();
+    if (!CDailyLogWatch::CheckWritable(RawLog::FileName(true, tNow), pError))
+        return false;
+    return !m_Options.bKeepBad ||
+           CDailyLogWatch::CheckWritable(RawLog::FileName(false, tNow), pError);
+}
+
+int CBlockSink::Finish()
+{
+    m_Output.Check();
+    if (m_LogWatch.Unlogged() > 0)
+        std::fprintf(stderr, "quadrel-rx: %d block(s) could not be logged\n",
+                     m_LogWatch.Unlogged());
+    return m_Output.Failed() || m_LogWatch.Unlogged() > 0 ? 1 : 0;
 }
 
 void CBlockSink::OnState(int nState, double dSeconds)
@@ -54,16 +78,20 @@ void CBlockSink::OnState(int nState, double dSeconds)
     m_nState = nState;
 }
 
+// Only the text this very block built is shown: the document builds the status text from
+// 'A' and 'E' exactly, the mailbox parts from 'K' to 'N' whatever the top bit; any other
+// type (0xC1 too) has no text of its own, and an older block's text must not pass for it.
 void CBlockSink::PrintRendering(unsigned char nType)
 {
     const std::string* pText = nullptr;
+    const unsigned char nLetter = nType & 0x7F;
     if (nType == 'A' || nType == 'E')
         pText = &m_Doc.m_StatusText;
-    else if (nType >= 'K' && nType <= 'N')
+    else if (nLetter >= 'K' && nLetter <= 'N')
     {
         const std::string* parts[] = {&m_Doc.m_KText, &m_Doc.m_LText, &m_Doc.m_MText,
                                       &m_Doc.m_NText};
-        pText = parts[nType - 'K'];
+        pText = parts[nLetter - 'K'];
     }
     if (pText)
         PrintPanelText(stdout, *pText);

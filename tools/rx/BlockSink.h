@@ -3,6 +3,8 @@
 // and, when asked, log it to the daily raw logs.
 #pragma once
 
+#include "DailyLogWatch.h"
+#include "PrintedOutput.h"
 #include "RxOptions.h"
 #include "TelvaneDoc.h"
 
@@ -16,6 +18,16 @@ public:
                  double dSeconds);
     void OnState(int nState, double dSeconds);
 
+    // With --log: whether the day's logs can be written; false with the reason.
+    bool CheckLogs(std::string* pError) const;
+
+    // Standard output failed or went away and nothing else is wanted: stop the run.
+    bool WantsStop() const { return m_Output.WantsStop(); }
+
+    // Checks the last of the printing and says how many blocks were not logged; the exit
+    // status the run's output and logs call for.
+    int Finish();
+
     int Blocks() const { return m_nBlocks; }
     int GoodBlocks() const { return m_nGood; }
 
@@ -23,7 +35,10 @@ private:
     void PrintRendering(unsigned char nType);
 
     const SOptions& m_Options;
+    CPrintedOutput m_Output;
     CTelvaneDoc m_Doc;
+    CDailyLogWatch m_LogWatch;
+    std::time_t m_tBlock; // time of reception of the block being handled
     int m_nState = -1;
     int m_nBlocks = 0;
     int m_nGood = 0;

@@ -1,8 +1,13 @@
 #include "RxOptions.h"
 
+#include "CommandLine.h"
+#include "IsoTime.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -11,10 +16,14 @@ void PrintUsage()
 {
     std::fputs("Usage: quadrel-rx [OPTION]... INPUT\n"
                "Receives the 400 bit/s BPSK telemetry beacon and prints every 514-byte block.\n"
-               "INPUT is a WAV recording (mono, 16-bit PCM, 8000 samples/s), decoded as fast as\n"
-               "the machine allows, or - for raw signed 16-bit little-endian mono audio at 8000\n"
-               "samples/s on standard input, for example from\n"
+               "INPUT is a recording, decoded as fast as the machine allows: WAV (8- to 32-bit\n"
+               "integer or float, WAVE_FORMAT_EXTENSIBLE), FLAC, Ogg or any other format\n"
+               "libsndfile reads, mono or stereo, at 8000 to 192000 samples/s (converted to the\n"
+               "receiver's 8000). A recording may come through a pipe: quadrel-rx <(sox ...).\n"
+               "INPUT - is standard input: a recording when it starts with one's header, raw\n"
+               "samples (see --rate and --format) otherwise, for example from\n"
                "  arecord -q -t raw -f S16_LE -r 8000 -c 1 | quadrel-rx -\n"
+               "  rtl_fm -M usb -f 145.95M -s 48000 | quadrel-rx --rate 48000 -\n"
                "\n"
                "For each block a summary line (UTC time, type letter, CRC verdict, receive\n"
                "frequency) is printed, then its text: the status text for 'A' and 'E' blocks,\n"
@@ -31,6 +40,19 @@ void PrintUsage()
                "               only reported\n"
                "  --freq HZ    tune to HZ (200 to 3400) before the first pass; default 1600. The\n"
                "               receiver still pulls itself onto the beacon's carrier\n"
+               "  --channel left|right|mix\n"
+               "               the channel of a stereo recording to decode; default mix, the\n"
+               "               two averaged\n"
+               "  --rate N     raw input's sample rate, 8000 to 192000; default 8000 on standard\n"
+               "               input, 48000 with --udp\n"
+               "  --format s16|f32\n"
+               "               raw input's samples: signed 16-bit or 32-bit float (full scale\n"
+               "               1.0), little-endian, mono; default s16\n"
+               "  --udp [ADDR:]PORT\n"
+               "               receive raw audio datagrams on PORT (SDR programs send signed\n"
+               "               16-bit mono at 48000 samples/s, port 7355) instead of reading\n"
+               "               INPUT; ADDR defaults to 127.0.0.1. Runs until Ctrl+C; a pause of\n"
+               "               2 s in the stream is reported and waited out\n"
                "  --live       capture from the sound card instead of reading INPUT\n"
                "  --device N   with --live: card N through ALSA's plug layer (plughw:N); -1,\n"
                "               the default, is ALSA's default device\n"
@@ -40,12 +62,21 @@ void PrintUsage()
                "               pairs of them too. A repaired block counts as good; its summary\n"
                "               says CRC repaired (N bits), its JSON carries repaired: N. A\n"
                "               block beyond repair passes as good about 5 times in 10000\n"
+               "  --start-time TIME\n"
+               "               when the recording began, in ISO 8601 (2026-12-17T02:03:12Z;\n"
+               "               without a zone UTC): each block is stamped, and logged to the\n"
+               "               day's log, at that time plus its place in the recording.\n"
+               "               Recordings carry no time of reception: without this option\n"
+               "               blocks are stamped with the time they are decoded\n"
                "  --help       show this help and exit\n"
                "\n"
-               "Exit status: 0 when the input was read to its end (or a stop signal came), 1 when\n"
-               "it could not be read, 2 for bad arguments.\n",
+               "Exit status: 0 when the input was read to its end (or a stop signal came, or\n"
+               "standard output was closed by its reader), 1 when it could not be read, standard\n"
+               "output could not be written or a block could not be logged, 2 for bad arguments.\n",
                stdout);
 }
+
+constexpr int kUdpRate = 48000; // what SDR programs send
 
 int UsageError(const std::string& message)
 {
@@ -53,71 +84,126 @@ int UsageError(const std::string& message)
     return 2;
 }
 
+// A whole number from nMin to nMax, or the reason given by pRefusal followed by the value.
+FValueCheck IntegerIn(long long nMin, long long nMax, const std::string& refusal)
+{
+    return [=](const std::string& value)
+    {
+        long long nValue = 0;
+        if (ParseWholeNumber(value, &nValue) && nValue >= nMin && nValue <= nMax)
+            return std::string();
+        return refusal + ", not '" + value + "'";
+    };
+}
+
 } // namespace
 
 int ParseArguments(int argc, char** argv, SOptions* pOptions)
 {
-    for (int n = 1; n < argc; ++n)
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (HasFlagBeforeEnd(args, {"--help", "-h"}))
     {
-        const std::string arg = argv[n];
-        if (arg == "--help" || arg == "-h")
+        PrintUsage();
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
         {
-            PrintUsage();
-            return -1;
+            std::fprintf(stderr, "quadrel-rx: cannot write the help to standard output: %s\n",
+                         std::strerror(errno));
+            return 1;
         }
-        if (arg == "--json")
-            pOptions->bJson = true;
-        else if (arg == "--hex")
-            pOptions->bHex = true;
-        else if (arg == "--log")
-            pOptions->bLog = true;
-        else if (arg == "--keep-bad")
-            pOptions->bKeepBad = true;
-        else if (arg == "--live")
-            pOptions->bLive = true;
-        else if (arg == "--repair" || arg.starts_with("--repair="))
-        {
-            const std::string level = arg == "--repair" ? "2" : arg.substr(9);
-            if (level != "1" && level != "2")
-                return UsageError("--repair takes 1 or 2, not '" + level + "'");
-            pOptions->nRepair = level[0] - '0';
-        }
-        else if (arg == "--device")
-        {
-            if (++n >= argc)
-                return UsageError("--device needs a card number");
-            char* pEnd = nullptr;
-            errno = 0;
-            const long nValue = std::strtol(argv[n], &pEnd, 10);
-            if (*argv[n] == '\0' || *pEnd != '\0' || errno || nValue < -1 || nValue > 255)
-                return UsageError(std::string("--device takes a card number 0 to 255, or -1 for "
-                                              "the default device, not '") +
-                                  argv[n] + "'");
-            pOptions->nDevice = static_cast<int>(nValue);
-            pOptions->bLive = true;
-        }
-        else if (arg == "--freq")
-        {
-            if (++n >= argc)
-                return UsageError("--freq needs a frequency in Hz");
-            char* pEnd = nullptr;
-            errno = 0;
-            const long nValue = std::strtol(argv[n], &pEnd, 10);
-            if (*argv[n] == '\0' || *pEnd != '\0' || errno || nValue < 200 || nValue > 3400)
-                return UsageError(std::string("--freq takes 200 to 3400 Hz, not '") + argv[n] +
-                                  "'");
-            pOptions->nFrequency = static_cast<int>(nValue);
-        }
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option '" + arg + "'");
-        else if (!pOptions->input.empty())
-            return UsageError("one input at a time");
-        else
-            pOptions->input = arg;
+        return -1;
     }
+
+    // --repair alone means level 2; it takes its level only as --repair=N, so that a bare
+    // --repair never swallows the input that follows it.
+    std::vector<std::string> parsed = args;
+    for (std::string& arg : parsed)
+    {
+        if (arg == "--")
+            break;
+        if (arg == "--repair")
+            arg = "--repair=2";
+    }
+
+    CLI::App app("quadrel-rx");
+    std::string channel = "mix", format = "s16";
+    app.set_help_flag();
+    app.add_flag("--json", pOptions->bJson)->disable_flag_override();
+    app.add_flag("--hex", pOptions->bHex)->disable_flag_override();
+    app.add_flag("--log", pOptions->bLog)->disable_flag_override();
+    app.add_flag("--keep-bad", pOptions->bKeepBad)->disable_flag_override();
+    app.add_flag("--live", pOptions->bLive)->disable_flag_override();
+    app.add_option("--device", pOptions->nDevice)
+        ->check(ValueCheck("--device", IntegerIn(-1, 255,
+                                                 "--device takes a card number 0 to 255, or -1 for "
+                                                 "the default device")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--freq", pOptions->nFrequency)
+        ->check(ValueCheck("--freq", IntegerIn(200, 3400, "--freq takes 200 to 3400 Hz")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--channel", channel)
+        ->check(ValueCheck("--channel",
+                           [](const std::string& value)
+                           {
+                               return value == "left" || value == "right" || value == "mix"
+                                          ? std::string()
+                                          : "--channel takes left, right or mix, not '" + value +
+                                                "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--rate", pOptions->recording.nRawRate)
+        ->check(ValueCheck("--rate", IntegerIn(kLowestRate, kHighestRate,
+                                               "--rate takes 8000 to 192000 samples/s")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--format", format)
+        ->check(ValueCheck("--format",
+                           [](const std::string& value)
+                           {
+                               return value == "s16" || value == "f32"
+                                          ? std::string()
+                                          : "--format takes s16 or f32, not '" + value + "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--repair", pOptions->nRepair)
+        ->check(ValueCheck("--repair", IntegerIn(1, 2, "--repair takes 1 or 2")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--udp", pOptions->udp)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    std::string startTime;
+    app.add_option("--start-time", startTime)
+        ->check(ValueCheck("--start-time",
+                           [](const std::string& value)
+                           {
+                               std::time_t tIgnored = 0;
+                               return ParseIsoTime(value, &tIgnored)
+                                          ? std::string()
+                                          : "--start-time takes a date and time in ISO 8601 "
+                                            "such as 2026-12-17T02:03:12Z, not '" +
+                                                value + "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("input", pOptions->input);
+
+    std::vector<std::string> extras;
+    std::string error;
+    if (!ParseCommandLine(app, parsed, &extras, &error))
+        return UsageError(error);
+    if (!extras.empty())
+        return UsageError("one input at a time");
+    if (app.count("--device"))
+        pOptions->bLive = true;
+    pOptions->recording.channel = channel == "left"    ? EChannel::Left
+                                  : channel == "right" ? EChannel::Right
+                                                       : EChannel::Mix;
+    pOptions->recording.rawFormat = format == "f32" ? ERawFormat::F32 : ERawFormat::S16;
+    pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
+    if (pOptions->bLive && pOptions->bStartTime)
+        return UsageError("--start-time is for recordings: live blocks carry the time they arrive");
+    if (!app.count("--rate"))
+        pOptions->recording.nRawRate = pOptions->udp.empty() ? kReceiverRate : kUdpRate;
+    if (!pOptions->udp.empty() && (pOptions->bLive || !pOptions->input.empty()))
+        return UsageError("--udp takes no other input: it listens to the network");
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
-    if (!pOptions->bLive && pOptions->input.empty())
+    if (!pOptions->bLive && pOptions->udp.empty() && pOptions->input.empty())
         return UsageError("no input given");
     return 0;
 }

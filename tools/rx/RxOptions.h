@@ -1,11 +1,15 @@
 // The headless receiver's command line.
 #pragma once
 
+#include "RecordingReader.h"
+
+#include <ctime>
 #include <string>
 
 struct SOptions
 {
-    std::string input; // a WAV file, "-" for standard input; empty with --live
+    std::string input; // a recording, "-" for standard input; empty with --live or --udp
+    std::string udp;   // "[ADDR:]PORT" to receive datagrams on; empty when not
     int nFrequency = 0;
     bool bJson = false;
     bool bHex = false;
@@ -14,6 +18,9 @@ struct SOptions
     bool bLive = false;
     int nDevice = -1;
     int nRepair = 0; // repair level for blocks whose CRC failed: 0 off, 1, 2
+    SRecordingOptions recording; // channel; rate and format of raw input
+    bool bStartTime = false;     // blocks are stamped from tStart, not from the decoding time
+    std::time_t tStart = 0;      // when the recording began (UTC)
 };
 
 // 0 to go on; otherwise the process's exit code (-1: --help was shown, exit 0).

@@ -1,9 +1,10 @@
-// Where the headless receiver's samples come from: a WAV recording, read through the
-// engine's own file source, or raw signed 16-bit little-endian mono at 8000 samples/s
-// on standard input (arecord, sox and SDR pipelines).
+// Where the headless receiver's samples come from: a recording in any format the
+// recording reader takes (from a file, a pipe or standard input) or raw samples on
+// standard input or UDP datagrams, at 8000 samples/s in passes of the receiver's length.
 #pragma once
 
-#include "sources/WaveFileIn.h"
+#include "RecordingReader.h"
+#include "UdpInput.h"
 
 #include <string>
 
@@ -11,19 +12,27 @@ class CSampleInput
 {
 public:
     // path "-" is standard input. False, with the reason in words, when unusable.
-    bool Open(const std::string& path, std::string* pError);
+    bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
+
+    // Raw datagrams on a UDP port, "[ADDR:]PORT".
+    bool OpenUdp(const std::string& spec, const SRecordingOptions& options, std::string* pError);
 
     // Fills one pass of nSamples (the last one padded with zeros): nSamples, 0 at the
-    // end of the input, -1 on a read error (reason in *pError).
+    // end of the input, -1 on a read error (reason in *pError). A recording ends with a
+    // padded pass, a whole silent one when it fills its last pass exactly.
     int Read(double* pDst, int nSamples, std::string* pError);
 
-    // A recording whose data chunk claims more than the file holds: the shortfall.
-    bool IsTruncated() const { return m_WaveIn.IsTruncated(); }
-    unsigned MissingSamples() const { return m_WaveIn.MissingSamples(); }
+    // A WAV recording whose data chunk claims more than the input held: the shortfall.
+    bool IsTruncated() const { return m_Reader.MissingFrames() > 0; }
+    unsigned long long MissingSamples() const { return m_Reader.MissingFrames(); }
+
+    // A WAV recording whose data chunk claimed 0 bytes, read to its end instead.
+    bool HadEmptyDataSize() const { return m_Reader.HadEmptyDataSize(); }
+
+    const CRecordingReader& Reader() const { return m_Reader; }
 
 private:
-    bool m_bStdin = false;
-    bool m_bStdinEnded = false;
-    std::string m_Path;
-    CWaveFileIn m_WaveIn;
+    CUdpInput m_Udp;
+    CRecordingReader m_Reader;
+    bool m_bEnded = false;
 };

@@ -38,6 +38,16 @@ void CatchStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// A reader that goes away (quadrel-rx ... | head) must not kill the run: the failed write
+// says so instead, and the logs and "CorData.prn" are still written.
+void IgnoreBrokenPipes()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 void PrintTotals(const CBlockSink& sink, double dSeconds, const std::string& source)
 {
     std::fprintf(stderr, "%d block(s), %d with a good CRC, in %.1f s of audio%s\n", sink.Blocks(),
@@ -52,14 +62,30 @@ int RunInput(const SOptions& options)
 {
     CSampleInput input;
     std::string error;
-    if (!input.Open(options.input, &error))
+    const bool bOpened = options.udp.empty()
+                             ? input.Open(options.input, options.recording, &error)
+                             : input.OpenUdp(options.udp, options.recording, &error);
+    if (!bOpened)
     {
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
         return 1;
     }
     CatchStopSignals();
+    if (input.HadEmptyDataSize())
+        std::fprintf(stderr,
+                     "quadrel-rx: '%s' has a data chunk size of 0, as a recorder that stopped "
+                     "without finishing the file leaves; decoding to the end of the file\n",
+                     options.input.c_str());
 
     CBlockSink sink(options);
+    if (!sink.CheckLogs(&error))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.udp.empty())
+        std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
+                     input.Reader().Name().c_str(), input.Reader().SourceRate());
     CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow();
     receiver.Start(hWnd, options.nFrequency);
@@ -67,7 +93,8 @@ int RunInput(const SOptions& options)
     auto pSamples = std::make_unique<double[]>(kPassSamples);
     long nPasses = 0;
     int nRead = 0;
-    while (!g_bStopRequested && (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
+    while (!g_bStopRequested && !sink.WantsStop() &&
+           (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
     {
         const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / 8000.0;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
@@ -92,12 +119,14 @@ int RunInput(const SOptions& options)
     }
     if (input.IsTruncated())
         std::fprintf(stderr,
-                     "quadrel-rx: '%s' ends %u samples short of what its data chunk claims; "
+                     "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
                      "decoded what is there\n",
                      options.input.c_str(), input.MissingSamples());
-    PrintTotals(sink, nPasses * kPassSamples / 8000.0,
-                options.input == "-" ? "standard input" : "'" + options.input + "'");
-    return 0;
+    const std::string source = !options.udp.empty()   ? input.Reader().Name()
+                               : options.input == "-" ? std::string("standard input")
+                                                      : "'" + options.input + "'";
+    PrintTotals(sink, nPasses * kPassSamples / 8000.0, source);
+    return sink.Finish();
 }
 
 // The sound card through the engine's exports, as the desktop receiver runs it.
@@ -105,6 +134,12 @@ int RunLive(const SOptions& options)
 {
     CatchStopSignals();
     CBlockSink sink(options);
+    std::string logError;
+    if (!sink.CheckLogs(&logError))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
+        return 1;
+    }
     const HWND hWnd = RegisterMessageWindow();
     if (options.nFrequency)
         fnSetRXFrequency(options.nFrequency);
@@ -160,7 +195,7 @@ int RunLive(const SOptions& options)
         }
     };
     MSG msg;
-    while (bRunning && !g_bStopRequested)
+    while (bRunning && !g_bStopRequested && !sink.WantsStop())
         if (WaitMessageA(&msg, hWnd, 200))
             handle(msg);
     fnStopReceive();
@@ -172,13 +207,15 @@ int RunLive(const SOptions& options)
     if (!CorrelationDumpWritten(nStartTime - 1, &problem))
         std::fprintf(stderr, "quadrel-rx: could not write CorData.prn: %s\n", problem.c_str());
     PrintTotals(sink, seconds(), "the sound card's audio");
-    return nExit;
+    const int nOutputExit = sink.Finish();
+    return nExit ? nExit : nOutputExit;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    IgnoreBrokenPipes();
     SOptions options;
     if (const int nExit = ParseArguments(argc, argv, &options))
         return nExit < 0 ? 0 : nExit;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -206,6 +208,12 @@ TEST_P(UnwritableLog, ExistingLogThatCannotBeOpenedForWritingFails)
     const Block block = MakeBlock('A', 4);
     EXPECT_EQ(m_doc.ProcessBlock(block.data(), GetParam().bCrcOk), GetParam().bFails);
     EXPECT_TRUE(fs::is_empty(GetParam().pBlocked));
+    // The failure names its file and reason, for hosts that say more than "failed".
+    EXPECT_EQ(m_doc.m_nLastLogError, GetParam().bFails ? EISDIR : 0);
+    if (GetParam().bFails)
+    {
+        EXPECT_EQ(m_doc.m_LastLogName, GetParam().pBlocked);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

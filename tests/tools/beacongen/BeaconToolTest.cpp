@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 using namespace beacontest;
 
@@ -44,6 +49,8 @@ TEST(RunBeaconTool, ExitCodesAndMessages)
 {
     const std::string missingBlocks = TempPath("missing.raw");
     const std::string unwritten = TempPath("unwritten.wav");
+    const std::string tooMany = TempPath("too_many.raw");
+    WriteFileBytes(tooMany, std::vector<unsigned char>(1001 * 512, 'X'));
     struct SCase
     {
         std::vector<std::string> args;
@@ -59,6 +66,21 @@ TEST(RunBeaconTool, ExitCodesAndMessages)
         {{"--start-half", "3", unwritten}, kBeaconExitUsage, "", "must be 0 or 1"},
         {{"--blocks-file", missingBlocks, unwritten}, kBeaconExitFailure, "", "No such file"},
         {{TempPath("no_dir") + "/x.wav"}, kBeaconExitFailure, "", "cannot create"},
+        {{"--blocks", "1000", "--idle-between", "100000", "--rate", "96000", unwritten},
+         kBeaconExitUsage,
+         "",
+         "would be 359.5 GB; a WAV file holds at most 4 GB"},
+        {{"--blocks", "1000", "--idle-between", "1000", "--rate", "96000", unwritten},
+         kBeaconExitUsage,
+         "",
+         "a WAV file holds at most 4 GB"},
+        {{"--blocks", "3", "--drift", "100", unwritten},
+         kBeaconExitUsage,
+         "",
+         "--drift carries the carrier to 5028.0 Hz by the end of the transmission (34.3 s), out "
+         "of the audio band 0 to 4000 Hz"},
+        {{"--blocks", "2", "--drift", "-100", unwritten}, kBeaconExitUsage, "", "to -712.0 Hz"},
+        {{"--blocks-file", tooMany, unwritten}, kBeaconExitFailure, "", "more than 1000 blocks"},
     };
 
     for (const SCase& test : cases)
@@ -97,8 +119,9 @@ TEST(RunBeaconTool, SendsEachDemoBlockOnceByDefault)
     const std::string path = TempPath("demo.wav");
     const SRun run = RunTool({path});
     ASSERT_EQ(run.nExit, kBeaconExitOk) << run.err;
-    EXPECT_NE(run.out.find("7 blocks"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(path), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find("7 blocks"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
 
     SWavFile wav;
     ASSERT_EQ(ReadWav(path, &wav), "");
@@ -122,7 +145,7 @@ TEST(RunBeaconTool, RepeatsTheRecordsOfABlocksFile)
     const SRun run = RunTool({"--blocks-file", blocksPath, "--blocks", "3", "--idle-before", "2",
                               "--idle-between=1", path});
     ASSERT_EQ(run.nExit, kBeaconExitOk) << run.err;
-    EXPECT_NE(run.out.find("3 blocks"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("3 blocks"), std::string::npos) << run.err;
 
     BlockData first;
     BlockData second;
@@ -173,4 +196,51 @@ TEST(RunBeaconTool, SignalOptionsReachTheFile)
                             [](int16_t n) { return n != 0; }));
     for (const std::string& path : {a, b, c})
         std::filesystem::remove(path);
+}
+
+TEST(RunBeaconTool, DashWritesTheRecordingAloneToStandardOutput)
+{
+    const std::string file = TempPath("file.wav"), piped = TempPath("stdout.wav");
+    ASSERT_EQ(RunTool({"--blocks", "2", file}).nExit, kBeaconExitOk);
+
+    // Standard output of this process goes to a file meanwhile.
+    std::fflush(stdout);
+    const int nSaved = ::dup(STDOUT_FILENO);
+    const int nFd = ::open(piped.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(nFd, 0);
+    ::dup2(nFd, STDOUT_FILENO);
+    ::close(nFd);
+    const SRun run = RunTool({"--blocks", "2", "-"});
+    ::dup2(nSaved, STDOUT_FILENO);
+    ::close(nSaved);
+
+    EXPECT_EQ(run.nExit, kBeaconExitOk) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("2 blocks"), std::string::npos);
+    EXPECT_NE(run.err.find("standard output"), std::string::npos);
+    std::ifstream a(file, std::ios::binary), b(piped, std::ios::binary);
+    const std::string bytesA((std::istreambuf_iterator<char>(a)), {});
+    const std::string bytesB((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_GT(bytesA.size(), 44u);
+    EXPECT_TRUE(bytesA == bytesB) << "the file and standard output differ";
+    std::filesystem::remove(file);
+    std::filesystem::remove(piped);
+}
+
+TEST(BeaconSampleCount, MatchesTheSynthesis)
+{
+    std::vector<SBeaconOptions> cases(4);
+    cases[1].dSampleRate = 11025.0;
+    cases[1].nStartHalf = 1;
+    cases[2].dClockErrorPpm = -700.0;
+    cases[2].nTimingOffset = 17;
+    cases[3].dClockErrorPpm = 313.0;
+    cases[3].nIdleBefore = 3;
+    cases[3].nIdleBetween = 0;
+    for (const SBeaconOptions& options : cases)
+    {
+        const uint64_t nCount = BeaconSampleCount(2, options);
+        const size_t nMade = SynthesizeBeacon(RandomBlocks(2, 3), options).size();
+        EXPECT_LE(nCount > nMade ? nCount - nMade : nMade - nCount, 1u) << options.dSampleRate;
+    }
 }

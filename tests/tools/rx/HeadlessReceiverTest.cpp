@@ -3,17 +3,22 @@
 #include "ChildProcess.h"
 #include "DemoBlocks.h"
 #include "ScratchDirectory.h"
+#include "SoundFileFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <netinet/in.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,19 +47,37 @@ std::string ReadFile(const fs::path& path)
 class HeadlessReceiver : public ::testing::Test
 {
 protected:
-    // Runs the receiver in the scratch directory with the given arguments.
-    SRunResult Run(const std::string& args, const std::string& stdinFile = "")
+    // Runs the receiver in the scratch directory with the given arguments; its standard
+    // output goes to stdoutFile when one is given.
+    SRunResult Run(const std::string& args, const std::string& stdinFile = "",
+                   const std::string& stdoutFile = "")
     {
-        const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
-        std::string command = "cd '" + m_dir.Path().string() + "' && '" QUADREL_RX "' " + args;
-        command += stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'";
-        command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        return RunShell("'" QUADREL_RX "' " + args +
+                            (stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'"),
+                        stdoutFile);
+    }
+
+    // Runs shell commands in the scratch directory, their output collected.
+    SRunResult RunShell(const std::string& commands, const std::string& stdoutFile = "")
+    {
+        const fs::path out = stdoutFile.empty() ? m_dir / "stdout.txt" : fs::path(stdoutFile);
+        const fs::path err = m_dir / "stderr.txt";
+        const std::string command = "cd '" + m_dir.Path().string() + "' && { " + commands +
+                                    "; } >'" + out.string() + "' 2>'" + err.string() + "'";
         SRunResult result;
         const int nStatus = std::system(command.c_str());
         result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-        result.out = ReadFile(out);
+        if (stdoutFile.empty())
+            result.out = ReadFile(out);
         result.err = ReadFile(err);
         return result;
+    }
+
+    // The receiver reading file twice: redirected to standard input, then from a pipe.
+    SRunResult RunPiped(const std::string& args, const std::string& file)
+    {
+        const std::string rx = "'" QUADREL_RX "' " + args + " -";
+        return RunShell(rx + " <'" + file + "' && cat '" + file + "' | " + rx);
     }
 
     std::string Recording(const std::vector<BlockData>& blocks, const char* name = "rec.wav")
@@ -67,6 +90,19 @@ protected:
         std::string error;
         EXPECT_TRUE(WriteWavFile(path, m_samples, 8000, &error)) << error;
         return path;
+    }
+
+    // The good-block logs in the scratch directory: name and content.
+    std::vector<std::pair<std::string, std::string>> GoodLogs() const
+    {
+        std::vector<std::pair<std::string, std::string>> logs;
+        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == 11 && name[0] == 'T' && name.ends_with(".raw"))
+                logs.emplace_back(name, ReadFile(entry.path()));
+        }
+        return logs;
     }
 
     CScratchDirectory m_dir{"quadrel_rx"};
@@ -221,7 +257,7 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
     std::ofstream(m_dir / "notes.txt") << "no samples in here";
     std::string error;
     ASSERT_TRUE(
-        WriteWavFile((m_dir / "fast.wav").string(), std::vector<int16_t>(4000, 0), 11025, &error));
+        WriteWavFile((m_dir / "slow.wav").string(), std::vector<int16_t>(4000, 0), 7000, &error));
     ASSERT_TRUE(WriteWavFile((m_dir / "empty.wav").string(), {}, 8000, &error));
 
     struct SCase
@@ -233,13 +269,22 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
     const SCase cases[] = {
         {"missing.wav", 1, "cannot open 'missing.wav'"},
         {"notes.txt", 1, "is not a RIFF WAVE file"},
-        {"fast.wav", 1, "the receiver takes mono 16-bit PCM at 8000 samples/s"},
+        {"slow.wav", 1,
+         "is sampled at 7000 samples/s; the receiver takes 8000 to 192000. Convert it with: sox "
+         "'slow.wav' -r 8000 converted.wav"},
         {"empty.wav", 1, "holds no samples"},
         {"", 2, "no input given"},
         {"--freq 9000 x.wav", 2, "--freq takes 200 to 3400 Hz"},
         {"--bogus x.wav", 2, "unknown option '--bogus'"},
         {"a.wav b.wav", 2, "one input at a time"},
         {"--repair=3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
+        {"--freq=300 missing.wav", 1, "cannot open 'missing.wav'"},
+        {"-- -odd.wav", 1, "cannot open '-odd.wav'"},
+        {"--json=1 x.wav", 2, "option '--json' takes no value"},
+        {"x.wav --freq", 2, "option '--freq' needs a value"},
+        {"--freq --json x.wav", 2, "option '--freq' needs a value"},
+        {"--live --device 256", 2, "--device takes a card number 0 to 255"},
+        {"--live x.wav", 2, "--live takes no input"},
     };
     for (const SCase& c : cases)
     {
@@ -248,6 +293,67 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args << ": " << result.err;
         EXPECT_TRUE(result.out.empty()) << c.args;
     }
+}
+
+TEST_F(HeadlessReceiver, BlockWithoutARenderingShowsNoOlderText)
+{
+    const std::vector<BlockData> demo = DemoBlocks();
+    BlockData marked = demo[0], mailbox = demo[2];
+    marked[0] = 0xC1;  // an 'A' with its top bit set builds no status text
+    mailbox[0] = 0xCB; // a 'K' with its top bit set is still the first mailbox part
+    const SRunResult result = Run(Recording({demo[0], marked, demo[6], mailbox}));
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    auto count = [&](const std::string& what)
+    {
+        size_t nCount = 0;
+        for (size_t n = result.out.find(what); n != std::string::npos;
+             n = result.out.find(what, n + 1))
+            ++nCount;
+        return nCount;
+    };
+    EXPECT_EQ(count("CRC OK"), 4u) << result.out;
+    EXPECT_EQ(count("M A I N    S T A T U S"), 1u) << result.out;
+    EXPECT_EQ(count("QST DE N0CALL"), 1u) << result.out;
+}
+
+TEST_F(HeadlessReceiver, StartTimeStampsAndLogsBlocksAtTheirTimeOfReception)
+{
+    const std::string wav = Recording(RandomBlocks(1, 5));
+    // The block is complete 11.26 s into the recording: the end of its pass.
+    struct SCase
+    {
+        const char* pStart;
+        const char* pStamp;
+        const char* pLog;
+    };
+    const SCase cases[] = {
+        {"2024-02-29T23:59:55Z", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2024-02-29 23:59:55", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2024-03-01T00:59:55+01:00", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2031-07-04T12:00-0330", "2031-07-04T15:30:11Z", "T310704.raw"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pStart);
+        const SRunResult result =
+            Run(std::string("--json --log --start-time '") + c.pStart + "' " + wav);
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_NE(result.out.find(std::string("\"time\":\"") + c.pStamp), std::string::npos)
+            << result.out;
+        EXPECT_EQ(fs::file_size(m_dir / c.pLog), 512u);
+        fs::remove(m_dir / c.pLog);
+    }
+    for (const char* pBad : {"2024-02-30T00:00:00Z", "2024-13-01T00:00Z", "yesterday",
+                             "2024-01-01T00:00:00+25:00", "2024-01-01"})
+    {
+        const SRunResult result = Run(std::string("--start-time '") + pBad + "' " + wav);
+        EXPECT_EQ(result.nExit, 2) << pBad;
+        EXPECT_NE(result.err.find("--start-time takes a date and time in ISO 8601"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(Run("--live --start-time 2024-01-01T00:00Z").nExit, 2);
+    EXPECT_NE(Run("--help").out.find("stamped with the time they are decoded"), std::string::npos);
 }
 
 TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
@@ -264,25 +370,99 @@ TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
-TEST_F(HeadlessReceiver, LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo)
+std::string TodaysLog(const char* pFormat)
 {
-    const std::string wav = Recording({DemoBlocks()[0], DemoBlocks()[1]});
-    // Today's log name taken by a directory: the log exists but cannot be written.
     char name[32];
     const std::time_t now = std::time(nullptr);
     std::tm utc;
     gmtime_r(&now, &utc);
-    std::strftime(name, sizeof(name), "T%y%m%d.raw", &utc);
-    fs::create_directory(m_dir / name);
+    std::strftime(name, sizeof(name), pFormat, &utc);
+    return name;
+}
 
-    const SRunResult result = Run("--log " + wav);
-    EXPECT_EQ(result.nExit, 0);
-    EXPECT_NE(result.err.find("cannot write the day's raw log"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("logging is off"), std::string::npos);
-    // Said once, and every block is still shown.
-    EXPECT_EQ(result.err.find("cannot write"), result.err.rfind("cannot write"));
-    EXPECT_NE(result.out.find("block 'A'  CRC OK"), std::string::npos);
-    EXPECT_NE(result.out.find("block 'E'  CRC OK"), std::string::npos);
+std::vector<unsigned char> LittleEndian(const std::vector<int16_t>& samples, size_t nFirst,
+                                        size_t nEnd)
+{
+    std::vector<unsigned char> bytes;
+    for (size_t n = nFirst; n < std::min(nEnd, samples.size()); ++n)
+    {
+        bytes.push_back(static_cast<unsigned char>(samples[n] & 0xFF));
+        bytes.push_back(static_cast<unsigned char>((samples[n] >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+TEST_F(HeadlessReceiver, LogThatCannotBeWrittenAtStartIsRefusedBeforeListening)
+{
+    const std::string wav = Recording({DemoBlocks()[0], DemoBlocks()[1]});
+    // Today's log name taken by a directory: the log exists but cannot be written.
+    for (const auto& [args, log] : {std::pair<std::string, std::string>{"--log ", "T%y%m%d.raw"},
+                                    {"--log --keep-bad ", "BadCRC%y%m%d.raw"}})
+    {
+        SCOPED_TRACE(args);
+        const std::string name = TodaysLog(log.c_str());
+        fs::create_directory(m_dir / name);
+        const SRunResult result = Run(args + wav);
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_NE(result.err.find("cannot write the day's raw log '" + name + "': Is a directory"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_TRUE(result.out.empty());
+        fs::remove(m_dir / name);
+    }
+    // Nothing is left behind by the check when the log can be written.
+    EXPECT_EQ(Run("--log --keep-bad " + Recording({})).nExit, 0);
+    EXPECT_TRUE(GoodLogs().empty());
+    EXPECT_FALSE(fs::exists(m_dir / TodaysLog("BadCRC%y%m%d.raw")));
+}
+
+TEST_F(HeadlessReceiver, LogFailuresAreToldAndCountedAndEachLogIsTriedAgain)
+{
+    const std::vector<BlockData> sent = RandomBlocks(3, 21);
+    Recording(sent);
+    // The first block's data gets one bit sent in reverse phase: its CRC fails.
+    const size_t nBitSamples = 20, nBadBit = (40 + 4) * 8 + 100;
+    for (size_t n = 0; n < nBitSamples; ++n)
+        m_samples[nBadBit * nBitSamples + n] =
+            static_cast<int16_t>(-m_samples[nBadBit * nBitSamples + n]);
+    const size_t nBlockSamples = (4 + 514 + 20) * 8 * nBitSamples;
+    const size_t nFirstEnd = 40 * 8 * nBitSamples + nBlockSamples + 4096;
+
+    const std::string good = TodaysLog("T%y%m%d.raw"), bad = TodaysLog("BadCRC%y%m%d.raw");
+    CChildProcess rx(QUADREL_RX, {"--json", "--log", "--keep-bad", "-"}, m_dir.Path(), true);
+    ASSERT_TRUE(rx.Started());
+    auto waitFor = [&](const std::function<bool()>& done)
+    {
+        for (int n = 0; n < 100 && !done(); ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(done()) << rx.Err();
+    };
+    auto lines = [&] { return Lines(rx.Out()).size(); };
+    // Past the start-up check, both logs stop taking records.
+    ASSERT_TRUE(rx.WriteStdin(LittleEndian(m_samples, 0, 2048).data(), 4096));
+    waitFor([&] { return !rx.Err().empty(); }); // the first pass's state
+    fs::create_directory(m_dir / good);
+    fs::create_directory(m_dir / bad);
+    const auto first = LittleEndian(m_samples, 2048, nFirstEnd + nBlockSamples);
+    ASSERT_TRUE(rx.WriteStdin(first.data(), first.size()));
+    waitFor([&] { return lines() == 2; });
+    // The good log comes back; the bad one stays broken.
+    fs::remove(m_dir / good);
+    const auto rest = LittleEndian(m_samples, nFirstEnd + nBlockSamples, m_samples.size());
+    ASSERT_TRUE(rx.WriteStdin(rest.data(), rest.size()));
+    rx.CloseStdin();
+    EXPECT_EQ(rx.Wait(), 1);
+
+    const std::string err = rx.Err();
+    EXPECT_EQ(lines(), 3u);
+    EXPECT_NE(err.find("cannot write the raw log '" + bad + "': Is a directory"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("cannot write the raw log '" + good + "': Is a directory"),
+              std::string::npos);
+    EXPECT_NE(err.find("the raw log '" + good + "' takes blocks again"), std::string::npos);
+    EXPECT_NE(err.find("2 block(s) could not be logged"), std::string::npos);
+    const std::string log = ReadFile(m_dir / good);
+    EXPECT_EQ(log, std::string(sent[2].begin(), sent[2].end()));
 }
 
 TEST_F(HeadlessReceiver, TruncatedRecordingDecodesWhatIsThereAndReportsTheShortfall)
@@ -326,6 +506,280 @@ TEST_F(HeadlessReceiver, StopSignalDuringADecodeKeepsTheBlocksSoFar)
     EXPECT_NE(lines[0].find(Hex(FrameBlock(sent[0]))), std::string::npos);
     EXPECT_NE(rx.Err().find("1 block(s), 1 with a good CRC"), std::string::npos) << rx.Err();
     EXPECT_NE(rx.Err().find("(stopped)"), std::string::npos);
+}
+
+TEST_F(HeadlessReceiver, OutputThatCannotBeWrittenIsAFailure)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::string wav = Recording({DemoBlocks()[0], DemoBlocks()[2]});
+    for (const std::string& args :
+         {wav, "--json " + wav, "--hex --log " + wav, std::string("--help")})
+    {
+        SCOPED_TRACE(args);
+        const SRunResult result = Run(args, "", "/dev/full");
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    }
+    // Logging went on although nothing could be printed.
+    ASSERT_EQ(GoodLogs().size(), 1u);
+    EXPECT_EQ(GoodLogs()[0].second.size(), 2u * 512u);
+}
+
+TEST_F(HeadlessReceiver, ReaderThatLeavesStopsPrintingButNotLogging)
+{
+    const std::vector<BlockData> demo = DemoBlocks();
+    Recording(demo);
+    struct SCase
+    {
+        std::vector<std::string> args;
+        const char* pSaid;
+        size_t nLogged; // records in the day's log
+    };
+    const SCase cases[] = {
+        {{"--json", "rec.wav"}, "printing stopped, stopping", 0},
+        {{"--log", "rec.wav"}, "printing stopped, receiving and logging go on", demo.size()},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.args.front());
+        CChildProcess rx(QUADREL_RX, c.args, m_dir.Path(), false, true);
+        ASSERT_TRUE(rx.Started());
+        EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+        EXPECT_NE(rx.Err().find(c.pSaid), std::string::npos) << rx.Err();
+        // Said once.
+        EXPECT_EQ(rx.Err().find("printing stopped"), rx.Err().rfind("printing stopped"));
+        const auto logs = GoodLogs();
+        EXPECT_EQ(logs.empty() ? 0u : logs[0].second.size() / 512, c.nLogged);
+    }
+}
+
+// The blocks of the JSON lines in out, as hex, in order.
+std::vector<std::string> JsonBlocks(const std::string& out)
+{
+    std::vector<std::string> blocks;
+    for (const std::string& line : Lines(out))
+    {
+        const size_t nAt = line.find("\"bytes\":\"");
+        if (nAt != std::string::npos)
+            blocks.push_back(line.substr(nAt + 9, 2 * 514));
+    }
+    return blocks;
+}
+
+std::vector<std::string> Hexes(const std::vector<BlockData>& blocks)
+{
+    std::vector<std::string> hexes;
+    for (const BlockData& block : blocks)
+        hexes.push_back(Hex(FrameBlock(block)));
+    return hexes;
+}
+
+// Every block twice: the input read once redirected and once through a pipe.
+std::vector<std::string> Twice(std::vector<std::string> hexes)
+{
+    const std::vector<std::string> once = hexes;
+    hexes.insert(hexes.end(), once.begin(), once.end());
+    return hexes;
+}
+
+std::vector<double> Beacon(const std::vector<BlockData>& blocks, double dRate)
+{
+    SBeaconOptions options;
+    options.dSampleRate = dRate;
+    options.dCarrierOffsetHz = 3.0;
+    options.nIdleBetween = 20;
+    const std::vector<int16_t> samples = SynthesizeBeacon(blocks, options);
+    return std::vector<double>(samples.begin(), samples.end());
+}
+
+TEST_F(HeadlessReceiver, EveryRecordingFormatDecodesTheSameBlocks)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 40), other = RandomBlocks(2, 41);
+    struct SCase
+    {
+        const char* pName;
+        int nRate;
+        int nFormat;
+        bool bStereo; // left: the blocks sent, right: other blocks
+        const char* pArgs;
+        const std::vector<BlockData>* pExpected;
+    };
+    const SCase cases[] = {
+        {"pcm16.wav", 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, "", &sent},
+        {"st24.wav", 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, true, "--channel left", &sent},
+        {"st24r.wav", 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, true, "--channel=right", &other},
+        {"float.wav", 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT, false, "", &sent},
+        {"double.wav", 22050, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, false, "", &sent},
+        {"pcm96.flac", 96000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false, "", &sent},
+        {"ext.wav", 16000, SF_FORMAT_WAVEX | SF_FORMAT_PCM_32, false, "", &sent},
+        {"u8.wav", 11025, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, false, "", &sent},
+        {"vorbis.ogg", 48000, SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, "", &sent},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pName);
+        const std::vector<double> signal = Beacon(sent, c.nRate);
+        const std::vector<double> frames =
+            c.bStereo ? Interleave(signal, Beacon(other, c.nRate)) : signal;
+        ASSERT_EQ(WriteSoundFile((m_dir / c.pName).string(), frames, c.nRate, c.bStereo ? 2 : 1,
+                                 c.nFormat),
+                  "");
+        const SRunResult result = Run(std::string("--json ") + c.pArgs + " " + c.pName);
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(JsonBlocks(result.out), Hexes(*c.pExpected)) << result.err;
+    }
+}
+
+TEST_F(HeadlessReceiver, EightKilohertzRecordingDecodesPassForPassAsBefore)
+{
+    // Exactly 60 passes of samples: the last full pass is followed by a silent one, as the
+    // engine's own WAV source reads it, so the totals and every offset stay as they were.
+    std::vector<int16_t> samples = SynthesizeBeacon(RandomBlocks(1, 9), SBeaconOptions{});
+    samples.resize(60 * 2048);
+    std::string error;
+    ASSERT_TRUE(WriteWavFile((m_dir / "exact.wav").string(), samples, 8000, &error)) << error;
+    const SRunResult result = Run("--json exact.wav");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_NE(result.out.find("\"offset_s\":11.26,"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("1 block(s), 1 with a good CRC, in 15.6 s of audio"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(HeadlessReceiver, RawStandardInputAtAnyRateInS16OrF32)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 42);
+    const std::vector<double> signal = Beacon(sent, 48000);
+    std::ofstream s16(m_dir / "in.s16", std::ios::binary), f32(m_dir / "in.f32", std::ios::binary);
+    for (double dSample : signal)
+    {
+        const int16_t nSample = static_cast<int16_t>(dSample);
+        const float fSample = static_cast<float>(dSample / 32768.0);
+        s16.write(reinterpret_cast<const char*>(&nSample), 2);
+        f32.write(reinterpret_cast<const char*>(&fSample), 4);
+    }
+    s16.close();
+    f32.close();
+    for (const std::string& args :
+         {std::string("--json --rate 48000"), std::string("--json --rate=48000 --format f32")})
+    {
+        SCOPED_TRACE(args);
+        const std::string file = args.find("f32") != std::string::npos ? "in.f32" : "in.s16";
+        const SRunResult result = RunPiped(args, (m_dir / file).string());
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        // Once from a redirected file and once from a pipe.
+        EXPECT_EQ(JsonBlocks(result.out), Twice(Hexes(sent))) << result.err;
+    }
+}
+
+TEST_F(HeadlessReceiver, RecordingsArrivingThroughAPipeAreReadAsRecordings)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 43);
+    ASSERT_EQ(WriteSoundFile((m_dir / "in.flac").string(), Beacon(sent, 48000), 48000, 1,
+                             SF_FORMAT_FLAC | SF_FORMAT_PCM_16),
+              "");
+    ASSERT_EQ(WriteSoundFile((m_dir / "in.wav").string(), Beacon(sent, 8000), 8000, 1,
+                             SF_FORMAT_WAV | SF_FORMAT_PCM_16),
+              "");
+    const std::vector<std::string> twice = Twice(Hexes(sent));
+    for (const char* pFile : {"in.flac", "in.wav"})
+    {
+        SCOPED_TRACE(pFile);
+        const SRunResult result = RunPiped("--json", (m_dir / pFile).string());
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(JsonBlocks(result.out), twice) << result.err;
+    }
+    // Process substitution: a path that is a pipe.
+    const std::string rx = "'" QUADREL_RX "' --json /dev/stdin";
+    const SRunResult result = RunShell(rx + " <in.wav && cat in.wav | " + rx);
+    EXPECT_EQ(JsonBlocks(result.out), twice) << result.err;
+}
+
+TEST_F(HeadlessReceiver, DataSizeOfZeroIsDecodedToTheEndWithAWarning)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 44);
+    Recording(sent);
+    const fs::path wav = m_dir / "rec.wav";
+    std::string bytes = ReadFile(wav);
+    struct SCase
+    {
+        const char* pName;
+        bool bRiffZero;
+    };
+    for (const SCase& c : {SCase{"data0.wav", false}, SCase{"both0.wav", true}})
+    {
+        SCOPED_TRACE(c.pName);
+        std::string patched = bytes;
+        patched.replace(40, 4, std::string(4, '\0'));
+        if (c.bRiffZero)
+            patched.replace(4, 4, std::string(4, '\0'));
+        std::ofstream(m_dir / c.pName, std::ios::binary) << patched;
+        const SRunResult result = RunPiped("--json", (m_dir / c.pName).string());
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(JsonBlocks(result.out), Twice(Hexes(sent))) << result.err;
+        EXPECT_NE(result.err.find("has a data chunk size of 0"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(HeadlessReceiver, UdpDatagramsWithAGapDecodeUntilStopped)
+{
+    // A free port: bound and let go again.
+    const int nProbe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(nProbe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t nLength = sizeof address;
+    ::getsockname(nProbe, reinterpret_cast<sockaddr*>(&address), &nLength);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    // The port in use, and a bad address, are refused.
+    for (const std::string& spec : {"127.0.0.1:" + port, "127.0.0.256:" + port, port + "x"})
+    {
+        const SRunResult refused = Run("--udp " + spec);
+        EXPECT_EQ(refused.nExit, 1) << spec;
+        EXPECT_TRUE(refused.err.find("Address already in use") != std::string::npos ||
+                    refused.err.find("--udp takes [ADDRESS:]PORT") != std::string::npos)
+            << refused.err;
+    }
+    ::close(nProbe);
+
+    const std::vector<BlockData> sent = RandomBlocks(2, 45);
+    std::vector<int16_t> samples;
+    for (double dSample : Beacon(sent, 48000))
+        samples.push_back(static_cast<int16_t>(dSample));
+    CChildProcess rx(QUADREL_RX, {"--json", "--udp", port}, m_dir.Path());
+    ASSERT_TRUE(rx.Started());
+    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int nSender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
+    // 1024 samples per datagram, eight times faster than real time.
+    auto send = [&](size_t nFirst, size_t nEnd)
+    {
+        for (size_t n = nFirst; n < nEnd; n += 1024)
+        {
+            const size_t nCount = std::min<size_t>(1024, nEnd - n);
+            ::sendto(nSender, samples.data() + n, 2 * nCount, 0,
+                     reinterpret_cast<sockaddr*>(&address), sizeof address);
+            std::this_thread::sleep_for(std::chrono::microseconds(1024 * 1000000 / 48000 / 8));
+        }
+    };
+    const size_t nHalf = samples.size() / 2;
+    send(0, nHalf);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    send(nHalf, samples.size());
+    for (int n = 0; n < 100 && JsonBlocks(rx.Out()).size() < 2; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(nSender);
+    rx.Signal(SIGINT);
+    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+    EXPECT_EQ(JsonBlocks(rx.Out()), Hexes(sent)) << rx.Err();
+    EXPECT_NE(rx.Err().find("no datagram on UDP 127.0.0.1:" + port + " for 2 s"), std::string::npos)
+        << rx.Err();
+    EXPECT_NE(rx.Err().find("2 block(s), 2 with a good CRC"), std::string::npos);
 }
 
 } // namespace

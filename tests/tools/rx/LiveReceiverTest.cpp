@@ -63,6 +63,32 @@ TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
     EXPECT_TRUE(fs::exists(dir / "CorData.prn"));
 }
 
+TEST(LiveReceiver, ReaderThatLeavesStopsTheRunWithCorDataWritten)
+{
+    CAlsaTestCapture capture;
+    const CScratchDirectory scratch("quadrel_live_rx");
+    const fs::path& dir = scratch.Path();
+    SBeaconOptions options;
+    options.nIdleBetween = 0;
+    const std::vector<int16_t> signal = SynthesizeBeacon(RandomBlocks(1, 32), options);
+
+    CChildProcess rx(QUADREL_RX, {"--live", "--json"}, dir, false, true);
+    ASSERT_TRUE(rx.Started());
+    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // One block only: once the run has ended, what is fed waits in the FIFO's buffer.
+    capture.Feed(signal, 64);
+    capture.Feed(std::vector<int16_t>(2 * 2048, 0), 64);
+    // The block's line meets the closed pipe: the run ends by itself.
+    for (int n = 0; n < 50 && rx.Err().find("block(s)") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(rx.Err().find("block(s)"), std::string::npos) << rx.Err();
+    rx.Signal(SIGINT);
+    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+    EXPECT_NE(rx.Err().find("printing stopped, stopping"), std::string::npos) << rx.Err();
+    EXPECT_TRUE(fs::exists(dir / "CorData.prn"));
+}
+
 TEST(LiveReceiver, CardThatDoesNotExistIsReportedInWords)
 {
     CAlsaTestCapture capture;

@@ -1,0 +1,287 @@
+#include "RecordingReader.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr long kBlockFrames = 2048; // a receive pass at 8000 samples/s
+
+std::string Quoted(const std::string& path)
+{
+    return path == "-" ? std::string("standard input") : "'" + path + "'";
+}
+
+} // namespace
+
+CRecordingReader::CRecordingReader() = default;
+
+CRecordingReader::~CRecordingReader()
+{
+    if (m_pResampler)
+        soxr_delete(m_pResampler);
+    if (m_pFile)
+        sf_close(m_pFile);
+}
+
+bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& options,
+                            std::string* pError)
+{
+    m_Name = Quoted(path);
+    m_Options = options;
+    const bool bStdin = path == "-";
+    const int nFd = bStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (nFd < 0)
+    {
+        *pError = "cannot open " + m_Name + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string reason;
+    if (!m_Stream.Open(nFd, !bStdin, &reason))
+    {
+        *pError = "cannot read " + m_Name + ": " + reason;
+        return false;
+    }
+
+    if (bStdin && !m_Stream.IsContainer())
+    {
+        m_nRate = options.nRawRate;
+        m_nChannels = 1;
+        m_RawRead = [this](void* pDst, long nBytes) { return m_Stream.ReadRaw(pDst, nBytes); };
+    }
+    else
+    {
+        SF_INFO info{};
+        m_Stream.SetOpening(true);
+        m_pFile = sf_open_virtual(&CRecordingStream::VirtualIo(), SFM_READ, &info, &m_Stream);
+        m_Stream.SetOpening(false);
+        if (!m_pFile)
+        {
+            const std::string why = sf_strerror(nullptr);
+            *pError = m_Stream.IsContainer()
+                          ? m_Name + " cannot be read: " + why
+                          : m_Name + " is not a RIFF WAVE file nor any other recording " +
+                                "libsndfile reads (" + why + ")";
+            return false;
+        }
+        m_nRate = info.samplerate;
+        m_nChannels = info.channels;
+        if (info.seekable && info.frames == 0 && !m_Stream.HadEmptyDataSize())
+        {
+            *pError = m_Name + " holds no samples";
+            return false;
+        }
+    }
+
+    return Prepare(bStdin ? "input.wav" : path, pError);
+}
+
+bool CRecordingReader::OpenRaw(FRawRead read, const std::string& name,
+                               const SRecordingOptions& options, std::string* pError)
+{
+    m_Name = name;
+    m_Options = options;
+    m_RawRead = std::move(read);
+    m_nRate = options.nRawRate;
+    m_nChannels = 1;
+    return Prepare(name, pError);
+}
+
+// Checks channels and rate, and sets up the buffers and the rate converter.
+bool CRecordingReader::Prepare(const std::string& shown, std::string* pError)
+{
+    if (m_nChannels < 1 || m_nChannels > 2)
+    {
+        *pError = m_Name + " has " + std::to_string(m_nChannels) +
+                  " channels; the receiver takes one or two. Keep two with: sox '" + shown +
+                  "' two-channels.wav remix 1 2";
+        return false;
+    }
+    if (m_nRate < kLowestRate || m_nRate > kHighestRate)
+    {
+        const int nTo = m_nRate < kLowestRate ? kReceiverRate : 48000;
+        *pError = m_Name + " is sampled at " + std::to_string(m_nRate) +
+                  " samples/s; the receiver takes 8000 to 192000. Convert it with: sox '" + shown +
+                  "' -r " + std::to_string(nTo) + " converted.wav";
+        return false;
+    }
+
+    m_Frames.resize(static_cast<size_t>(kBlockFrames * m_nChannels));
+    m_Mono.resize(kBlockFrames);
+    if (m_nRate != kReceiverRate)
+    {
+        soxr_error_t error = nullptr;
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        m_pResampler = soxr_create(m_nRate, kReceiverRate, 1, &error, &io, &quality, nullptr);
+        if (!m_pResampler)
+        {
+            *pError = "cannot convert " + m_Name + " to 8000 samples/s: " + error;
+            return false;
+        }
+    }
+    // One block in, at most its share plus what the converter holds back, out.
+    m_Converted.resize(static_cast<size_t>(kBlockFrames) + 1024);
+    return true;
+}
+
+long CRecordingReader::ReadRawMono(std::string* pError)
+{
+    const size_t nFrameBytes = m_Options.rawFormat == ERawFormat::S16 ? 2 : 4;
+    m_Raw.resize(kBlockFrames * nFrameBytes);
+    const long nGot =
+        m_RawRead(m_Raw.data() + m_nRawCarry, static_cast<long>(m_Raw.size() - m_nRawCarry));
+    if (nGot < 0)
+    {
+        *pError = "read error on " + m_Name + ": " + std::strerror(errno);
+        return -1;
+    }
+    // Short only at the end of the input or when a stop signal interrupted the wait.
+    m_bInputEnded = nGot == 0;
+    const size_t nBytes = m_nRawCarry + static_cast<size_t>(nGot);
+    const size_t nFrames = nBytes / nFrameBytes;
+    const unsigned char* p = m_Raw.data();
+    for (size_t n = 0; n < nFrames; ++n, p += nFrameBytes)
+    {
+        if (nFrameBytes == 2)
+            m_Mono[n] = static_cast<int16_t>(p[0] | p[1] << 8);
+        else
+        {
+            const uint32_t nBits =
+                p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+            float fValue;
+            std::memcpy(&fValue, &nBits, sizeof fValue);
+            m_Mono[n] = std::isfinite(fValue) ? 32768.0 * fValue : 0.0;
+        }
+    }
+    // A partial frame waits for the rest of its bytes.
+    m_nRawCarry = nBytes - nFrames * nFrameBytes;
+    std::memmove(m_Raw.data(), m_Raw.data() + nFrames * nFrameBytes, m_nRawCarry);
+    return static_cast<long>(nFrames);
+}
+
+long CRecordingReader::ReadMono(std::string* pError)
+{
+    if (!m_pFile)
+        return ReadRawMono(pError);
+    const sf_count_t nFrames = sf_readf_double(m_pFile, m_Frames.data(), kBlockFrames);
+    if (nFrames <= 0)
+    {
+        if (sf_error(m_pFile) != SF_ERR_NO_ERROR)
+        {
+            *pError = "read error in " + m_Name + ": " + sf_strerror(m_pFile);
+            return -1;
+        }
+        return 0;
+    }
+    m_nFramesRead += static_cast<uint64_t>(nFrames);
+    m_bInputEnded = nFrames < kBlockFrames;
+    for (sf_count_t n = 0; n < nFrames; ++n)
+    {
+        const double* pFrame = &m_Frames[static_cast<size_t>(n * m_nChannels)];
+        double dValue = pFrame[0];
+        if (m_nChannels == 2)
+        {
+            if (m_Options.channel == EChannel::Right)
+                dValue = pFrame[1];
+            else if (m_Options.channel == EChannel::Mix)
+                dValue = 0.5 * (pFrame[0] + pFrame[1]);
+        }
+        m_Mono[static_cast<size_t>(n)] = 32768.0 * dValue;
+    }
+    return static_cast<long>(nFrames);
+}
+
+long CRecordingReader::Read(double* pDst, long nSamples, std::string* pError)
+{
+    long nDone = 0;
+    while (nDone < nSamples)
+    {
+        if (m_nConvertedAt < m_nConvertedEnd)
+        {
+            const size_t nTake =
+                std::min(m_nConvertedEnd - m_nConvertedAt, static_cast<size_t>(nSamples - nDone));
+            for (size_t n = 0; n < nTake; ++n)
+                pDst[nDone + static_cast<long>(n)] =
+                    std::clamp(m_Converted[m_nConvertedAt + n], -32768.0, 32767.0);
+            m_nConvertedAt += nTake;
+            nDone += static_cast<long>(nTake);
+            continue;
+        }
+        if (m_bDrained)
+            break;
+        if (!Convert(pError))
+            return -1;
+    }
+    return nDone;
+}
+
+// The next block of input into m_Converted; at the end of the input, what the converter
+// still holds.
+bool CRecordingReader::Convert(std::string* pError)
+{
+    m_nConvertedAt = 0;
+    m_nConvertedEnd = 0;
+    long nIn = 0;
+    if (!m_bInputEnded)
+    {
+        nIn = ReadMono(pError);
+        if (nIn < 0)
+            return false;
+        m_bInputEnded = m_bInputEnded || nIn == 0;
+    }
+    if (!m_pResampler)
+    {
+        std::copy_n(m_Mono.begin(), nIn, m_Converted.begin());
+        m_nConvertedEnd = static_cast<size_t>(nIn);
+        m_bDrained = m_bInputEnded;
+        return true;
+    }
+    // Without input, soxr drains what it still holds, a little per call.
+    size_t nOut = 0;
+    const soxr_error_t error =
+        soxr_process(m_pResampler, nIn > 0 ? m_Mono.data() : nullptr, static_cast<size_t>(nIn),
+                     nullptr, m_Converted.data(), m_Converted.size(), &nOut);
+    if (error)
+    {
+        *pError = "cannot convert " + m_Name + " to 8000 samples/s: " + error;
+        return false;
+    }
+    m_nConvertedEnd = nOut;
+    m_bDrained = nIn == 0 && nOut == 0;
+    return true;
+}
+
+uint64_t CRecordingReader::MissingFrames() const
+{
+    if (!m_pFile || m_Stream.ClaimedDataBytes() == 0 || !m_bInputEnded)
+        return 0;
+    SF_INFO info{};
+    sf_command(m_pFile, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+    const int nFrameBytes = m_nChannels * [&]
+    {
+        switch (info.format & SF_FORMAT_SUBMASK)
+        {
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_S8:
+            return 1;
+        case SF_FORMAT_PCM_16:
+            return 2;
+        case SF_FORMAT_PCM_24:
+            return 3;
+        case SF_FORMAT_DOUBLE:
+            return 8;
+        default:
+            return 4;
+        }
+    }();
+    const uint64_t nClaimed = m_Stream.ClaimedDataBytes() / static_cast<uint64_t>(nFrameBytes);
+    return nClaimed > m_nFramesRead ? nClaimed - m_nFramesRead : 0;
+}

@@ -1,0 +1,104 @@
+// Any recording as the receiver hears it: WAV (8/16/24/32-bit integer, 32/64-bit float,
+// WAVE_FORMAT_EXTENSIBLE), FLAC, Ogg and whatever else libsndfile reads, from a file, a pipe
+// or standard input, or raw samples on standard input; one channel of it or both mixed,
+// converted by libsoxr to 8000 samples/s and delivered block by block on the signed 16-bit
+// scale, clipped at full scale. Memory stays the same whatever the recording's length.
+#pragma once
+
+#include "RecordingStream.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct soxr;
+
+enum class EChannel
+{
+    Mix,
+    Left,
+    Right
+};
+
+enum class ERawFormat
+{
+    S16, // signed 16-bit little-endian
+    F32  // 32-bit float little-endian, full scale 1.0
+};
+
+struct SRecordingOptions
+{
+    EChannel channel = EChannel::Mix; // which channel of a stereo recording
+    int nRawRate = 8000;              // raw samples on standard input: their rate
+    ERawFormat rawFormat = ERawFormat::S16;
+};
+
+constexpr int kReceiverRate = 8000;
+constexpr int kLowestRate = 8000;
+constexpr int kHighestRate = 192000;
+
+class CRecordingReader
+{
+public:
+    CRecordingReader();
+    ~CRecordingReader();
+    CRecordingReader(const CRecordingReader&) = delete;
+    CRecordingReader& operator=(const CRecordingReader&) = delete;
+
+    // path "-" is standard input: a recording when it starts with a container's header,
+    // raw samples otherwise. False, with the file and the reason in words, when unusable.
+    bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
+
+    // Raw samples (options.rawFormat at options.nRawRate) from read, which gives up to the
+    // bytes asked for as they come, 0 at the end, -1 on an error; name is for messages.
+    using FRawRead = std::function<long(void* pDst, long nBytes)>;
+    bool OpenRaw(FRawRead read, const std::string& name, const SRecordingOptions& options,
+                 std::string* pError);
+
+    // Up to nSamples at 8000 samples/s; fewer only at the end of the input (or when a stop
+    // signal interrupted the wait for it). 0 at the end, -1 on a read error (*pError).
+    long Read(double* pDst, long nSamples, std::string* pError);
+
+    bool IsRaw() const { return m_pFile == nullptr; }
+    const std::string& Name() const { return m_Name; }
+    int SourceRate() const { return m_nRate; }
+    int SourceChannels() const { return m_nChannels; }
+
+    // The WAV header's data chunk said 0 bytes: read to the end of the input instead.
+    bool HadEmptyDataSize() const { return m_Stream.HadEmptyDataSize(); }
+
+    // After the end: frames the WAV header promised that the input did not hold.
+    uint64_t MissingFrames() const;
+
+private:
+    long ReadMono(std::string* pError); // into m_Mono; frames, 0 at the end, -1 on error
+    long ReadRawMono(std::string* pError);
+    bool Prepare(const std::string& shown, std::string* pError);
+    bool Convert(std::string* pError);
+
+    std::string m_Name; // as messages show it
+    SRecordingOptions m_Options;
+    CRecordingStream m_Stream;
+    FRawRead m_RawRead; // raw samples: from the stream or from the caller
+    SNDFILE* m_pFile = nullptr;
+    soxr* m_pResampler = nullptr;
+    int m_nRate = kReceiverRate;
+    int m_nChannels = 1;
+    uint64_t m_nFramesRead = 0;
+    std::vector<double> m_Frames;     // interleaved input frames
+    std::vector<unsigned char> m_Raw; // raw input bytes, with a partial frame carried over
+    size_t m_nRawCarry = 0;
+    std::vector<double> m_Mono;      // one block of the chosen channel
+    std::vector<double> m_Converted; // at 8000 samples/s, waiting to be delivered
+    size_t m_nConvertedAt = 0;
+    size_t m_nConvertedEnd = 0;
+    bool m_bInputEnded = false;
+    bool m_bDrained = false;
+};
+
+// Converts any recording the reader takes into a mono 16-bit PCM WAV file at 8000
+// samples/s at outputPath, block by block. False with the reason when it fails; a partly
+// written output is removed.
+bool ConvertToReceiverWav(const std::string& input, const std::string& outputPath,
+                          std::string* pError, const SRecordingOptions& options = {});

@@ -1,0 +1,234 @@
+#include "RecordingStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr size_t kPrefixBytes = 65536; // headers with long metadata chunks fit
+
+// What a pipe reports as its length: larger than any recording, so that nothing is cut.
+constexpr int64_t kUnknownLength = std::numeric_limits<int64_t>::max() / 4;
+
+uint32_t Le32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void PutLe32(unsigned char* p, uint32_t nValue)
+{
+    for (int n = 0; n < 4; ++n)
+        p[n] = static_cast<unsigned char>(nValue >> (8 * n));
+}
+
+} // namespace
+
+CRecordingStream::~CRecordingStream()
+{
+    if (m_bOwned && m_nFd >= 0)
+        ::close(m_nFd);
+}
+
+bool CRecordingStream::Open(int nFd, bool bOwned, std::string* pError)
+{
+    m_nFd = nFd;
+    m_bOwned = bOwned;
+    struct stat info;
+    if (::fstat(nFd, &info) != 0)
+    {
+        *pError = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode))
+    {
+        *pError = "it is a directory";
+        return false;
+    }
+    m_bSeekable = S_ISREG(info.st_mode);
+    m_nLength = m_bSeekable ? info.st_size : kUnknownLength;
+
+    // Raw audio arriving live must not wait for a whole prefix: once the first bytes show
+    // no container, what has come is enough.
+    m_Prefix.resize(kPrefixBytes);
+    size_t nHave = 0;
+    while (nHave < m_Prefix.size())
+    {
+        if (nHave >= 4 && !m_bSeekable)
+        {
+            m_Prefix.resize(nHave);
+            const bool bContainer = IsContainer();
+            m_Prefix.resize(kPrefixBytes);
+            if (!bContainer)
+                break;
+        }
+        const ssize_t nGot = ::read(nFd, m_Prefix.data() + nHave, m_Prefix.size() - nHave);
+        if (nGot < 0 && errno == EINTR)
+            break; // a stop signal: what has come is all there is
+        if (nGot < 0)
+        {
+            *pError = std::strerror(errno);
+            return false;
+        }
+        if (nGot == 0)
+            break;
+        nHave += static_cast<size_t>(nGot);
+    }
+    m_Prefix.resize(nHave);
+    m_nConsumed = static_cast<int64_t>(nHave);
+    InspectWavHeader();
+    return true;
+}
+
+bool CRecordingStream::IsContainer() const
+{
+    if (m_Prefix.size() < 4)
+        return false;
+    const std::string magic(m_Prefix.begin(), m_Prefix.begin() + 4);
+    return magic == "RIFF" || magic == "RIFX" || magic == "RF64" || magic == "fLaC" ||
+           magic == "OggS" || magic == "FORM" || magic == ".snd";
+}
+
+// Walks the chunks of a RIFF WAVE header inside the prefix to the data chunk.
+void CRecordingStream::InspectWavHeader()
+{
+    if (m_Prefix.size() < 12 || std::memcmp(m_Prefix.data(), "RIFF", 4) != 0 ||
+        std::memcmp(m_Prefix.data() + 8, "WAVE", 4) != 0)
+        return;
+    size_t nAt = 12;
+    while (nAt + 8 <= m_Prefix.size())
+    {
+        const uint32_t nSize = Le32(&m_Prefix[nAt + 4]);
+        if (std::memcmp(&m_Prefix[nAt], "data", 4) == 0)
+        {
+            const int64_t nStart = static_cast<int64_t>(nAt) + 8;
+            const bool bAudioFollows = m_bSeekable ? m_nLength > nStart : m_Prefix.size() > nAt + 8;
+            if (nSize == 0 && bAudioFollows)
+            {
+                // To the end of a file; for a pipe as far as the size field reaches.
+                const int64_t nRest = m_bSeekable ? m_nLength - nStart : 0xFFFFFFF0;
+                PutLe32(&m_Prefix[nAt + 4],
+                        static_cast<uint32_t>(std::min<int64_t>(nRest, 0xFFFFFFF0)));
+                if (Le32(&m_Prefix[4]) == 0)
+                    PutLe32(&m_Prefix[4], 0xFFFFFFF8);
+                m_bEmptyDataSize = true;
+            }
+            else
+                m_nClaimedDataBytes = nSize;
+            return;
+        }
+        nAt += 8 + static_cast<size_t>(nSize) + (nSize & 1);
+    }
+}
+
+long CRecordingStream::ReadAt(int64_t nPos, void* pDst, long nBytes)
+{
+    auto* pOut = static_cast<unsigned char*>(pDst);
+    long nDone = 0;
+    if (nPos < static_cast<int64_t>(m_Prefix.size()))
+    {
+        const long nFromPrefix =
+            std::min<long>(nBytes, static_cast<long>(static_cast<int64_t>(m_Prefix.size()) - nPos));
+        std::memcpy(pOut, m_Prefix.data() + nPos, static_cast<size_t>(nFromPrefix));
+        nDone = nFromPrefix;
+        nPos += nFromPrefix;
+    }
+    while (nDone < nBytes)
+    {
+        ssize_t nGot = 0;
+        if (m_bSeekable)
+            nGot = ::pread(m_nFd, pOut + nDone, static_cast<size_t>(nBytes - nDone), nPos);
+        else
+        {
+            // A pipe goes only forwards: skip what was passed over, never go back.
+            if (nPos < m_nConsumed)
+                return nDone > 0 ? nDone : -1;
+            if (nPos > m_nConsumed && m_bOpening)
+                return nDone;
+            unsigned char skip[4096];
+            while (m_nConsumed < nPos)
+            {
+                const ssize_t nSkipped =
+                    ::read(m_nFd, skip,
+                           static_cast<size_t>(std::min<int64_t>(sizeof skip, nPos - m_nConsumed)));
+                if (nSkipped <= 0)
+                    return nDone;
+                m_nConsumed += nSkipped;
+            }
+            nGot = ::read(m_nFd, pOut + nDone, static_cast<size_t>(nBytes - nDone));
+            if (nGot > 0)
+                m_nConsumed += nGot;
+        }
+        if (nGot < 0 && errno == EINTR)
+        {
+            m_bInterrupted = true; // a stop signal ends the input here
+            return nDone;
+        }
+        if (nGot < 0)
+            return nDone > 0 ? nDone : -1;
+        if (nGot == 0)
+            break;
+        nDone += static_cast<long>(nGot);
+        nPos += nGot;
+    }
+    return nDone;
+}
+
+long CRecordingStream::ReadRaw(void* pDst, long nBytes)
+{
+    if (m_bInterrupted)
+        return 0;
+    const long nGot = ReadAt(m_nPosition, pDst, nBytes);
+    if (nGot > 0)
+        m_nPosition += nGot;
+    return nGot;
+}
+
+SF_VIRTUAL_IO& CRecordingStream::VirtualIo()
+{
+    static SF_VIRTUAL_IO io{&GetLength, &Seek, &Read, nullptr, &Tell};
+    return io;
+}
+
+sf_count_t CRecordingStream::GetLength(void* pUser)
+{
+    return static_cast<CRecordingStream*>(pUser)->m_nLength;
+}
+
+sf_count_t CRecordingStream::Seek(sf_count_t nOffset, int nWhence, void* pUser)
+{
+    auto* pThis = static_cast<CRecordingStream*>(pUser);
+    int64_t nTarget = nOffset;
+    if (nWhence == SEEK_CUR)
+        nTarget += pThis->m_nPosition;
+    else if (nWhence == SEEK_END)
+        nTarget += pThis->m_nLength;
+    if (nTarget < 0)
+        return -1;
+    pThis->m_nPosition = nTarget;
+    return nTarget;
+}
+
+sf_count_t CRecordingStream::Read(void* pDst, sf_count_t nBytes, void* pUser)
+{
+    auto* pThis = static_cast<CRecordingStream*>(pUser);
+    sf_count_t nDone = 0;
+    while (nDone < nBytes)
+    {
+        const long nChunk = static_cast<long>(std::min<sf_count_t>(nBytes - nDone, 1 << 30));
+        const long nGot = pThis->ReadRaw(static_cast<unsigned char*>(pDst) + nDone, nChunk);
+        if (nGot <= 0)
+            break;
+        nDone += nGot;
+    }
+    return nDone;
+}
+
+sf_count_t CRecordingStream::Tell(void* pUser)
+{
+    return static_cast<CRecordingStream*>(pUser)->m_nPosition;
+}
