@@ -50,9 +50,10 @@ void CMainFrame::FitToView()
 
 void CMainFrame::OnPlayRecording()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Play Recording"), QString(),
-                                     QStringLiteral("WAV recordings (*.wav *.WAV);;All files (*)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Play Recording"), QString(),
+        QStringLiteral("Recordings (*.wav *.WAV *.flac *.FLAC *.ogg *.oga "
+                       "*.opus);;All files (*)"));
     if (!path.isEmpty())
         m_pView->PlayRecording(path);
 }

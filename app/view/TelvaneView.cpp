@@ -1,11 +1,13 @@
 #include "TelvaneView.h"
 
 #include "DialogUnits.h"
+#include "RecordingConverter.h"
 #include "SignalPlot.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"
 #include "quadrel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -196,8 +198,22 @@ bool CTelvaneView::PlayRecording(const QString& path)
     fnStopReceive();
     m_bPlayingRecording = false;
     m_bPlotFrozen = false;
-    const QByteArray localPath = QFile::encodeName(path);
-    const int nResult = fnStartWaveReceive(Handle(), localPath.constData());
+    int nResult = fnStartWaveReceive(Handle(), QFile::encodeName(path).constData());
+    if (CRecordingConverter::MayConvert(nResult))
+    {
+        // Not the engine's own format: play an 8 kHz copy of it.
+        emit StatusMessage(QStringLiteral("Converting %1 to 8000 samples/s...").arg(path));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QString converted, error;
+        const bool bConverted = m_Converter.Convert(path, &converted, &error);
+        QApplication::restoreOverrideCursor();
+        if (!bConverted)
+        {
+            emit StatusMessage(QStringLiteral("Cannot play %1: %2").arg(path, error));
+            return false;
+        }
+        nResult = fnStartWaveReceive(Handle(), QFile::encodeName(converted).constData());
+    }
     if (nResult != RXS_END_OF_DATA && StartFailed(nResult))
     {
         emit StatusMessage(

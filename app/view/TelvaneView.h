@@ -6,6 +6,7 @@
 #pragma once
 
 #include "EngineMessages.h"
+#include "RecordingConverter.h"
 
 #include <QWidget>
 
@@ -34,8 +35,9 @@ public:
     int OnInitialUpdate();
     static bool StartFailed(int nStartResult);
 
-    // Stops whatever runs and plays a WAV recording through the engine at the pace of its
-    // audio. False, with the reason on StatusMessage, when it cannot be played.
+    // Stops whatever runs and plays a recording through the engine at the pace of its
+    // audio; one in another format than 8 kHz mono 16-bit WAV is played from an 8 kHz
+    // copy. False, with the reason on StatusMessage, when it cannot be played.
     bool PlayRecording(const QString& path);
 
     void OnStart();
@@ -98,5 +100,6 @@ private:
     int m_nRxFrequency = 1600;
     int m_nLastTab = 7;
     bool m_bPlayingRecording = false;
+    CRecordingConverter m_Converter;
     CEngineMessages m_Messages;
 };

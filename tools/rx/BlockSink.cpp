@@ -27,8 +27,8 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired
     m_nGood += bCrcOk;
     m_tBlock = m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(dSeconds)
                                     : std::time(nullptr);
-    const SReceivedBlock received{
-        pBlock, bCrcOk, nFrequency, dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1};
+    const SReceivedBlock received{pBlock,   bCrcOk,   nFrequency,
+                                  dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1};
     if (m_Output.Printing())
     {
         if (m_Options.bJson)

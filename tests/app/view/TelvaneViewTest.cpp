@@ -6,11 +6,12 @@
 #include "AlsaFifoDevice.h"
 #include "BeaconSignal.h"
 #include "MainFrame.h"
-#include "quadrel_window.h"
 #include "SignalPlot.h"
+#include "SoundFileFixture.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -96,6 +97,8 @@ private slots:
     void RedrawBeforeTheFirstLayoutDrawsNothing();
     void PlayRecordingIsOnTheFileMenuAtCtrlP();
     void StartDuringARecordingGoesBackToTheSoundCard();
+    void RecordingInAnotherFormatIsPlayedFromAnEightKilohertzCopy();
+    void RecordingThatCannotBeReadIsRefusedInWords();
     void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
     void ClearDataEmptiesTheShownPanel();
     void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
@@ -390,6 +393,46 @@ void CTelvaneViewTest::StartDuringARecordingGoesBackToTheSoundCard()
                               QStringLiteral(" Looking for Signal "), 5000);
     QTest::qWait(1000);
     QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), QStringLiteral(" Looking for Signal "));
+}
+
+void CTelvaneViewTest::RecordingInAnotherFormatIsPlayedFromAnEightKilohertzCopy()
+{
+    // The beacon's idle pattern as a 48 kHz stereo FLAC (each sample held for six), which
+    // the engine's own WAV source refuses: played, it finds the signal.
+    SBeaconOptions options;
+    options.nIdleBefore = 1000;
+    const std::vector<int16_t> samples = SynthesizeBeacon({}, options);
+    std::vector<double> frames;
+    frames.reserve(samples.size() * 12);
+    for (int16_t nSample : samples)
+        for (int n = 0; n < 12; ++n)
+            frames.push_back(nSample);
+    const std::string path = QDir::current().filePath(QStringLiteral("idle.flac")).toStdString();
+    const std::string error =
+        WriteSoundFile(path, frames, 48000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    QVERIFY2(error.empty(), error.c_str());
+
+    QVERIFY(View()->PlayRecording(QString::fromStdString(path)));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" Searching for Sync "), 5000);
+    QVERIFY2(m_pFrame->statusBar()->currentMessage().startsWith(QStringLiteral("Playing")),
+             qPrintable(m_pFrame->statusBar()->currentMessage()));
+}
+
+void CTelvaneViewTest::RecordingThatCannotBeReadIsRefusedInWords()
+{
+    const QString path = QDir::current().filePath(QStringLiteral("notes.wav"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("these are notes, not a recording\n");
+    file.close();
+
+    QVERIFY(!View()->PlayRecording(path));
+    const QString message = m_pFrame->statusBar()->currentMessage();
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot play ")) && message.contains(path),
+             qPrintable(message));
+    // The converter's reason follows the file's name, not the engine's bare code.
+    QVERIFY2(!message.endsWith(QStringLiteral("not a RIFF WAVE file")), qPrintable(message));
 }
 
 void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()

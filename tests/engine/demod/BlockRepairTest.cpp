@@ -3,9 +3,9 @@
 #include "demod/BlockRepair.h"
 #include "BeaconSignal.h"
 #include "DemodulatorProbe.h"
-#include "quadrel_window.h"
 #include "demod/Crc16.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 
