@@ -3,12 +3,15 @@
 #include "TelvaneApp.h"
 #include "AlsaFifoDevice.h"
 #include "MainFrame.h"
+#include "PrivateUserDirs.h"
+#include "WindowPlacement.h"
 #include "quadrel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -35,6 +38,7 @@ void CTelvaneAppTest::initTestCase()
 {
     QVERIFY(m_Scratch.isValid());
     QVERIFY(QDir::setCurrent(m_Scratch.path()));
+    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
 }
 
 void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable_data()
@@ -43,6 +47,7 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable_data()
     QTest::newRow("window closed") << 0;
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
 }
 
 void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
@@ -50,6 +55,8 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
     QFETCH(int, signal);
     QVERIFY(!QFile::exists(QStringLiteral("CorData.prn")) ||
             QFile::remove(QStringLiteral("CorData.prn")));
+    QSettings(QStringLiteral("Brenvale Software"), QStringLiteral("Telvane"))
+        .remove(QStringLiteral("WindowPos"));
     CAlsaFifoDevice capture;
     QVERIFY(capture.IsReady());
     QVERIFY(capture.WriteSamples(std::vector<int16_t>(8 * 2048, 0)));
@@ -69,6 +76,10 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
     QVERIFY(bShown);
     QVERIFY(app.MainFrame() == nullptr);
     QVERIFY(QFile::exists(QStringLiteral("CorData.prn")));
+    // The placement is written too, so the next start finds the window where it was.
+    QSettings settings(QStringLiteral("Brenvale Software"), QStringLiteral("Telvane"));
+    const QString windowPos = settings.value(QStringLiteral("WindowPos/WindowPos")).toString();
+    QVERIFY2(CWindowPlacement::Parse(windowPos.toStdString()).has_value(), qPrintable(windowPos));
 }
 
 void CTelvaneAppTest::StartFailureShowsTheEngineTextAndExitsNonZero()
