@@ -218,7 +218,18 @@ void CMainFrame::ShowAtSavedPlacement()
         screens.append(pScreen->availableGeometry());
     const QScreen* pPrimary = QGuiApplication::primaryScreen();
     const QRect primary = pPrimary ? pPrimary->availableGeometry() : QRect(0, 0, 640, 480);
-    setGeometry(BringOntoScreens(m_SavedPlacement->NormalRect(), screens, primary));
+    const QRect saved = m_SavedPlacement->NormalRect();
+    const QRect onScreen = BringOntoScreens(saved, screens, primary);
+    if (onScreen == saved)
+    {
+        setGeometry(saved);
+    }
+    else
+    {
+        // Brought back: the title bar too must be on the screen, so place the frame.
+        resize(onScreen.size());
+        move(onScreen.topLeft());
+    }
     // A window closed while minimised comes back restored, not as an icon.
     if (m_SavedPlacement->IsMaximized())
         showMaximized();
