@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
-          qt6-base-dev xvfb xauth imagemagick xdotool)
+          qt6-base-dev xvfb xauth imagemagick xdotool locales dpkg-dev file)
 
 missing=()
 for package in "${packages[@]}"; do
