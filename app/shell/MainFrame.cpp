@@ -2,13 +2,16 @@
 
 #include "AboutDlg.h"
 #include "LevelMixer.h"
+#include "RecentFiles.h"
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
+#include "quadrel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -61,6 +64,17 @@ void CMainFrame::CreateMenus()
     QAction* pPlay = pFile->addAction(QStringLiteral("&Play Recording..."));
     pPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(pPlay, &QAction::triggered, this, &CMainFrame::OnPlayRecording);
+    // New, open and save have keys but no menu items.
+    auto* pNew = new QAction(this);
+    pNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(pNew, &QAction::triggered, this, &CMainFrame::OnFileNew);
+    auto* pOpen = new QAction(this);
+    pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(pOpen, &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    auto* pSave = new QAction(this);
+    pSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(pSave, &QAction::triggered, this, &CMainFrame::OnFileSave);
+    addActions({pNew, pOpen, pSave});
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"));
     connect(pExit, &QAction::triggered, this, &QWidget::close);
@@ -282,6 +296,56 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     m_StatusTimer.stop();
     WriteSettings();
     QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::SetDocumentPath(const QString& path)
+{
+    m_DocumentPath = path;
+    RecentFiles::Add(path);
+}
+
+void CMainFrame::RestartView()
+{
+    // The view's set-up runs again and starts the receiver on the sound card; whatever
+    // ran (a recording too) ends first. A failed start shows on the state pane.
+    fnStopReceive();
+    m_pView->OnInitialUpdate();
+}
+
+void CMainFrame::OnFileNew()
+{
+    m_pDoc->OnNewDocument();
+    m_DocumentPath.clear();
+    RestartView();
+}
+
+void CMainFrame::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
+    if (path.isEmpty())
+        return;
+    SetDocumentPath(path);
+    RestartView();
+}
+
+bool CMainFrame::OnFileSave()
+{
+    QString path = m_DocumentPath;
+    if (path.isEmpty())
+        path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QStringLiteral("Telvan"));
+    if (path.isEmpty())
+        return false;
+    // The document keeps nothing in its file.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    {
+        QMessageBox::warning(this, QString::fromLatin1(kTitle),
+                             QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
+        return false;
+    }
+    SetDocumentPath(path);
+    return true;
 }
 
 void CMainFrame::OnPlayRecording()

@@ -56,12 +56,23 @@ public:
     // The placement the window has now, as "WindowPos" keeps it.
     CWindowPlacement CurrentPlacement() const;
 
+    // The document's file (nothing is read from it or kept in it); it enters the
+    // recent-file list.
+    void SetDocumentPath(const QString& path);
+    const QString& DocumentPath() const { return m_DocumentPath; }
+
 public slots:
     // "Play Recording...": asks for a WAV recording and plays it.
     void OnPlayRecording();
     void OnAlwaysOnTop();
     void OnAdjLevel();
     void OnAppAbout();
+    // Ctrl+N: the document's new-document values, and the receiver started afresh.
+    void OnFileNew();
+    // Ctrl+O: a file becomes the document's file; the receiver is started afresh.
+    void OnFileOpen();
+    // Ctrl+S: writes the document's (empty) file, asking for a name the first time.
+    bool OnFileSave();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -72,6 +83,7 @@ private:
     void CreateStatusBar();
     void ReadSettings();
     void SetPaneText(QLabel* pPane, const QString& text);
+    void RestartView();
 
     bool m_bTopMost = false;
     CTelvaneDoc* m_pDoc;
@@ -81,5 +93,6 @@ private:
     QLabel* m_pClockPane = nullptr;
     QAction* m_pAlwaysOnTop = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;
+    QString m_DocumentPath;
     QTimer m_StatusTimer;
 };

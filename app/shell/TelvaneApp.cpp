@@ -41,6 +41,10 @@ bool CTelvaneApp::InitInstance()
     m_pDoc = std::make_unique<CTelvaneDoc>();
     m_pFrame = std::make_unique<CMainFrame>(m_pDoc.get());
     m_pFrame->ApplyTopMost();
+    // A file named on the command line becomes the document's file, as Ctrl+O makes it.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        m_pFrame->SetDocumentPath(arguments.at(1));
 
     const int nStart = m_pFrame->View()->OnInitialUpdate();
     if (CTelvaneView::StartFailed(nStart))
