@@ -2,6 +2,7 @@
 // width following its text, the About box's engine version and the level mixer's absence.
 #include "AboutDlg.h"
 #include "MainFrame.h"
+#include "MessageBoxAnswerer.h"
 #include "PrivateUserDirs.h"
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
@@ -12,8 +13,8 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
+#include <functional>
 
 #include <clocale>
 #include <cstdlib>
@@ -158,20 +159,9 @@ void CStatusBarTest::AboutShowsTheEngineVersion()
 
 QString CStatusBarTest::MessageBoxTextDuring(const std::function<void()>& action)
 {
-    QString text;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout,
-            [&]
-            {
-                if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                {
-                    text = pBox->text();
-                    pBox->accept();
-                }
-            });
-    poll.start(20);
+    CMessageBoxAnswerer answerer;
     action();
-    return text;
+    return answerer.Text();
 }
 
 void CStatusBarTest::AdjLevelWithoutMixerNamesThePackage()

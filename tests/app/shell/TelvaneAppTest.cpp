@@ -3,6 +3,7 @@
 #include "TelvaneApp.h"
 #include "AlsaFifoDevice.h"
 #include "MainFrame.h"
+#include "MessageBoxAnswerer.h"
 #include "PrivateUserDirs.h"
 #include "WindowPlacement.h"
 #include "quadrel.h"
@@ -89,22 +90,14 @@ void CTelvaneAppTest::StartFailureShowsTheEngineTextAndExitsNonZero()
     std::ofstream(config.toStdString()) << "pcm.!default { type hw card 31 }\n";
     ::setenv("ALSA_CONFIG_PATH", config.toLocal8Bit().constData(), 1);
 
+    int nExit = 0;
     QString boxText;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout,
-            [&]
-            {
-                if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                {
-                    boxText = pBox->text();
-                    pBox->accept();
-                }
-            });
-    poll.start(50);
-
     CTelvaneApp app;
-    const int nExit = app.Run();
-    poll.stop();
+    {
+        CMessageBoxAnswerer answerer;
+        nExit = app.Run();
+        boxText = answerer.Text();
+    }
     QCOMPARE(nExit, CTelvaneApp::kExitStartFailed);
     QVERIFY(nExit != 0);
     QVERIFY(app.MainFrame() == nullptr);
