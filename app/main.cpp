@@ -6,8 +6,6 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Brenvale Software"));
-    QApplication::setApplicationName(QStringLiteral("Telvane"));
     CTelvaneApp app;
     return app.Run();
 }

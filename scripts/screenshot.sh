@@ -2,7 +2,9 @@
 # Screenshots of the desktop receiver for the README: telvane in a real X window under
 # Xvfb, receiving a generated beacon live through ALSA (the `file` plugin reading a FIFO
 # that is fed at the pace of the air). Writes docs/telvane-signal.png (spectrum,
-# waterfall, vector scope) and docs/telvane-rawdata.png (the Raw Data tab).
+# waterfall, vector scope), docs/telvane-rawdata.png (the Raw Data tab) and
+# docs/telvane-menu.png (the toolbar shown, the View menu open, the status-bar clock).
+# Its settings and single-instance lock stay in a scratch directory.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default build; about 40 s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,14 +33,16 @@ pcm.!default {
 CONF
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 490x460x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 490x500x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The FIFO is held open for writing first, so the capture device opens at once.
 exec 3<>"$work/capture.fifo"
+mkdir -m 700 "$work/runtime"
 (cd "$work" && ALSA_CONFIG_PATH="$work/asound.conf" QT_QPA_PLATFORM=xcb \
+    XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
     "$OLDPWD/$build/bin/telvane" >"$work/telvane.log" 2>&1) &
 telvane_pid=$!
 window=
@@ -68,5 +72,15 @@ view_top=$((HEIGHT - 399 - 24)) # the form (399 pixels) sits above the status ba
 xdotool mousemove --window "$window" 360 $((view_top + 328)) click 1
 sleep 1
 shoot "$docs/telvane-rawdata.png"
+
+# View, Toolbar shows the toolbar; the View menu open again shows the check marks.
+xdotool key --window "$window" alt+v
+sleep 0.5
+xdotool key t
+sleep 1
+xdotool key --window "$window" alt+v
+sleep 1
+shoot "$docs/telvane-menu.png"
+xdotool key Escape
 kill "$feed_pid" 2>/dev/null || true
-echo "wrote $docs/telvane-signal.png and $docs/telvane-rawdata.png"
+echo "wrote $docs/telvane-signal.png, $docs/telvane-rawdata.png and $docs/telvane-menu.png"

@@ -5,7 +5,7 @@ set -euo pipefail
 # time and procps: the benchmark scripts measure with /usr/bin/time and ps.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
           libcli11-dev libsndfile1-dev libsoxr-dev time procps qt6-base-dev xvfb xauth imagemagick
-          xdotool)
+          xdotool locales dpkg-dev file)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -14,7 +14,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # The widget tests stay out of the ThreadSanitizer run: Qt is not built with it, and its
 # own threads (the raster painter's pool, its wait conditions) read as races there.
-declare -A excluded=([asan]='^$' [tsan]='^(view_tests|shell_tests)$')
+declare -A excluded=([asan]='^$' [tsan]='^(view_tests|shell_.*_tests)$')
 for preset in asan tsan; do
     echo "== tests under the $preset preset"
     cmake --preset "$preset" >/dev/null

@@ -1,21 +1,61 @@
 #include "MainFrame.h"
 
+#include "AboutDlg.h"
+#include "LevelMixer.h"
+#include "RecentFiles.h"
+#include "StatusClock.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
+#include "quadrel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <ctime>
+
+namespace
+{
+
+const char kWindowPosKey[] = "WindowPos/WindowPos";
+const char kBarStateKey[] = "ControlBars/State";
+const char kStatusBarKey[] = "ControlBars/StatusBar";
+const char kTitle[] = "Telvane";
+const char kIdleMessage[] = "Zarel Telemetry Receiver(Ver.0.2)";
+constexpr int kStatusPeriodMs = 1000;
+
+} // namespace
 
 CMainFrame::CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent) : QMainWindow(pParent), m_pDoc(pDoc)
 {
-    setWindowTitle(QStringLiteral("Telvane"));
+    // The icon lives in a static library, where nothing else would pull it in.
+    Q_INIT_RESOURCE(telvane);
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/telvane/telvane.png")));
     m_pView = new CTelvaneView(pDoc, this);
     setCentralWidget(m_pView);
-    CreateMenus();
+    CreateToolBar();
     CreateStatusBar();
+    CreateMenus();
+    ReadSettings();
+
+    m_StatusTimer.setInterval(kStatusPeriodMs);
+    connect(&m_StatusTimer, &QTimer::timeout, this, &CMainFrame::UpdateStatusPanes);
+    m_StatusTimer.start();
+    if (!m_StatusTimer.isActive())
+        QMessageBox::warning(nullptr, QString::fromLatin1(kTitle),
+                             QStringLiteral("Can't Start Status Timer"));
+    UpdateStatusPanes();
 }
 
 void CMainFrame::CreateMenus()
@@ -24,28 +64,288 @@ void CMainFrame::CreateMenus()
     QAction* pPlay = pFile->addAction(QStringLiteral("&Play Recording..."));
     pPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(pPlay, &QAction::triggered, this, &CMainFrame::OnPlayRecording);
+    // New, open and save have keys but no menu items.
+    auto* pNew = new QAction(this);
+    pNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(pNew, &QAction::triggered, this, &CMainFrame::OnFileNew);
+    auto* pOpen = new QAction(this);
+    pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(pOpen, &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    auto* pSave = new QAction(this);
+    pSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(pSave, &QAction::triggered, this, &CMainFrame::OnFileSave);
+    addActions({pNew, pOpen, pSave});
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"));
     connect(pExit, &QAction::triggered, this, &QWidget::close);
 
+    QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* pToolBar = m_pToolBar->toggleViewAction();
+    pToolBar->setText(QStringLiteral("&Toolbar"));
+    pView->addAction(pToolBar);
+    QAction* pStatusBar = pView->addAction(QStringLiteral("&Status Bar"));
+    pStatusBar->setCheckable(true);
+    pStatusBar->setChecked(true);
+    connect(pStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    m_pAlwaysOnTop = pView->addAction(QStringLiteral("&Always on Top"));
+    m_pAlwaysOnTop->setCheckable(true);
+    connect(m_pAlwaysOnTop, &QAction::triggered, this, &CMainFrame::OnAlwaysOnTop);
+    connect(pView, &QMenu::aboutToShow, this,
+            [this, pStatusBar]
+            {
+                pStatusBar->setChecked(!statusBar()->isHidden());
+                m_pAlwaysOnTop->setChecked(m_bTopMost);
+            });
+
+    QAction* pAdjLevel = menuBar()->addAction(QStringLiteral("Adj. Level"));
+    connect(pAdjLevel, &QAction::triggered, this, &CMainFrame::OnAdjLevel);
+
     QAction* pClear = menuBar()->addAction(QStringLiteral("&ClearData"));
     pClear->setStatusTip(QStringLiteral("Clear data from screens"));
     connect(pClear, &QAction::triggered, m_pView, &CTelvaneView::OnClearData);
+
+    QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* pAbout = pHelp->addAction(QStringLiteral("&About Telvane..."));
+    connect(pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_pToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_pToolBar->setObjectName(QStringLiteral("ToolBar128")); // its key in the saved state
+    m_pToolBar->setIconSize(QSize(16, 15));
+    m_pToolBar->setMovable(false);
+    m_pToolBar->setFloatable(false);
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+
+    // Open, save and print have no command behind them: shown, but disabled.
+    QStyle* pStyle = style();
+    const QIcon icons[] = {
+        QIcon::fromTheme(QStringLiteral("document-open"),
+                         pStyle->standardIcon(QStyle::SP_DirOpenIcon)),
+        QIcon::fromTheme(QStringLiteral("document-save"),
+                         pStyle->standardIcon(QStyle::SP_DialogSaveButton)),
+        QIcon::fromTheme(QStringLiteral("document-print"),
+                         pStyle->standardIcon(QStyle::SP_FileDialogDetailedView)),
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i == 2)
+            m_pToolBar->addSeparator();
+        m_pToolBar->addAction(icons[i], QString())->setEnabled(false);
+    }
+    m_pToolBar->addSeparator();
+    QAction* pAbout =
+        m_pToolBar->addAction(QIcon::fromTheme(QStringLiteral("help-about"),
+                                               pStyle->standardIcon(QStyle::SP_MessageBoxQuestion)),
+                              QStringLiteral("About Telvane"));
+    pAbout->setStatusTip(QStringLiteral("Display program information and version"));
+    connect(pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
+    m_pToolBar->hide(); // until the saved state or the View menu shows it
 }
 
 void CMainFrame::CreateStatusBar()
 {
+    auto* pIdle = new QLabel(QString::fromLatin1(kIdleMessage), this);
+    statusBar()->addWidget(pIdle, 1);
+
     m_pStatePane = new QLabel(QString::fromStdString(m_pDoc->m_StateText), this);
-    m_pStatePane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    statusBar()->addPermanentWidget(m_pStatePane);
-    connect(m_pView, &CTelvaneView::StateTextChanged, m_pStatePane, &QLabel::setText);
+    m_pClockPane = new QLabel(QStringLiteral(" "), this);
+    for (QLabel* pPane : {m_pStatePane, m_pClockPane})
+    {
+        pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pPane->setIndent(0);
+        statusBar()->addPermanentWidget(pPane);
+        SetPaneText(pPane, pPane->text());
+    }
+    connect(m_pView, &CTelvaneView::StateTextChanged, this,
+            [this](const QString& text) { SetPaneText(m_pStatePane, text); });
     connect(m_pView, &CTelvaneView::StatusMessage, statusBar(),
             [this](const QString& text) { statusBar()->showMessage(text); });
+}
+
+void CMainFrame::SetPaneText(QLabel* pPane, const QString& text)
+{
+    pPane->setText(text);
+    pPane->setFixedWidth(pPane->fontMetrics().horizontalAdvance(text) + 2 * pPane->frameWidth());
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    SetPaneText(m_pClockPane, QString::fromLatin1(FormatUtcClock(std::time(nullptr))));
+    SetPaneText(m_pStatePane, QString::fromStdString(m_pDoc->m_StateText));
+    setWindowTitle(QString::fromLatin1(kTitle));
+}
+
+void CMainFrame::ReadSettings()
+{
+    QSettings settings;
+    m_SavedPlacement =
+        CWindowPlacement::Parse(settings.value(kWindowPosKey).toString().toStdString());
+    m_bTopMost = m_SavedPlacement && m_SavedPlacement->m_bTopMost;
+    m_pAlwaysOnTop->setChecked(m_bTopMost);
+    restoreState(settings.value(kBarStateKey).toByteArray());
+    statusBar()->setVisible(settings.value(kStatusBarKey, true).toBool());
+}
+
+void CMainFrame::WriteSettings()
+{
+    QSettings settings;
+    settings.setValue(kWindowPosKey, QString::fromStdString(CurrentPlacement().Format()));
+    settings.setValue(kBarStateKey, saveState());
+    settings.setValue(kStatusBarKey, !statusBar()->isHidden());
+    settings.sync();
+}
+
+CWindowPlacement CMainFrame::CurrentPlacement() const
+{
+    CWindowPlacement placement;
+    const Qt::WindowStates state = windowState();
+    const bool bMaximized = state.testFlag(Qt::WindowMaximized);
+    if (state.testFlag(Qt::WindowMinimized))
+        placement.m_nShowCmd = CWindowPlacement::kShowMinimized;
+    else if (bMaximized)
+        placement.m_nShowCmd = CWindowPlacement::kShowMaximized;
+    if (bMaximized)
+        placement.m_nFlags |= CWindowPlacement::kRestoreMaximized;
+    const QRect normal = normalGeometry();
+    placement.SetNormalRect(normal.isValid() ? normal : geometry());
+    placement.m_bTopMost = m_bTopMost;
+    return placement;
 }
 
 void CMainFrame::FitToView()
 {
     resize(size().boundedTo(sizeHint()));
+}
+
+void CMainFrame::ShowAtSavedPlacement()
+{
+    if (!m_SavedPlacement)
+    {
+        FitToView();
+        show();
+        return;
+    }
+    QList<QRect> screens;
+    for (const QScreen* pScreen : QGuiApplication::screens())
+        screens.append(pScreen->availableGeometry());
+    const QScreen* pPrimary = QGuiApplication::primaryScreen();
+    const QRect primary = pPrimary ? pPrimary->availableGeometry() : QRect(0, 0, 640, 480);
+    const QRect saved = m_SavedPlacement->NormalRect();
+    const QRect onScreen = BringOntoScreens(saved, screens, primary);
+    if (onScreen == saved)
+    {
+        setGeometry(saved);
+    }
+    else
+    {
+        // Brought back: the title bar too must be on the screen, so place the frame.
+        resize(onScreen.size());
+        move(onScreen.topLeft());
+    }
+    // A window closed while minimised comes back restored, not as an icon.
+    if (m_SavedPlacement->IsMaximized())
+        showMaximized();
+    else
+        showNormal();
+}
+
+void CMainFrame::ApplyTopMost()
+{
+    const bool bVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_bTopMost);
+    m_pAlwaysOnTop->setChecked(m_bTopMost);
+    if (bVisible)
+        show(); // changing a window flag hides the window
+}
+
+void CMainFrame::RestoreAndRaise()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* pModal = QApplication::activeModalWidget())
+    {
+        pModal->raise();
+        pModal->activateWindow();
+    }
+}
+
+void CMainFrame::OnAlwaysOnTop()
+{
+    m_bTopMost = !m_bTopMost;
+    ApplyTopMost();
+}
+
+void CMainFrame::OnAdjLevel()
+{
+    LevelMixer::Start(this);
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    m_StatusTimer.stop();
+    WriteSettings();
+    QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::SetDocumentPath(const QString& path)
+{
+    m_DocumentPath = path;
+    RecentFiles::Add(path);
+}
+
+void CMainFrame::RestartView()
+{
+    // The view's set-up runs again and starts the receiver on the sound card; whatever
+    // ran (a recording too) ends first. A failed start shows on the state pane.
+    fnStopReceive();
+    m_pView->OnInitialUpdate();
+}
+
+void CMainFrame::OnFileNew()
+{
+    m_pDoc->OnNewDocument();
+    m_DocumentPath.clear();
+    RestartView();
+}
+
+void CMainFrame::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
+    if (path.isEmpty())
+        return;
+    SetDocumentPath(path);
+    RestartView();
+}
+
+bool CMainFrame::OnFileSave()
+{
+    QString path = m_DocumentPath;
+    if (path.isEmpty())
+        path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QStringLiteral("Telvan"));
+    if (path.isEmpty())
+        return false;
+    // The document keeps nothing in its file.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    {
+        QMessageBox::warning(this, QString::fromLatin1(kTitle),
+                             QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
+        return false;
+    }
+    SetDocumentPath(path);
+    return true;
 }
 
 void CMainFrame::OnPlayRecording()

@@ -1,36 +1,98 @@
-// The main window around the receiver's view: the menu commands the view does not own
-// and the status bar with its message pane and the receiver's state pane.
+// The main window around the receiver's view: the menus and the toolbar, the status bar
+// with its message, state and UTC clock panes refreshed once a second, Always on Top, and
+// the window's placement and bars kept in the settings from one run to the next.
 #pragma once
 
+#include "WindowPlacement.h"
+
 #include <QMainWindow>
+#include <QTimer>
+
+#include <optional>
 
 class CTelvaneDoc;
 class CTelvaneView;
+class QAction;
 class QLabel;
+class QToolBar;
 
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // Creates the view on pDoc as the central widget; the document outlives the frame.
+    // Creates the view on pDoc as the central widget and reads the saved placement and
+    // bar state; the document outlives the frame.
     explicit CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent = nullptr);
 
     CTelvaneView* View() const { return m_pView; }
     QLabel* StatePane() const { return m_pStatePane; }
+    QLabel* ClockPane() const { return m_pClockPane; }
+    QToolBar* ToolBar() const { return m_pToolBar; }
+    QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
+    bool IsTopMost() const { return m_bTopMost; }
+    const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
 
     // Shrinks the frame to fit the form; never enlarges it.
     void FitToView();
 
+    // Shows the window where it was at the last close (brought back onto a screen if that
+    // one is gone), or fitted to the form where nothing usable was saved.
+    void ShowAtSavedPlacement();
+
+    // Keeps the window above others while m_bTopMost is set, without moving it.
+    void ApplyTopMost();
+
+    // Brings the window forward for a second start: restored if minimised, raised and
+    // activated, and a dialog open over it in front of it.
+    void RestoreAndRaise();
+
+    // Writes "WindowPos" and the bars' state; on close and when the session ends.
+    void WriteSettings();
+
+    // The clock, the state pane (its width following the text) and the title.
+    void UpdateStatusPanes();
+
+    // The placement the window has now, as "WindowPos" keeps it.
+    CWindowPlacement CurrentPlacement() const;
+
+    // The document's file (nothing is read from it or kept in it); it enters the
+    // recent-file list.
+    void SetDocumentPath(const QString& path);
+    const QString& DocumentPath() const { return m_DocumentPath; }
+
 public slots:
     // "Play Recording...": asks for a WAV recording and plays it.
     void OnPlayRecording();
+    void OnAlwaysOnTop();
+    void OnAdjLevel();
+    void OnAppAbout();
+    // Ctrl+N: the document's new-document values, and the receiver started afresh.
+    void OnFileNew();
+    // Ctrl+O: a file becomes the document's file; the receiver is started afresh.
+    void OnFileOpen();
+    // Ctrl+S: writes the document's (empty) file, asking for a name the first time.
+    bool OnFileSave();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
 
 private:
     void CreateMenus();
+    void CreateToolBar();
     void CreateStatusBar();
+    void ReadSettings();
+    void SetPaneText(QLabel* pPane, const QString& text);
+    void RestartView();
 
+    bool m_bTopMost = false;
     CTelvaneDoc* m_pDoc;
     CTelvaneView* m_pView = nullptr;
+    QToolBar* m_pToolBar = nullptr;
     QLabel* m_pStatePane = nullptr;
+    QLabel* m_pClockPane = nullptr;
+    QAction* m_pAlwaysOnTop = nullptr;
+    std::optional<CWindowPlacement> m_SavedPlacement;
+    QString m_DocumentPath;
+    QTimer m_StatusTimer;
 };

@@ -1,11 +1,13 @@
-// The application object: creates the document, the main frame and its view, starts the
-// receiver, runs the event loop and stops the engine at the end. The QApplication itself
+// The application object: makes sure it is the only receiver of the session, creates the
+// document, the main frame and its view, starts the receiver, runs the event loop and
+// stops the engine at the end. The QApplication itself
 // belongs to the caller, so that tests can run the application in their own process.
 #pragma once
 
 #include <memory>
 
 class CMainFrame;
+class CSingleInstance;
 class CTelvaneDoc;
 
 class CTelvaneApp
@@ -19,21 +21,30 @@ public:
     CTelvaneApp(const CTelvaneApp&) = delete;
     CTelvaneApp& operator=(const CTelvaneApp&) = delete;
 
+    // The name of the single-instance lock and socket.
+    static constexpr const char* kInstanceName = "telvane";
+
     // Document, frame and view; the engine on the default sound device; the window shown.
-    // When the engine cannot start, tells the operator why and returns false.
+    // False, with ExitCode set, when another instance runs (it is brought forward instead;
+    // exit code 0) or when the engine cannot start (the operator is told why; exit code
+    // kExitStartFailed).
     bool InitInstance();
+    int ExitCode() const { return m_nExitCode; }
 
     // Closes the window and stops the engine ("CorData.prn" is written by the stop).
     int ExitInstance(int nExitCode);
 
-    // InitInstance, the event loop, ExitInstance: the process's exit code. SIGTERM and
-    // SIGINT close the window meanwhile.
+    // InitInstance, the event loop, ExitInstance: the process's exit code. SIGTERM, SIGINT
+    // and SIGHUP close the window meanwhile, and the end of the desktop session saves the
+    // window's placement.
     int Run();
 
     CMainFrame* MainFrame() const { return m_pFrame.get(); }
     CTelvaneDoc* Document() const { return m_pDoc.get(); }
 
 private:
+    int m_nExitCode = 0;
+    std::unique_ptr<CSingleInstance> m_pInstance;
     std::unique_ptr<CTelvaneDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
 };

@@ -10,6 +10,7 @@ namespace
 {
 
 int g_nPipe[2] = {-1, -1};
+const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void OnSignal(int /*nSignal*/)
 {
@@ -38,8 +39,8 @@ CTerminationSignals::CTerminationSignals(QObject* pParent) : QObject(pParent)
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int nSignal : kSignals)
+        ::sigaction(nSignal, &action, nullptr);
 }
 
 CTerminationSignals::~CTerminationSignals()
@@ -49,8 +50,8 @@ CTerminationSignals::~CTerminationSignals()
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int nSignal : kSignals)
+        ::sigaction(nSignal, &action, nullptr);
     delete m_pNotifier;
     m_pNotifier = nullptr;
     ::close(g_nPipe[0]);

@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT (Ctrl+C in the starting terminal, a session's log-out) close the
-// receiver as its window's close box does, so the engine is stopped and writes its table.
+// SIGTERM, SIGINT and SIGHUP (Ctrl+C in the starting terminal, the terminal closed, a
+// session's log-out) close the receiver as its window's close box does, so the engine is
+// stopped and writes its table and the window's placement is saved.
 // The handler only writes a byte into a pipe; the event loop reads it and reports.
 #pragma once
 

@@ -3,12 +3,16 @@
 #include "TelvaneApp.h"
 #include "AlsaFifoDevice.h"
 #include "MainFrame.h"
+#include "MessageBoxAnswerer.h"
+#include "PrivateUserDirs.h"
+#include "WindowPlacement.h"
 #include "quadrel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -35,6 +39,7 @@ void CTelvaneAppTest::initTestCase()
 {
     QVERIFY(m_Scratch.isValid());
     QVERIFY(QDir::setCurrent(m_Scratch.path()));
+    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
 }
 
 void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable_data()
@@ -43,6 +48,7 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable_data()
     QTest::newRow("window closed") << 0;
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
 }
 
 void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
@@ -50,6 +56,8 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
     QFETCH(int, signal);
     QVERIFY(!QFile::exists(QStringLiteral("CorData.prn")) ||
             QFile::remove(QStringLiteral("CorData.prn")));
+    QSettings(QStringLiteral("Brenvale Software"), QStringLiteral("Telvane"))
+        .remove(QStringLiteral("WindowPos"));
     CAlsaFifoDevice capture;
     QVERIFY(capture.IsReady());
     QVERIFY(capture.WriteSamples(std::vector<int16_t>(8 * 2048, 0)));
@@ -69,6 +77,10 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
     QVERIFY(bShown);
     QVERIFY(app.MainFrame() == nullptr);
     QVERIFY(QFile::exists(QStringLiteral("CorData.prn")));
+    // The placement is written too, so the next start finds the window where it was.
+    QSettings settings(QStringLiteral("Brenvale Software"), QStringLiteral("Telvane"));
+    const QString windowPos = settings.value(QStringLiteral("WindowPos/WindowPos")).toString();
+    QVERIFY2(CWindowPlacement::Parse(windowPos.toStdString()).has_value(), qPrintable(windowPos));
 }
 
 void CTelvaneAppTest::StartFailureShowsTheEngineTextAndExitsNonZero()
@@ -78,22 +90,14 @@ void CTelvaneAppTest::StartFailureShowsTheEngineTextAndExitsNonZero()
     std::ofstream(config.toStdString()) << "pcm.!default { type hw card 31 }\n";
     ::setenv("ALSA_CONFIG_PATH", config.toLocal8Bit().constData(), 1);
 
+    int nExit = 0;
     QString boxText;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout,
-            [&]
-            {
-                if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                {
-                    boxText = pBox->text();
-                    pBox->accept();
-                }
-            });
-    poll.start(50);
-
     CTelvaneApp app;
-    const int nExit = app.Run();
-    poll.stop();
+    {
+        CMessageBoxAnswerer answerer;
+        nExit = app.Run();
+        boxText = answerer.Text();
+    }
     QCOMPARE(nExit, CTelvaneApp::kExitStartFailed);
     QVERIFY(nExit != 0);
     QVERIFY(app.MainFrame() == nullptr);

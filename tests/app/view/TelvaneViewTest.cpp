@@ -6,6 +6,7 @@
 #include "AlsaFifoDevice.h"
 #include "BeaconSignal.h"
 #include "MainFrame.h"
+#include "PrivateUserDirs.h"
 #include "SignalPlot.h"
 #include "SoundFileFixture.h"
 #include "TelvaneDoc.h"
@@ -130,6 +131,7 @@ void CTelvaneViewTest::initTestCase()
     QVERIFY(m_pSilence->IsOpen());
     QVERIFY(m_Scratch.isValid());
     QVERIFY(QDir::setCurrent(m_Scratch.path()));
+    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
 }
 
 void CTelvaneViewTest::init()

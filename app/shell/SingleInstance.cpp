@@ -1,0 +1,114 @@
+#include "SingleInstance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char kShowRequest[] = "show\n";
+const char kShowAnswer[] = "ok\n";
+
+} // namespace
+
+CSingleInstance::CSingleInstance(const QString& name, QObject* pParent)
+    : QObject(pParent), m_Name(name),
+      m_Dir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+{
+}
+
+CSingleInstance::~CSingleInstance()
+{
+    delete m_pServer;
+    m_pServer = nullptr;
+    if (m_nLockFd >= 0)
+        ::close(m_nLockFd); // the kernel drops the lock with it, also when the process dies
+    m_nLockFd = -1;
+}
+
+QString CSingleInstance::SocketPath() const
+{
+    return m_Dir + QLatin1Char('/') + m_Name + QStringLiteral(".socket");
+}
+
+bool CSingleInstance::Acquire()
+{
+    if (m_nLockFd >= 0)
+        return true;
+    const QByteArray lockPath =
+        (m_Dir + QLatin1Char('/') + m_Name + QStringLiteral(".lock")).toLocal8Bit();
+    const int nFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (nFd < 0)
+    {
+        std::fprintf(stderr, "telvane: cannot open %s; not checking for another instance\n",
+                     lockPath.constData());
+        return true;
+    }
+    if (::flock(nFd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(nFd);
+        return false;
+    }
+    m_nLockFd = nFd;
+    return true;
+}
+
+bool CSingleInstance::AskFirstToShow(int nTimeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    if (!socket.waitForConnected(nTimeoutMs))
+        return false;
+    socket.write(kShowRequest);
+    if (!socket.waitForBytesWritten(nTimeoutMs) || !socket.waitForReadyRead(nTimeoutMs))
+        return false;
+    return socket.readAll() == kShowAnswer;
+}
+
+bool CSingleInstance::Listen()
+{
+    if (m_pServer)
+        return true;
+    // Only the holder of the lock gets here, so a socket file left by a crash is stale.
+    QLocalServer::removeServer(SocketPath());
+    auto* pServer = new QLocalServer(this);
+    pServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!pServer->listen(SocketPath()))
+    {
+        std::fprintf(stderr, "telvane: cannot listen on %s: %s\n",
+                     SocketPath().toLocal8Bit().constData(),
+                     pServer->errorString().toLocal8Bit().constData());
+        delete pServer;
+        return false;
+    }
+    m_pServer = pServer;
+    connect(m_pServer, &QLocalServer::newConnection, this, &CSingleInstance::OnConnection);
+    return true;
+}
+
+void CSingleInstance::OnConnection()
+{
+    while (QLocalSocket* pSocket = m_pServer->nextPendingConnection())
+    {
+        connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
+        connect(pSocket, &QLocalSocket::readyRead, this,
+                [this, pSocket]
+                {
+                    if (!pSocket->canReadLine())
+                        return;
+                    if (pSocket->readLine() == kShowRequest)
+                    {
+                        emit ShowRequested();
+                        pSocket->write(kShowAnswer);
+                        pSocket->flush();
+                    }
+                    pSocket->disconnectFromServer();
+                });
+    }
+}
