@@ -4,6 +4,7 @@
 # the air for about 70 s, receiving six blocks.
 # Usage: bench/live_gui.sh [BUILD_DIR]   (default build)
 set -euo pipefail
+source "$(dirname "$0")/../scripts/alsa-fifo-device.sh"
 build=$(realpath "${1:-build}")
 work=$(mktemp -d)
 gui_pid=
@@ -16,9 +17,7 @@ trap cleanup EXIT
 "$build/bin/quadrel-beacon" --blocks 6 --idle-between 20 --offset 4 --ebn0 15 --ssb \
     --seed 9 "$work/beacon.wav" >/dev/null
 seconds=$(awk -v b="$(stat -c %s "$work/beacon.wav")" 'BEGIN { printf "%.1f", (b - 44) / 16000 }')
-mkfifo "$work/capture.fifo"
-printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "/dev/null"\n infile "%s"\n format "raw"\n}\n' \
-    "$work/capture.fifo" >"$work/asound.conf"
+make_alsa_fifo_device "$work"
 
 # The FIFO is held open for writing, so the capture device opens before the feed starts.
 exec 3<>"$work/capture.fifo"

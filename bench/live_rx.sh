@@ -3,6 +3,7 @@
 # through real ALSA from a FIFO fed at the pace of the air for about 70 s.
 # Usage: bench/live_rx.sh [BUILD_DIR]   (default build)
 set -euo pipefail
+source "$(dirname "$0")/../scripts/alsa-fifo-device.sh"
 build=${1:-build}
 work=$(mktemp -d)
 rx_pid=
@@ -15,16 +16,7 @@ trap cleanup EXIT
 "$build/bin/quadrel-beacon" --blocks 6 --idle-between 20 --offset 4 --ebn0 15 --ssb \
     --seed 9 "$work/beacon.wav" >/dev/null
 seconds=$(awk -v b="$(stat -c %s "$work/beacon.wav")" 'BEGIN { printf "%.1f", (b - 44) / 16000 }')
-mkfifo "$work/capture.fifo"
-cat >"$work/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm { type null }
-    file "/dev/null"
-    infile "$work/capture.fifo"
-    format "raw"
-}
-CONF
+make_alsa_fifo_device "$work"
 
 ALSA_CONFIG_PATH="$work/asound.conf" /usr/bin/time -v "$build/bin/quadrel-rx" --live \
     >"$work/out.txt" 2>"$work/err.txt" &

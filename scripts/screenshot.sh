@@ -8,6 +8,7 @@
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default build; about 40 s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/alsa-fifo-device.sh
 build=${1:-build}
 docs=$PWD/docs
 work=$(mktemp -d)
@@ -21,16 +22,7 @@ trap cleanup EXIT
 
 "$build/bin/quadrel-beacon" --blocks 3 --idle-before 60 --idle-between 200 --offset 7 \
     --ebn0 16 --ssb --seed 5 "$work/beacon.wav" >/dev/null
-mkfifo "$work/capture.fifo"
-cat >"$work/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm { type null }
-    file "/dev/null"
-    infile "$work/capture.fifo"
-    format "raw"
-}
-CONF
+make_alsa_fifo_device "$work"
 
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 490x500x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
