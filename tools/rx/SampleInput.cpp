@@ -8,10 +8,10 @@ bool CSampleInput::Open(const std::string& path, const SRecordingOptions& option
     return m_Reader.Open(path, options, pError);
 }
 
-bool CSampleInput::OpenUdp(const std::string& spec, const SRecordingOptions& options,
+bool CSampleInput::OpenUdp(const std::string& endpoint, const SRecordingOptions& options,
                            std::string* pError)
 {
-    if (!m_Udp.Open(spec, pError))
+    if (!m_Udp.Open(endpoint, pError))
         return false;
     return m_Reader.OpenRaw([this](void* pDst, long nBytes) { return m_Udp.Read(pDst, nBytes); },
                             m_Udp.Name(), options, pError);

@@ -15,7 +15,8 @@ public:
     bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
 
     // Raw datagrams on a UDP port, "[ADDR:]PORT".
-    bool OpenUdp(const std::string& spec, const SRecordingOptions& options, std::string* pError);
+    bool OpenUdp(const std::string& endpoint, const SRecordingOptions& options,
+                 std::string* pError);
 
     // Fills one pass of nSamples (the last one padded with zeros): nSamples, 0 at the
     // end of the input, -1 on a read error (reason in *pError). A recording ends with a

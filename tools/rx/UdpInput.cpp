@@ -25,11 +25,12 @@ CUdpInput::~CUdpInput()
         ::close(m_nSocket);
 }
 
-bool CUdpInput::Open(const std::string& spec, std::string* pError)
+bool CUdpInput::Open(const std::string& endpoint, std::string* pError)
 {
-    const size_t nColon = spec.rfind(':');
-    const std::string address = nColon == std::string::npos ? "127.0.0.1" : spec.substr(0, nColon);
-    const std::string port = nColon == std::string::npos ? spec : spec.substr(nColon + 1);
+    const size_t nColon = endpoint.rfind(':');
+    const std::string address =
+        nColon == std::string::npos ? "127.0.0.1" : endpoint.substr(0, nColon);
+    const std::string port = nColon == std::string::npos ? endpoint : endpoint.substr(nColon + 1);
     long long nPort = 0;
     sockaddr_in socketAddress{};
     socketAddress.sin_family = AF_INET;
@@ -37,7 +38,7 @@ bool CUdpInput::Open(const std::string& spec, std::string* pError)
         ::inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1)
     {
         *pError = "--udp takes [ADDRESS:]PORT with an IPv4 address and a port 1 to 65535, not '" +
-                  spec + "'";
+                  endpoint + "'";
         return false;
     }
     socketAddress.sin_port = htons(static_cast<uint16_t>(nPort));

@@ -11,9 +11,9 @@ class CUdpInput
 public:
     ~CUdpInput();
 
-    // spec: "[ADDR:]PORT", the address 127.0.0.1 when none is given. False with the reason
+    // endpoint: "[ADDR:]PORT", the address 127.0.0.1 when none is given. False with the reason
     // when the address is bad or the port cannot be bound.
-    bool Open(const std::string& spec, std::string* pError);
+    bool Open(const std::string& endpoint, std::string* pError);
 
     // Bytes of the next datagrams, up to nBytes; waits for them. 0 when a stop signal came.
     long Read(void* pDst, long nBytes);

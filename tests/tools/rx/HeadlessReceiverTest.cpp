@@ -736,10 +736,10 @@ TEST_F(HeadlessReceiver, UdpDatagramsWithAGapDecodeUntilStopped)
     const std::string port = std::to_string(ntohs(address.sin_port));
 
     // The port in use, and a bad address, are refused.
-    for (const std::string& spec : {"127.0.0.1:" + port, "127.0.0.256:" + port, port + "x"})
+    for (const std::string& endpoint : {"127.0.0.1:" + port, "127.0.0.256:" + port, port + "x"})
     {
-        const SRunResult refused = Run("--udp " + spec);
-        EXPECT_EQ(refused.nExit, 1) << spec;
+        const SRunResult refused = Run("--udp " + endpoint);
+        EXPECT_EQ(refused.nExit, 1) << endpoint;
         EXPECT_TRUE(refused.err.find("Address already in use") != std::string::npos ||
                     refused.err.find("--udp takes [ADDRESS:]PORT") != std::string::npos)
             << refused.err;
