@@ -3,9 +3,9 @@
 // image. The engine plays a noisy beacon recording meanwhile, so the spectrum is real.
 // Usage: bench_plot_redraw [REDRAWS]   (default 2000; runs offscreen)
 #include "BeaconSignal.h"
-#include "quadrel_window.h"
 #include "SignalPlot.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 
 #include <QApplication>
 #include <QDir>

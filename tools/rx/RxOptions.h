@@ -17,7 +17,7 @@ struct SOptions
     bool bKeepBad = false;
     bool bLive = false;
     int nDevice = -1;
-    int nRepair = 0; // repair level for blocks whose CRC failed: 0 off, 1, 2
+    int nRepair = 0;             // repair level for blocks whose CRC failed: 0 off, 1, 2
     SRecordingOptions recording; // channel; rate and format of raw input
     bool bStartTime = false;     // blocks are stamped from tStart, not from the decoding time
     std::time_t tStart = 0;      // when the recording began (UTC)

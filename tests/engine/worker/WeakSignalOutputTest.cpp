@@ -2,8 +2,8 @@
 // block repair existed: with repair off it must not change by a single bit.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
-#include "quadrel_window.h"
 #include "quadrel.h"
+#include "quadrel_window.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <gtest/gtest.h>
