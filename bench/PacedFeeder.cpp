@@ -1,6 +1,7 @@
 // Writes a recording's samples into a file or FIFO at the pace of the air, one pass of
 // 2048 samples every 256 ms, so that a live receiver can be measured on it.
 // Usage: bench_paced_feed RECORDING.wav OUTPUT
+#include "BeaconFormat.h"
 #include "RiffReader.h"
 
 #include <chrono>
@@ -29,12 +30,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_paced_feed: cannot open '%s'\n", argv[2]);
         return 1;
     }
-    std::vector<char> pass(2 * 2048);
+    constexpr long kPassBytes = 2 * BeaconFormat::kPassSamples; // 16-bit mono
+    std::vector<char> pass(kPassBytes);
     auto next = std::chrono::steady_clock::now();
     long nLeft = static_cast<long>(data.nSize);
     while (nLeft > 0)
     {
-        const long nBytes = reader.Read(pass.data(), nLeft < 4096 ? nLeft : 4096);
+        const long nBytes = reader.Read(pass.data(), nLeft < kPassBytes ? nLeft : kPassBytes);
         if (nBytes <= 0)
             break;
         if (std::fwrite(pass.data(), 1, static_cast<size_t>(nBytes), pOut) !=
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
             std::fflush(pOut) != 0)
             return 1;
         nLeft -= nBytes;
-        next += std::chrono::milliseconds(256);
+        next += std::chrono::milliseconds(BeaconFormat::kPassMs);
         std::this_thread::sleep_until(next);
     }
     std::fclose(pOut);

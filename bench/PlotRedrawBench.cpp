@@ -2,6 +2,7 @@
 // composing the picture (spectrum line, waterfall scroll, level lines, scope) into its
 // image. The engine plays a noisy beacon recording meanwhile, so the spectrum is real.
 // Usage: bench_plot_redraw [REDRAWS]   (default 2000; runs offscreen)
+#include "BeaconFormat.h"
 #include "BeaconSignal.h"
 #include "SignalPlot.h"
 #include "quadrel.h"
@@ -39,7 +40,7 @@ int main(int argc, char* argv[])
     const std::string path =
         QDir::temp().filePath(QStringLiteral("bench_plot_redraw.wav")).toStdString();
     std::string error;
-    if (!WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error))
+    if (!WriteWavFile(path, SynthesizeBeacon({}, options), BeaconFormat::kSampleRate, &error))
     {
         std::fprintf(stderr, "bench_plot_redraw: %s\n", error.c_str());
         return 1;
@@ -61,7 +62,7 @@ int main(int argc, char* argv[])
     for (int n = 0; n < nRedraws; ++n)
     {
         const auto start = std::chrono::steady_clock::now();
-        plot.SetCursorFrequency(1600);
+        plot.SetCursorFrequency(BeaconFormat::kRestingFrequencyHz);
         plot.Redraw();
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());

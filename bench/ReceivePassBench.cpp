@@ -1,6 +1,7 @@
 // One receive pass (2048 samples through the spectrum's two blocks, the carrier
 // search and the demodulator) on a noisy beacon, with the allocations it makes.
 #include "AllocationCounter.h"
+#include "BeaconFormat.h"
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "worker/StandaloneReceiver.h"
@@ -49,8 +50,8 @@ void BM_ReceivePass(benchmark::State& state)
     state.counters["allocations_per_pass"] =
         benchmark::Counter(double(nAllocations) / double(state.iterations()));
     // Each pass holds 256 ms of audio.
-    state.counters["x_real_time"] =
-        benchmark::Counter(0.256 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] = benchmark::Counter(
+        BeaconFormat::kPassMs / 1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReceivePass)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 // engine's own waits allow, every run whose first status did not arrive, and every
 // run that failed.
 // Usage: bench_soak [CYCLES]   (default 1000)
+#include "BeaconFormat.h"
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "quadrel.h"
@@ -57,7 +58,7 @@ void Feed(const std::string& fifo, const std::vector<int16_t>& signal, std::atom
     auto next = Clock::now();
     while (!bStop.load())
     {
-        const size_t nBytes = 4096;
+        const size_t nBytes = 2 * BeaconFormat::kPassSamples; // a pass, 16-bit mono
         std::vector<char> pass(nBytes);
         for (size_t n = 0; n < nBytes / 2; ++n)
         {
@@ -70,7 +71,7 @@ void Feed(const std::string& fifo, const std::vector<int16_t>& signal, std::atom
         {
             // full: dropped
         }
-        next += std::chrono::milliseconds(256);
+        next += std::chrono::milliseconds(BeaconFormat::kPassMs);
         std::this_thread::sleep_until(next);
     }
     ::close(nFd);
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     const std::vector<int16_t> signal = SynthesizeBeacon(RandomBlocks(3, 5), options);
     const std::string wav = (dir / "beacon.wav").string();
     std::string error;
-    if (!WriteWavFile(wav, signal, 8000, &error))
+    if (!WriteWavFile(wav, signal, BeaconFormat::kSampleRate, &error))
     {
         std::fprintf(stderr, "bench_soak: %s\n", error.c_str());
         return 1;

@@ -34,8 +34,46 @@ typedef intptr_t LPARAM;
  * fnStopReceive does nothing. */
 #define RXS_END_OF_DATA 4
 
-/* A telemetry block: 512 data bytes and their CRC-16, high byte first. */
+/* Error statuses: the result of a start that failed, or wParam of WM_RX_STATUS when a
+ * run fails. fnGetErrorString gives their text. */
+#define RXS_ERR_NO_WORKER (-1)        /* no worker thread could be created */
+#define RXS_ERR_NO_MEMORY 10          /* memory allocation error */
+#define RXS_ERR_READ_NOT_OPEN 11      /* read while the sound card is not open */
+#define RXS_ERR_INPUT_OVERFLOW 12     /* input buffers overflowed */
+#define RXS_ERR_INPUT_TIMEOUT 13      /* timed out waiting for input buffers */
+#define RXS_ERR_WRITE_NOT_OPEN 14     /* write while the sound card is not open */
+#define RXS_ERR_OUTPUT_UNDERFLOW 15   /* output buffers underflowed */
+#define RXS_ERR_OUTPUT_TIMEOUT 16     /* timed out waiting for output buffers */
+#define RXS_ERR_BAD_FORMAT 17         /* no 16-bit, 8000 Hz, mono capture */
+#define RXS_ERR_STILL_PLAYING 18      /* still something playing */
+#define RXS_ERR_UNPREPARED 19         /* header not prepared */
+#define RXS_ERR_SYNCHRONOUS 20        /* device is synchronous */
+#define RXS_ERR_BAD_DEVICE_ID 21      /* bad device id: is a sound card present? */
+#define RXS_ERR_DRIVER_ENABLE 22      /* the driver failed to enable */
+#define RXS_ERR_ALLOCATED 23          /* device already allocated */
+#define RXS_ERR_INVALID_HANDLE 24     /* device handle is invalid */
+#define RXS_ERR_NO_DRIVER 25          /* no device driver present */
+#define RXS_ERR_NOT_SUPPORTED 26      /* function not supported */
+#define RXS_ERR_BAD_ERROR_NUMBER 27   /* error value out of range */
+#define RXS_ERR_INVALID_FLAG 28       /* invalid flag passed */
+#define RXS_ERR_INVALID_PARAM 29      /* invalid parameter passed */
+#define RXS_ERR_HANDLE_BUSY 30        /* handle being used */
+#define RXS_ERR_REGISTRY 31           /* registry error */
+#define RXS_ERR_NO_DRIVER_CALLBACK 32 /* the driver does not call back */
+#define RXS_ERR_UNKNOWN 33            /* any other error */
+
+/* What fnStartWaveReceive returns for a recording it cannot play (no text kept). */
+#define RX_ERR_BAD_FORMAT 32     /* a WAV format the receiver does not take */
+#define RX_ERR_NO_MEMORY 100     /* memory ran out */
+#define RX_ERR_WAVE_OPEN 101     /* the file is missing or cannot be read */
+#define RX_ERR_WAVE_NOT_RIFF 102 /* not a RIFF WAVE file */
+#define RX_ERR_WAVE_CHUNK 103    /* no format or no data chunk, or not readable */
+#define RX_ERR_WAVE_EMPTY 104    /* the data chunk holds no samples */
+#define RX_ERR_WAVE_FORMAT 105   /* not a PCM format at all */
+
+/* A telemetry block: RX_BLOCK_DATA_BYTES data bytes and their CRC-16, high byte first. */
 #define RX_BLOCK_BYTES 514
+#define RX_BLOCK_DATA_BYTES 512 /* the data bytes, as the raw logs keep them */
 
 #ifdef __cplusplus
 extern "C"

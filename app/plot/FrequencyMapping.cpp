@@ -1,13 +1,17 @@
 #include "FrequencyMapping.h"
 
+#include "BeaconFormat.h"
+
 #include <cstdint>
 
 namespace
 {
 
-// 3796.875 Hz, the right edge, as 1944000 / 512.
-constexpr int64_t kEdgeNumerator = 1944000;
-constexpr int64_t kEdgeDenominator = 512;
+// 3796.875 Hz, the right edge, as an exact fraction: the last shown bin times the bin
+// width, half the sample rate over the number of bins.
+constexpr int64_t kEdgeNumerator =
+    int64_t{BeaconFormat::kDisplayLastBin} * BeaconFormat::kSampleRate / 2;
+constexpr int64_t kEdgeDenominator = BeaconFormat::kSpectrumBins;
 
 } // namespace
 

@@ -18,13 +18,15 @@ const QColor kWarningRed(255, 0, 0);
 const char kWarningText[] = "Reduce Audio Level";
 
 // Display parameters: average over 15 updates, 0..255 over 80 dB below full scale.
-constexpr int kAverageCount = 15;
-constexpr double kFullScaleValue = 255.0;
-constexpr int kReferenceDb = 20;
+constexpr int kAverageCount = BeaconFormat::kDisplayAverageCount;
+constexpr double kFullScaleValue = BeaconFormat::kDisplayFullScale;
+constexpr int kReferenceDb = BeaconFormat::kDisplayReferenceDb;
 
-constexpr int kFullScale = 255;     // display value drawn on the spectrum area's top row
-constexpr int kWaterfallBins = 487; // bins 0..486 across the waterfall's width
-constexpr int kVectorUnit = 1000;   // vector length that reaches the scope's rim
+// Display value drawn on the spectrum area's top row.
+constexpr int kFullScale = static_cast<int>(BeaconFormat::kDisplayFullScale);
+// Bins 0..kLastBin across the waterfall's width.
+constexpr int kWaterfallBins = BeaconFormat::kDisplayLastBin + 1;
+constexpr int kVectorUnit = 1000; // vector length that reaches the scope's rim
 
 QPen MakePen(const QColor& colour, Qt::PenStyle style)
 {

@@ -11,6 +11,7 @@
 // (so that the engine goes on feeding its carrier search) and draws nothing.
 #pragma once
 
+#include "BeaconFormat.h"
 #include "LevelWarning.h"
 
 #include <QImage>
@@ -35,8 +36,8 @@ struct SPlotRect
 class CSignalPlot
 {
 public:
-    static constexpr int kValueCount = 512; // ints in the spectrum buffer
-    static constexpr int kLastBin = 486;    // bins 0..486 are read; 486 spans the full width
+    static constexpr int kValueCount = BeaconFormat::kSpectrumBins; // ints in the spectrum buffer
+    static constexpr int kLastBin = BeaconFormat::kDisplayLastBin;  // read; spans the full width
 
     CSignalPlot();
     virtual ~CSignalPlot();

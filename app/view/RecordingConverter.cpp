@@ -1,28 +1,19 @@
 #include "RecordingConverter.h"
 
 #include "RecordingReader.h"
+#include "quadrel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-namespace
-{
-
-// The engine's answers for a file that is there but not in its own format.
-constexpr int kNotRiffWave = 102;
-constexpr int kNoFormatOrData = 103;
-constexpr int kNotPcm = 105;
-constexpr int kFormatRefused = 32;
-
-} // namespace
 
 CRecordingConverter::CRecordingConverter() = default;
 CRecordingConverter::~CRecordingConverter() = default;
 
 bool CRecordingConverter::MayConvert(int nStartResult)
 {
-    return nStartResult == kNotRiffWave || nStartResult == kNoFormatOrData ||
-           nStartResult == kNotPcm || nStartResult == kFormatRefused;
+    // The engine's answers for a file that is there but not in its own format.
+    return nStartResult == RX_ERR_WAVE_NOT_RIFF || nStartResult == RX_ERR_WAVE_CHUNK ||
+           nStartResult == RX_ERR_WAVE_FORMAT || nStartResult == RX_ERR_BAD_FORMAT;
 }
 
 bool CRecordingConverter::Convert(const QString& path, QString* pConverted, QString* pError)

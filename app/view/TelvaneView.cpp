@@ -57,19 +57,19 @@ QString RecordingErrorText(int nCode)
 {
     switch (nCode)
     {
-    case 101:
+    case RX_ERR_WAVE_OPEN:
         return QStringLiteral("the file is missing or cannot be read");
-    case 102:
+    case RX_ERR_WAVE_NOT_RIFF:
         return QStringLiteral("not a RIFF WAVE file");
-    case 103:
+    case RX_ERR_WAVE_CHUNK:
         return QStringLiteral("no format or no data in the file");
-    case 104:
+    case RX_ERR_WAVE_EMPTY:
         return QStringLiteral("the recording holds no samples");
-    case 105:
+    case RX_ERR_WAVE_FORMAT:
         return QStringLiteral("not a PCM recording");
-    case 32:
+    case RX_ERR_BAD_FORMAT:
         return QStringLiteral("the receiver takes only mono 16-bit PCM at 8000 samples/s");
-    case 100:
+    case RX_ERR_NO_MEMORY:
         return QStringLiteral("out of memory");
     default:
         break;

@@ -5,6 +5,7 @@
 // passes the CRC switch to the document and tunes the receiver by a click in the spectrum.
 #pragma once
 
+#include "BeaconFormat.h"
 #include "EngineMessages.h"
 #include "RecordingConverter.h"
 
@@ -97,7 +98,7 @@ private:
     CTextPanel* m_pTextPanel = nullptr;
     bool m_bPlotFrozen = false;
     CSignalPlot* m_pPlot = nullptr;
-    int m_nRxFrequency = 1600;
+    int m_nRxFrequency = BeaconFormat::kRestingFrequencyHz;
     int m_nLastTab = 7;
     bool m_bPlayingRecording = false;
     CRecordingConverter m_Converter;

@@ -12,7 +12,9 @@
 // (the pairs, when the wrong decisions are even in number), 36 x 2^-16 averaged over both.
 #pragma once
 
-constexpr int kRepairBlockBytes = 514;
+#include "format/BeaconFormat.h"
+
+constexpr int kRepairBlockBytes = BeaconFormat::kBlockBytes;
 constexpr int kRepairBlockBits = kRepairBlockBytes * 8;
 constexpr int kRepairWeakest = 8;
 constexpr int kRepairMaxCandidates = kRepairWeakest + kRepairWeakest * (kRepairWeakest - 1) / 2;

@@ -56,8 +56,8 @@ constexpr double kIncLowest = 0.157;
 constexpr double kIncHighest = 2.67;
 constexpr double kCorrGain = 0.0001;
 
-constexpr uint32_t kIdlePattern = 0x50505050u;
-constexpr uint32_t kSyncWord = 0x3915ED30u;
+using BeaconFormat::kIdlePattern;
+using BeaconFormat::kSyncWord;
 constexpr int kSyncTimeoutBytes = 700;
 constexpr double kAmplitudeThreshold = 10.0;
 

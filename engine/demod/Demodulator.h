@@ -14,6 +14,7 @@
 #pragma once
 
 #include "IQLowpass.h"
+#include "format/BeaconFormat.h"
 #include "quadrel.h"
 
 #include <atomic>
@@ -23,7 +24,7 @@
 class CDemodulator
 {
 public:
-    static constexpr int kBlockBytes = 514;
+    static constexpr int kBlockBytes = BeaconFormat::kBlockBytes;
     static constexpr int kVectorInts = 16;
     static constexpr int kSyncInts = 10;
 
@@ -100,7 +101,7 @@ protected:
     int m_nVector[kVectorInts];
     int m_nVectorIdx = 0;
     int m_nBufferLen = 0;
-    std::atomic<int> m_nFrequency{1600};
+    std::atomic<int> m_nFrequency{BeaconFormat::kRestingFrequencyHz};
     int m_nTapIdx = 20;
     double m_dPhaseCorr = 0.0;
     double m_dI[4] = {};
@@ -109,7 +110,7 @@ protected:
     double m_dTimingClock = 0.0;
     double m_dEnergy[10] = {};
     double m_dPhaseInc;
-    double m_dSampleRate = 8000.0;
+    double m_dSampleRate = BeaconFormat::kSampleRate;
     double m_dTaps[21][2] = {};
     double m_dFreqError = 0.0;
     double m_dPhase = 0.0;

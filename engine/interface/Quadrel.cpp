@@ -4,6 +4,7 @@
 
 #include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
+#include "format/BeaconFormat.h"
 #include "worker/ReceiveThread.h"
 
 #include <cstdio>
@@ -75,7 +76,7 @@ extern "C"
 
     int fnSetRXFrequency(int nHz)
     {
-        const int nClamped = Clamp(nHz, 200, 3400);
+        const int nClamped = Clamp(nHz, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz);
         CReceiveThread* pEngine = g_pEngine;
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->SetFrequency(nClamped, 1);
@@ -86,7 +87,7 @@ extern "C"
     {
         CReceiveThread* pEngine = g_pEngine;
         if (!pEngine || !pEngine->Demodulator())
-            return 1600;
+            return BeaconFormat::kRestingFrequencyHz;
         return pEngine->Demodulator()->GetFrequency();
     }
 

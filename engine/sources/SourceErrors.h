@@ -3,22 +3,24 @@
 // codes; 0 is success everywhere.
 #pragma once
 
+#include "quadrel.h"
+
 constexpr int kErrNone = 0;
 
 // The sound system's invalid-parameter code, reused for a request a source cannot serve.
 constexpr int kErrInvalidParam = 11;
 // The sound system's bad-format code; the engine's own check of a WAV file's format
 // answers with it too.
-constexpr int kErrBadFormat = 32;
+constexpr int kErrBadFormat = RX_ERR_BAD_FORMAT;
 
-constexpr int kErrNoMemory = 100; // a buffer could not be allocated
+constexpr int kErrNoMemory = RX_ERR_NO_MEMORY; // a buffer could not be allocated
 
 // WAV-file source.
-constexpr int kErrWaveOpen = 101;    // the file cannot be opened
-constexpr int kErrWaveNotRiff = 102; // no RIFF chunk of form type "WAVE"
-constexpr int kErrWaveChunk = 103;   // "fmt " or "data" missing, or not readable whole
-constexpr int kErrWaveEmpty = 104;   // the "data" chunk is empty
-constexpr int kErrWaveFormat = 105;  // not a PCM format this source can handle
+constexpr int kErrWaveOpen = RX_ERR_WAVE_OPEN;        // the file cannot be opened
+constexpr int kErrWaveNotRiff = RX_ERR_WAVE_NOT_RIFF; // no RIFF chunk of form type "WAVE"
+constexpr int kErrWaveChunk = RX_ERR_WAVE_CHUNK; // "fmt " or "data" missing, or not readable whole
+constexpr int kErrWaveEmpty = RX_ERR_WAVE_EMPTY; // the "data" chunk is empty
+constexpr int kErrWaveFormat = RX_ERR_WAVE_FORMAT; // not a PCM format this source can handle
 
 // Sound-card source.
 constexpr int kErrNotOpen = 111;      // read while not open

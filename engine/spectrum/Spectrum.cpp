@@ -306,6 +306,7 @@ int CSpectrum::SearchCarrier(const double* pBins, double* pCorr)
     const double dNear = 2.0 * c - corr(nBest + 3) - corr(nBest - 3);
     const double dFar = 2.0 * c - corr(nBest + 6) - corr(nBest - 6);
     if (2.3 * dFar < dNear)
-        return (8000 * nBest + 800000) / 1024; // bin nBest + 100, mid-window
+        return BeaconFormat::kSampleRate * (nBest + 100) /
+               kBlockSamples; // bin nBest + 100, mid-window
     return -1;
 }

@@ -5,13 +5,15 @@
 // The analyser takes no lock; the engine serialises every call with its own lock.
 #pragma once
 
+#include "format/BeaconFormat.h"
+
 #include <memory>
 
 class CSpectrum
 {
 public:
-    static constexpr int kBlockSamples = 1024;
-    static constexpr int kBins = 512;
+    static constexpr int kBins = BeaconFormat::kSpectrumBins;
+    static constexpr int kBlockSamples = 2 * kBins;
 
     CSpectrum();
     virtual ~CSpectrum();

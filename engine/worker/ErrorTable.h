@@ -2,6 +2,7 @@
 // own codes) into the receiver status and the text the host gets to see.
 #pragma once
 
+#include "quadrel.h"
 #include "sources/SourceErrors.h"
 
 struct SEngineError
@@ -11,7 +12,7 @@ struct SEngineError
 };
 
 // Status for every code the table does not list.
-constexpr int kStatusUnknownError = 33;
+constexpr int kStatusUnknownError = RXS_ERR_UNKNOWN;
 // Length of the longest text, so that hosts can size their copies.
 constexpr int kMaxEngineErrorText = 47;
 

@@ -1,9 +1,10 @@
-// One pass of the receiver over a buffer of 2048 samples: feed the spectrum when the
+// One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
 // host has read the previous one, report the update, let the spectrum steer the
 // demodulator while it searches or after a bad block, then demodulate. The worker
 // thread and the unpaced file decoders all run their passes through here.
 #pragma once
 
+#include "format/BeaconFormat.h"
 #include "quadrel.h"
 
 #include <atomic>
@@ -20,7 +21,7 @@ struct SReceiveObjects
     std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
 };
 
-constexpr int kPassSamples = 2048;
+using BeaconFormat::kPassSamples;
 
 // Returns the demodulator's state after the pass.
 int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, HWND hTarget);

@@ -26,8 +26,8 @@ constexpr int kDetachedRunWaitMs = 10000;
 
 bool IsReceiverFormat(const WAVEFORMATEX& format)
 {
-    return format.nChannels == 1 && format.nSamplesPerSec == 8000 && format.wBitsPerSample == 16 &&
-           format.nBlockAlign == 2;
+    return format.nChannels == 1 && format.nSamplesPerSec == BeaconFormat::kSampleRate &&
+           format.wBitsPerSample == 16 && format.nBlockAlign == 2;
 }
 
 } // namespace
@@ -71,7 +71,8 @@ CReceiveThread::~CReceiveThread()
 
 bool CReceiveThread::CreateObjects()
 {
-    m_CaptureFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+    m_CaptureFormat = WAVEFORMATEX{
+        WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};
 
     delete m_pSoundIn;
     m_pSoundIn = new (std::nothrow) CSoundIn;
@@ -109,11 +110,11 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
     if (!bRunning)
     {
         if ((!m_pSoundIn || !m_pSpectrum || !m_pSamples) && !CreateObjects())
-            return 10;
+            return RXS_ERR_NO_MEMORY;
 
         SReceiveRun* pRun = new (std::nothrow) SReceiveRun;
         if (!pRun)
-            return 10;
+            return RXS_ERR_NO_MEMORY;
         {
             // From here on a run that is still ending by itself reports nothing more.
             std::lock_guard<std::mutex> lock(m_ReportLock);
@@ -134,7 +135,7 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
         if (!pRun->pThread)
         {
             delete pRun;
-            return -1;
+            return RXS_ERR_NO_WORKER;
         }
         m_pSoundIn = nullptr;
         m_pWaveIn = nullptr;
@@ -265,7 +266,7 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
         std::lock_guard<std::mutex> lock(m_EngineLock);
         m_pSpectrum->Clear();
     }
-    m_pDemodulator->Init(8000, kPassSamples, m_hTargetWnd.load());
+    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples, m_hTargetWnd.load());
     {
         std::lock_guard<std::mutex> lock(m_ReportLock);
         if (ReportsLocked(run))

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "WaveFormat.h"
+#include "format/BeaconFormat.h"
 #include "quadrel.h"
 
 #include <atomic>
@@ -33,7 +34,7 @@ public:
     static constexpr int kSourceWaveFile = 1;
     static constexpr int kStartWaitPolls = 50; // of 100 ms: the start's 5 s wait
     static constexpr int kStopWaitMs = 2500;
-    static constexpr int kPassMs = 256; // audio time of one pass
+    static constexpr int kPassMs = BeaconFormat::kPassMs; // audio time of one pass
 
     CReceiveThread();
     virtual ~CReceiveThread();

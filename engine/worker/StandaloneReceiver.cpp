@@ -6,13 +6,14 @@ CStandaloneReceiver::CStandaloneReceiver()
                                                             &m_lock, &m_bSpectrumFed}
 {
     // The desktop receiver's display setting; the carrier search depends on it.
-    m_pSpectrum->SetParams(15, 255.0, 20);
+    m_pSpectrum->SetParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
+                           BeaconFormat::kDisplayReferenceDb);
 }
 
 void CStandaloneReceiver::Start(HWND hWnd, int nFrequency)
 {
     m_pSpectrum->Clear();
-    m_pDemodulator->Init(8000, kPassSamples, hWnd);
+    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples, hWnd);
     if (nFrequency > 0)
         m_pDemodulator->SetFrequency(nFrequency, 1);
 }

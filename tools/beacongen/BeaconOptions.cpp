@@ -1,5 +1,6 @@
 #include "BeaconOptions.h"
 
+#include "BeaconFormat.h"
 #include "CommandLine.h"
 
 #include <cctype>
@@ -42,7 +43,7 @@ std::string FormatNumber(double dValue)
 const SBeaconOptions kDefaults{};
 
 const SOptionEntry kOptions[] = {
-    {"--freq", EValueKind::Number, 200.0, 3400.0,
+    {"--freq", EValueKind::Number, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
      [](SBeaconCommandLine& line, double d) { line.signal.dCarrierHz = d; }, nullptr, "HZ",
      "audio frequency of the carrier, 200 to 3400 Hz (default %s)",
      [] { return FormatNumber(kDefaults.dCarrierHz); }},

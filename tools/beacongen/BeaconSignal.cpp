@@ -16,9 +16,12 @@
 namespace
 {
 
-constexpr unsigned char kIdleByte = 0x50;
-constexpr std::array<unsigned char, 4> kSyncWord = {0x39, 0x15, 0xED, 0x30};
-constexpr double kBitRate = 400.0;
+using BeaconFormat::kIdleByte;
+// The sync word's bytes in the order they are sent.
+constexpr std::array<unsigned char, BeaconFormat::kSyncWordBytes> kSyncWord = {
+    BeaconFormat::SyncWordByte(0), BeaconFormat::SyncWordByte(1), BeaconFormat::SyncWordByte(2),
+    BeaconFormat::SyncWordByte(3)};
+constexpr double kBitRate = BeaconFormat::kBitRate;
 constexpr double kHalfBitRate = 2.0 * kBitRate;
 constexpr double kSsbLowEdgeHz = 300.0;
 constexpr double kSsbHighEdgeHz = 2700.0;
@@ -214,8 +217,8 @@ FramedBlock FrameBlock(const BlockData& data)
     FramedBlock framed{};
     std::copy(data.begin(), data.end(), framed.begin());
     const uint16_t nCrc = Crc16CcittFalse(data.data(), data.size());
-    framed[512] = static_cast<unsigned char>(nCrc >> 8);
-    framed[513] = static_cast<unsigned char>(nCrc & 0xFF);
+    framed[BeaconFormat::kBlockDataBytes] = static_cast<unsigned char>(nCrc >> 8);
+    framed[BeaconFormat::kBlockDataBytes + 1] = static_cast<unsigned char>(nCrc & 0xFF);
     return framed;
 }
 
@@ -226,7 +229,8 @@ std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
     const size_t nIdleBetween = static_cast<size_t>(std::max(0, options.nIdleBetween));
 
     std::vector<unsigned char> bits;
-    bits.reserve(8 * (nIdleBefore + blocks.size() * (kSyncWord.size() + 514 + nIdleBetween)));
+    bits.reserve(8 * (nIdleBefore + blocks.size() * (kSyncWord.size() + BeaconFormat::kBlockBytes +
+                                                     nIdleBetween)));
     for (size_t i = 0; i < nIdleBefore; ++i)
         AppendByte(bits, kIdleByte);
     for (const BlockData& block : blocks)
@@ -248,7 +252,8 @@ double HalfBitCount(size_t nBlocks, const SBeaconOptions& options)
 {
     const double dBytes = std::max(0, options.nIdleBefore) +
                           static_cast<double>(nBlocks) *
-                              (kSyncWord.size() + 514.0 + std::max(0, options.nIdleBetween));
+                              (kSyncWord.size() + static_cast<double>(BeaconFormat::kBlockBytes) +
+                               std::max(0, options.nIdleBetween));
     return 16.0 * dBytes;
 }
 

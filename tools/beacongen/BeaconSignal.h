@@ -4,31 +4,34 @@
 // previous bit. Optional impairments model the radio path and the sound card.
 #pragma once
 
+#include "BeaconFormat.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-using BlockData = std::array<unsigned char, 512>;   // a block's data bytes
-using FramedBlock = std::array<unsigned char, 514>; // data and CRC, high byte first
+// A block's data bytes; the block framed, data and CRC, high byte first.
+using BlockData = std::array<unsigned char, BeaconFormat::kBlockDataBytes>;
+using FramedBlock = std::array<unsigned char, BeaconFormat::kBlockBytes>;
 
 struct SBeaconOptions
 {
-    double dSampleRate = 8000.0;   // output sample rate in Hz
-    double dCarrierHz = 1600.0;    // audio frequency of the carrier
-    double dAmplitude = 4000.0;    // carrier amplitude on the 16-bit scale
-    bool bNoise = false;           // add white Gaussian noise at dEbN0Db
-    double dEbN0Db = 20.0;         // energy per bit over noise density, dB
-    double dCarrierOffsetHz = 0.0; // added to dCarrierHz
-    double dDriftHzPerSec = 0.0;   // linear carrier drift from the start of the file
-    double dClockErrorPpm = 0.0;   // sound-card clock error: positive samples too fast
-    bool bSsbPassband = false;     // band-limit to 300..2700 Hz like an SSB receiver
-    double dClipLevel = 0.0;       // clip the signal at +/- this level; 0 = only 16-bit limits
-    int nStartHalf = 0;            // 0: the signal starts on a bit's first half, 1: its second
-    int nTimingOffset = 0;         // samples of silence before the signal
-    int nIdleBefore = 40;          // idle bytes before the first block
-    int nIdleBetween = 40;         // idle bytes after each block
-    uint32_t nSeed = 1;            // noise seed; same seed, same samples
+    double dSampleRate = BeaconFormat::kSampleRate;        // output sample rate in Hz
+    double dCarrierHz = BeaconFormat::kRestingFrequencyHz; // audio frequency of the carrier
+    double dAmplitude = 4000.0;                            // carrier amplitude on the 16-bit scale
+    bool bNoise = false;                                   // add white Gaussian noise at dEbN0Db
+    double dEbN0Db = 20.0;                                 // energy per bit over noise density, dB
+    double dCarrierOffsetHz = 0.0;                         // added to dCarrierHz
+    double dDriftHzPerSec = 0.0; // linear carrier drift from the start of the file
+    double dClockErrorPpm = 0.0; // sound-card clock error: positive samples too fast
+    bool bSsbPassband = false;   // band-limit to 300..2700 Hz like an SSB receiver
+    double dClipLevel = 0.0;     // clip the signal at +/- this level; 0 = only 16-bit limits
+    int nStartHalf = 0;          // 0: the signal starts on a bit's first half, 1: its second
+    int nTimingOffset = 0;       // samples of silence before the signal
+    int nIdleBefore = 40;        // idle bytes before the first block
+    int nIdleBetween = 40;       // idle bytes after each block
+    uint32_t nSeed = 1;          // noise seed; same seed, same samples
 
     bool operator==(const SBeaconOptions&) const = default;
 };

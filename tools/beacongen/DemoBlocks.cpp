@@ -15,6 +15,8 @@ namespace
 
 constexpr size_t kLineLength = 64;      // the receiver breaks block text every 64 bytes
 constexpr size_t kMaxFileBlocks = 1000; // as many as --blocks sends at most
+// A record of the raw log layout: one block's data bytes.
+constexpr size_t kRecordBytes = BeaconFormat::kBlockDataBytes;
 
 // Writes text lines of 64 columns from the start of the block, each padded with spaces.
 // The rest of the block keeps its zeros.
@@ -98,7 +100,11 @@ BlockData BinaryBlock()
     block[0] = 'X';
     for (size_t i = 1; i < 256; ++i)
         block[i] = static_cast<unsigned char>(i);
-    const unsigned char embedded[] = {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30};
+    using BeaconFormat::kIdleByte;
+    using BeaconFormat::SyncWordByte;
+    const unsigned char embedded[] = {kIdleByte,       kIdleByte,       kIdleByte,
+                                      kIdleByte,       SyncWordByte(0), SyncWordByte(1),
+                                      SyncWordByte(2), SyncWordByte(3)};
     std::copy(std::begin(embedded), std::end(embedded), block.begin() + 256);
     uint32_t nState = 0x2545F491u;
     for (size_t i = 256 + sizeof embedded; i < block.size(); ++i)
@@ -176,24 +182,26 @@ bool ReadBlockFile(const std::string& path, std::vector<BlockData>* pBlocks, std
         if (nRead == 0)
             break;
         bytes.insert(bytes.end(), buffer, buffer + nRead);
-        if (bytes.size() > kMaxFileBlocks * 512)
+        if (bytes.size() > kMaxFileBlocks * kRecordBytes)
         {
             ::close(nFd);
             return fail("'" + path + "' holds more than " + std::to_string(kMaxFileBlocks) +
-                        " blocks of 512 bytes");
+                        " blocks of " + std::to_string(kRecordBytes) + " bytes");
         }
     }
     ::close(nFd);
 
     if (bytes.empty())
-        return fail("'" + path + "' is empty: it holds no block of 512 bytes");
-    if (bytes.size() % 512 != 0)
+        return fail("'" + path + "' is empty: it holds no block of " +
+                    std::to_string(kRecordBytes) + " bytes");
+    if (bytes.size() % kRecordBytes != 0)
         return fail("'" + path + "' is " + std::to_string(bytes.size()) +
-                    " bytes long, not a multiple of 512");
+                    " bytes long, not a multiple of " + std::to_string(kRecordBytes));
 
-    std::vector<BlockData> blocks(bytes.size() / 512);
+    std::vector<BlockData> blocks(bytes.size() / kRecordBytes);
     for (size_t i = 0; i < blocks.size(); ++i)
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(512 * i), 512, blocks[i].begin());
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(kRecordBytes * i), kRecordBytes,
+                    blocks[i].begin());
     *pBlocks = std::move(blocks);
     return true;
 }

@@ -14,10 +14,10 @@ const char* const kStateNames[] = {"looking for signal", "searching for sync", "
 
 CBlockSink::CBlockSink(const SOptions& options) : m_Options(options), m_Output(options.bLog)
 {
-    m_Doc.m_bLogToFile = options.bLog;
+    m_Texts.m_bLogToFile = options.bLog;
     m_tBlock = options.bStartTime ? options.tStart : std::time(nullptr);
     // The day's log follows the block's time of reception.
-    m_Doc.m_Clock = [this] { return m_tBlock; };
+    m_Texts.m_Clock = [this] { return m_tBlock; };
 }
 
 void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
@@ -39,11 +39,11 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired
 
     if (bCrcOk || m_Options.bKeepBad)
     {
-        // Logging stays on whatever the document's verdict: a full disk that is freed
+        // Logging stays on whatever ProcessBlock answers: a full disk that is freed
         // takes the next block again.
-        m_Doc.ProcessBlock(pBlock, bCrcOk);
-        if (m_Doc.m_bLogToFile)
-            m_LogWatch.OnLogged(bCrcOk, m_Doc.m_LastLogName, m_Doc.m_nLastLogError);
+        m_Texts.ProcessBlock(pBlock, bCrcOk);
+        if (m_Texts.m_bLogToFile)
+            m_LogWatch.OnLogged(bCrcOk, m_Texts.m_LastLogName, m_Texts.m_nLastLogError);
         if (!m_Options.bJson && m_Output.Printing())
             PrintRendering(pBlock[0]);
     }
@@ -54,7 +54,7 @@ bool CBlockSink::CheckLogs(std::string* pError) const
 {
     if (!m_Options.bLog)
         return true;
-    const std::time_t tNow = m_Doc.m_Clock();
+    const std::time_t tNow = m_Texts.m_Clock();
     if (!CDailyLogWatch::CheckWritable(RawLog::FileName(true, tNow), pError))
         return false;
     return !m_Options.bKeepBad ||
@@ -78,7 +78,7 @@ void CBlockSink::OnState(int nState, double dSeconds)
     m_nState = nState;
 }
 
-// Only the text this very block built is shown: the document builds the status text from
+// Only the text this very block built is shown: the status text is built from
 // 'A' and 'E' exactly, the mailbox parts from 'K' to 'N' whatever the top bit; any other
 // type (0xC1 too) has no text of its own, and an older block's text must not pass for it.
 void CBlockSink::PrintRendering(unsigned char nType)
@@ -86,16 +86,16 @@ void CBlockSink::PrintRendering(unsigned char nType)
     const std::string* pText = nullptr;
     const unsigned char nLetter = nType & 0x7F;
     if (nType == 'A' || nType == 'E')
-        pText = &m_Doc.m_StatusText;
+        pText = &m_Texts.m_StatusText;
     else if (nLetter >= 'K' && nLetter <= 'N')
     {
-        const std::string* parts[] = {&m_Doc.m_KText, &m_Doc.m_LText, &m_Doc.m_MText,
-                                      &m_Doc.m_NText};
+        const std::string* parts[] = {&m_Texts.m_KText, &m_Texts.m_LText, &m_Texts.m_MText,
+                                      &m_Texts.m_NText};
         pText = parts[nLetter - 'K'];
     }
     if (pText)
         PrintPanelText(stdout, *pText);
     if (m_Options.bHex)
-        PrintPanelText(stdout, m_Doc.m_RawText);
+        PrintPanelText(stdout, m_Texts.m_RawText);
     std::fputc('\n', stdout);
 }

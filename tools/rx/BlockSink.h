@@ -1,12 +1,12 @@
 // What the headless receiver does with each completed block and each state change:
-// print it (summary and the document's text, or JSON), render it into the document
+// print it (summary and its text, or JSON), render it with the telemetry library
 // and, when asked, log it to the daily raw logs.
 #pragma once
 
 #include "DailyLogWatch.h"
 #include "PrintedOutput.h"
 #include "RxOptions.h"
-#include "TelvaneDoc.h"
+#include "TelemetryTexts.h"
 
 class CBlockSink
 {
@@ -36,7 +36,7 @@ private:
 
     const SOptions& m_Options;
     CPrintedOutput m_Output;
-    CTelvaneDoc m_Doc;
+    CTelemetryTexts m_Texts;
     CDailyLogWatch m_LogWatch;
     std::time_t m_tBlock; // time of reception of the block being handled
     int m_nState = -1;

@@ -1,5 +1,6 @@
 #include "CaptureFailure.h"
 
+#include "BeaconFormat.h"
 #include "WaveIn.h"
 
 namespace
@@ -12,7 +13,8 @@ void IgnoreCapture(HWAVEIN, unsigned int, uintptr_t, uintptr_t, uintptr_t) {}
 std::string DescribeCaptureFailure(int nDevice, const char* pszEngineText)
 {
     // The engine opened the device on its own thread; a second open tells the reason.
-    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+    const WAVEFORMATEX format{
+        WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};
     HWAVEIN hWaveIn = nullptr;
     std::string reason;
     if (waveInOpen(&hWaveIn, nDevice, &format, &IgnoreCapture, 0) == MMSYSERR_NOERROR)

@@ -1,5 +1,6 @@
 #include "RxOptions.h"
 
+#include "BeaconFormat.h"
 #include "CommandLine.h"
 #include "IsoTime.h"
 
@@ -138,7 +139,8 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                                                  "the default device")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--freq", pOptions->nFrequency)
-        ->check(ValueCheck("--freq", IntegerIn(200, 3400, "--freq takes 200 to 3400 Hz")))
+        ->check(ValueCheck("--freq", IntegerIn(BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
+                                               "--freq takes 200 to 3400 Hz")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--channel", channel)
         ->check(ValueCheck("--channel",

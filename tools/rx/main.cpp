@@ -2,6 +2,7 @@
 // allows, raw audio from standard input as it arrives, or the sound card live, and
 // prints every telemetry block with the same renderings and daily raw logs as the
 // desktop receiver.
+#include "BeaconFormat.h"
 #include "BlockSink.h"
 #include "CaptureFailure.h"
 #include "CorrelationDump.h"
@@ -23,6 +24,8 @@ namespace
 {
 
 volatile std::sig_atomic_t g_bStopRequested = 0;
+
+constexpr double kSampleRate = BeaconFormat::kSampleRate;
 
 void OnStopSignal(int)
 {
@@ -96,7 +99,7 @@ int RunInput(const SOptions& options)
     while (!g_bStopRequested && !sink.WantsStop() &&
            (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
     {
-        const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / 8000.0;
+        const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
         MSG msg;
         while (PeekMessageA(&msg, hWnd))
@@ -125,7 +128,7 @@ int RunInput(const SOptions& options)
     const std::string source = !options.udp.empty()   ? input.Reader().Name()
                                : options.input == "-" ? std::string("standard input")
                                                       : "'" + options.input + "'";
-    PrintTotals(sink, nPasses * kPassSamples / 8000.0, source);
+    PrintTotals(sink, nPasses * kPassSamples / kSampleRate, source);
     return sink.Finish();
 }
 
@@ -143,7 +146,8 @@ int RunLive(const SOptions& options)
     const HWND hWnd = RegisterMessageWindow();
     if (options.nFrequency)
         fnSetRXFrequency(options.nFrequency);
-    fnSetFFTParams(15, 255.0, 20);
+    fnSetFFTParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
+                   BeaconFormat::kDisplayReferenceDb);
     fnSetRepairLevel(options.nRepair);
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&]
@@ -172,7 +176,8 @@ int RunLive(const SOptions& options)
     auto handle = [&](const MSG& msg)
     {
         if (msg.message == WM_RX_UPDATE)
-            fnGetFFTData(spectrum.data(), 0, 486); // keeps the carrier search fed
+            fnGetFFTData(spectrum.data(), 0,
+                         BeaconFormat::kDisplayLastBin); // keeps the carrier search fed
         else if (msg.message == WM_RX_BLOCK)
         {
             unsigned char block[RX_BLOCK_BYTES];

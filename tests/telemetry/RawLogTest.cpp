@@ -1,5 +1,5 @@
 #include "RawLog.h"
-#include "TelvaneDoc.h"
+#include "TelemetryTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
     fs::path m_home;
     fs::path m_dir;
     std::time_t m_now = Utc(2000, 12, 17, 12, 0, 0);
-    CTelvaneDoc m_doc;
+    CTelemetryTexts m_doc;
 };
 
 TEST_F(RawLogging, AppendsGoodAndBadBlocksToTheirDailyFilesInOrder)

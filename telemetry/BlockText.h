@@ -3,6 +3,8 @@
 // shows them as Latin-1 and stops at the first zero), and lines end with a bare line feed.
 #pragma once
 
+#include "BeaconFormat.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,7 @@ inline constexpr std::string_view kPowerHeader =
     "+=+=+=+=+=++=+=+=+=+=+=+  P O W E R  +=+=+=+=+=+=+=+=+=+=+=+=+=+\n\n";
 
 // Data bytes shown and logged per block (the two CRC bytes that follow are not).
-inline constexpr int kDataBytes = 512;
+inline constexpr int kDataBytes = BeaconFormat::kBlockDataBytes;
 // Leading bytes of a status block shown as text.
 inline constexpr int kStatusTextBytes = 256;
 inline constexpr int kLineBytes = 64;

@@ -1,7 +1,9 @@
-// The daily raw block logs: plain sequences of 512-byte records in the current directory,
-// one file per UTC day for good blocks ("Tyymmdd.raw") and one for bad ones
+// The daily raw block logs: plain sequences of records of a block's data bytes in the current
+// directory, one file per UTC day for good blocks ("Tyymmdd.raw") and one for bad ones
 // ("BadCRCyymmdd.raw"), opened and closed again for every record.
 #pragma once
+
+#include "BeaconFormat.h"
 
 #include <ctime>
 #include <string>
@@ -9,7 +11,7 @@
 namespace RawLog
 {
 
-inline constexpr int kRecordBytes = 512;
+inline constexpr int kRecordBytes = BeaconFormat::kBlockDataBytes;
 
 // The log's file name for the UTC date of tNow; empty when the time cannot be converted.
 std::string FileName(bool bCrcOk, std::time_t tNow);

@@ -12,7 +12,7 @@
 namespace
 {
 
-constexpr long kBlockFrames = 2048; // a receive pass at 8000 samples/s
+constexpr long kBlockFrames = BeaconFormat::kPassSamples; // a receive pass
 
 std::string Quoted(const std::string& path)
 {

@@ -5,6 +5,7 @@
 // scale, clipped at full scale. Memory stays the same whatever the recording's length.
 #pragma once
 
+#include "BeaconFormat.h"
 #include "RecordingStream.h"
 
 #include <functional>
@@ -29,13 +30,13 @@ enum class ERawFormat
 
 struct SRecordingOptions
 {
-    EChannel channel = EChannel::Mix; // which channel of a stereo recording
-    int nRawRate = 8000;              // raw samples on standard input: their rate
+    EChannel channel = EChannel::Mix;         // which channel of a stereo recording
+    int nRawRate = BeaconFormat::kSampleRate; // raw samples on standard input: their rate
     ERawFormat rawFormat = ERawFormat::S16;
 };
 
-constexpr int kReceiverRate = 8000;
-constexpr int kLowestRate = 8000;
+constexpr int kReceiverRate = BeaconFormat::kSampleRate;
+constexpr int kLowestRate = kReceiverRate;
 constexpr int kHighestRate = 192000;
 
 class CRecordingReader
