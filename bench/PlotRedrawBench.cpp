@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_plot_redraw: %s\n", error.c_str());
         return 1;
     }
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     fnStartWaveReceive(hWnd, path.c_str());
 
     QWidget view;

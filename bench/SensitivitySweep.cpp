@@ -27,7 +27,7 @@ int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockD
                     int nRepairLevel = 0)
 {
     CStandaloneReceiver receiver;
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd);
     receiver.Demodulator().SetRepairLevel(nRepairLevel);
 
@@ -42,7 +42,7 @@ int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockD
         for (int n = 0; n < kPassSamples; ++n)
             buffer[n] = nStart + n < signal.size() ? signal[nStart + n] : 0.0;
         receiver.Pass(buffer.data(), hWnd);
-        MSG msg;
+        MSG msg{};
         while (PeekMessageA(&msg, hWnd))
         {
             FramedBlock block;

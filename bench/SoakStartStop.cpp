@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     std::atomic<bool> bStopFeeding{false};
     std::thread feeder(Feed, fifo, std::cref(signal), std::ref(bStopFeeding));
 
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     std::mt19937 random(2026);
     std::uniform_int_distribution<int> stopAfterMs(0, 700);
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         fnStartSoundReceive(hWnd, -1); // loads ALSA's configuration once for all
         fnStopReceive();
     }
-    MSG msg;
+    MSG msg{};
     while (PeekMessageA(&msg, hWnd))
     {
     }

@@ -14,50 +14,70 @@ namespace
 struct CWindowQueue
 {
     std::deque<MSG> messages;
-    MessageNotifier notifier;
+    MessageNotifier pfnNotify = nullptr;
+    void* pUser = nullptr;
     bool bClosed = false;
+    int nNotifying = 0; // notifier calls in progress
     std::condition_variable arrived;
+    std::condition_variable notified; // a notifier call has returned
 };
+
+// The window whose notifier this thread is running, if any.
+thread_local const CWindowQueue* t_pNotifying = nullptr;
 
 class CWindowRegistry
 {
 public:
-    HWND Register(MessageNotifier notifier)
+    HWND Register(MessageNotifier pfnNotify, void* pUser)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const HWND hWnd = reinterpret_cast<HWND>(++m_nLastId);
         auto queue = std::make_shared<CWindowQueue>();
-        queue->notifier = std::move(notifier);
+        queue->pfnNotify = pfnNotify;
+        queue->pUser = pUser;
         m_windows.emplace(hWnd, std::move(queue));
         return hWnd;
     }
 
     bool Unregister(HWND hWnd)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         auto it = m_windows.find(hWnd);
         if (it == m_windows.end())
             return false;
-        it->second->bClosed = true;
-        it->second->arrived.notify_all();
+        std::shared_ptr<CWindowQueue> queue = it->second;
+        queue->bClosed = true;
+        queue->arrived.notify_all();
         m_windows.erase(it);
+        // The host may free what its notifier uses once this returns. A notifier that
+        // unregisters its own window (which it should not) is not waited for.
+        const int nOwnCall = t_pNotifying == queue.get() ? 1 : 0;
+        queue->notified.wait(lock, [&] { return queue->nNotifying <= nOwnCall; });
         return true;
     }
 
     bool Post(HWND hWnd, unsigned int message, WPARAM wParam, LPARAM lParam)
     {
-        MessageNotifier notifier;
+        std::shared_ptr<CWindowQueue> queue;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             auto it = m_windows.find(hWnd);
             if (it == m_windows.end())
                 return false;
-            it->second->messages.push_back(MSG{hWnd, message, wParam, lParam});
-            it->second->arrived.notify_all();
-            notifier = it->second->notifier;
+            queue = it->second;
+            queue->messages.push_back(MSG{hWnd, message, wParam, lParam});
+            queue->arrived.notify_all();
+            if (!queue->pfnNotify)
+                return true;
+            ++queue->nNotifying;
         }
-        if (notifier)
-            notifier();
+        const CWindowQueue* pOuter = t_pNotifying;
+        t_pNotifying = queue.get();
+        queue->pfnNotify(queue->pUser);
+        t_pNotifying = pOuter;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (--queue->nNotifying == 0)
+            queue->notified.notify_all();
         return true;
     }
 
@@ -97,27 +117,32 @@ CWindowRegistry& Registry()
 
 } // namespace
 
-HWND RegisterMessageWindow(MessageNotifier notifier)
+extern "C"
 {
-    return Registry().Register(std::move(notifier));
-}
 
-bool UnregisterMessageWindow(HWND hWnd)
-{
-    return Registry().Unregister(hWnd);
-}
+    HWND RegisterMessageWindow(MessageNotifier pfnNotify, void* pUser)
+    {
+        return Registry().Register(pfnNotify, pUser);
+    }
 
-bool PostMessageA(HWND hWnd, unsigned int message, WPARAM wParam, LPARAM lParam)
-{
-    return Registry().Post(hWnd, message, wParam, lParam);
-}
+    int UnregisterMessageWindow(HWND hWnd)
+    {
+        return Registry().Unregister(hWnd) ? 1 : 0;
+    }
 
-bool PeekMessageA(MSG* pMsg, HWND hWnd)
-{
-    return Registry().Take(pMsg, hWnd, 0);
-}
+    int PostMessageA(HWND hWnd, unsigned int message, WPARAM wParam, LPARAM lParam)
+    {
+        return Registry().Post(hWnd, message, wParam, lParam) ? 1 : 0;
+    }
 
-bool WaitMessageA(MSG* pMsg, HWND hWnd, int nTimeoutMs)
-{
-    return Registry().Take(pMsg, hWnd, nTimeoutMs);
-}
+    int PeekMessageA(MSG* pMsg, HWND hWnd)
+    {
+        return Registry().Take(pMsg, hWnd, 0) ? 1 : 0;
+    }
+
+    int WaitMessageA(MSG* pMsg, HWND hWnd, int nTimeoutMs)
+    {
+        return Registry().Take(pMsg, hWnd, nTimeoutMs) ? 1 : 0;
+    }
+
+} // extern "C"

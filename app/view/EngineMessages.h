@@ -6,10 +6,10 @@
 
 #include "quadrel.h"
 
-#include <functional>
-#include <memory>
+#include <QObject>
 
-class QObject;
+#include <atomic>
+#include <functional>
 
 class CEngineMessages
 {
@@ -29,8 +29,11 @@ public:
     void Drain();
 
 private:
-    struct SWakeTarget;
-    std::shared_ptr<SWakeTarget> m_pTarget;
+    static void Notify(void* pUser);
+
     Handler m_Handler;
+    // The queued wake-ups' target: they go with it when the pump is destroyed.
+    QObject m_WakeTarget;
+    std::atomic<bool> m_bWakeQueued{false}; // one queued wake-up drains everything posted
     HWND m_hWnd = nullptr;
 };

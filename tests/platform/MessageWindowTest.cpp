@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -11,14 +13,14 @@ namespace
 
 TEST(MessageWindow, PostsArriveInOrderAndOnlyForRegisteredWindows)
 {
-    HWND hWnd = RegisterMessageWindow();
-    HWND hOther = RegisterMessageWindow();
+    HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
+    HWND hOther = RegisterMessageWindow(nullptr, nullptr);
     ASSERT_NE(hWnd, nullptr);
     ASSERT_NE(hWnd, hOther);
 
     for (unsigned n = 0; n < 5; ++n)
         EXPECT_TRUE(PostMessageA(hWnd, 2024 + n, n, -static_cast<LPARAM>(n)));
-    MSG msg;
+    MSG msg{};
     EXPECT_FALSE(PeekMessageA(&msg, hOther));
     for (unsigned n = 0; n < 5; ++n)
     {
@@ -37,7 +39,7 @@ TEST(MessageWindow, PostsArriveInOrderAndOnlyForRegisteredWindows)
     EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(~uintptr_t(0)), 2024, 0, 0));
 
     // A handle is never handed out twice, so a late post cannot reach a newcomer.
-    HWND hNew = RegisterMessageWindow();
+    HWND hNew = RegisterMessageWindow(nullptr, nullptr);
     EXPECT_NE(hNew, hWnd);
     EXPECT_FALSE(PostMessageA(hWnd, 2024, 0, 0));
     UnregisterMessageWindow(hNew);
@@ -47,7 +49,8 @@ TEST(MessageWindow, PostsArriveInOrderAndOnlyForRegisteredWindows)
 TEST(MessageWindow, ConcurrentPostersKeepTheirOwnOrderAndWakeWaiter)
 {
     std::atomic<int> nNotified{0};
-    HWND hWnd = RegisterMessageWindow([&] { ++nNotified; });
+    CMessageWindow window([&] { ++nNotified; });
+    const HWND hWnd = window.Handle();
     const int kThreads = 4, kEach = 2000;
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t)
@@ -60,7 +63,7 @@ TEST(MessageWindow, ConcurrentPostersKeepTheirOwnOrderAndWakeWaiter)
 
     std::vector<LPARAM> last(kThreads, -1);
     int nReceived = 0;
-    MSG msg;
+    MSG msg{};
     while (nReceived < kThreads * kEach && WaitMessageA(&msg, hWnd, 5000))
     {
         ASSERT_EQ(msg.lParam, last[msg.wParam] + 1);
@@ -71,13 +74,12 @@ TEST(MessageWindow, ConcurrentPostersKeepTheirOwnOrderAndWakeWaiter)
         t.join();
     EXPECT_EQ(nReceived, kThreads * kEach);
     EXPECT_EQ(nNotified.load(), kThreads * kEach);
-    UnregisterMessageWindow(hWnd);
 }
 
 TEST(MessageWindow, WaitEndsOnTimeoutAndOnUnregistration)
 {
-    HWND hWnd = RegisterMessageWindow();
-    MSG msg;
+    HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
+    MSG msg{};
     EXPECT_FALSE(WaitMessageA(&msg, hWnd, 20));
 
     std::thread closer(
@@ -88,6 +90,54 @@ TEST(MessageWindow, WaitEndsOnTimeoutAndOnUnregistration)
         });
     EXPECT_FALSE(WaitMessageA(&msg, hWnd, -1));
     closer.join();
+}
+
+// What a C host relies on before it frees its notifier's data.
+TEST(MessageWindow, UnregisterReturnsOnlyAfterARunningNotifierHasReturned)
+{
+    struct SGate
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool bEntered = false, bRelease = false;
+        std::atomic<bool> bReturned{false};
+    } gate;
+    const HWND hWnd = RegisterMessageWindow(
+        [](void* pUser)
+        {
+            auto& g = *static_cast<SGate*>(pUser);
+            std::unique_lock<std::mutex> lock(g.lock);
+            g.bEntered = true;
+            g.changed.notify_all();
+            g.changed.wait(lock, [&] { return g.bRelease; });
+            g.bReturned.store(true);
+        },
+        &gate);
+    std::thread poster([=] { PostMessageA(hWnd, 2026, 1, 0); });
+    {
+        std::unique_lock<std::mutex> lock(gate.lock);
+        gate.changed.wait(lock, [&] { return gate.bEntered; });
+    }
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, hWnd));
+
+    std::atomic<bool> bSeenAtReturn{false};
+    std::thread unregisterer(
+        [&]
+        {
+            EXPECT_TRUE(UnregisterMessageWindow(hWnd));
+            bSeenAtReturn.store(gate.bReturned.load());
+        });
+    // A wait on the window ends once the unregistration has begun.
+    EXPECT_FALSE(WaitMessageA(&msg, hWnd, -1));
+    {
+        std::lock_guard<std::mutex> lock(gate.lock);
+        gate.bRelease = true;
+    }
+    gate.changed.notify_all();
+    unregisterer.join();
+    poster.join();
+    EXPECT_TRUE(bSeenAtReturn.load());
 }
 
 } // namespace

@@ -90,7 +90,7 @@ int RunInput(const SOptions& options)
         std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
                      input.Reader().Name().c_str(), input.Reader().SourceRate());
     CStandaloneReceiver receiver;
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd, options.nFrequency);
     receiver.Demodulator().SetRepairLevel(options.nRepair);
     auto pSamples = std::make_unique<double[]>(kPassSamples);
@@ -101,7 +101,7 @@ int RunInput(const SOptions& options)
     {
         const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
-        MSG msg;
+        MSG msg{};
         while (PeekMessageA(&msg, hWnd))
         {
             if (msg.message != WM_RX_BLOCK)
@@ -143,7 +143,7 @@ int RunLive(const SOptions& options)
         std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
         return 1;
     }
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     if (options.nFrequency)
         fnSetRXFrequency(options.nFrequency);
     fnSetFFTParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
@@ -199,7 +199,7 @@ int RunLive(const SOptions& options)
                 sink.OnState(nStatus, seconds());
         }
     };
-    MSG msg;
+    MSG msg{};
     while (bRunning && !g_bStopRequested && !sink.WantsStop())
         if (WaitMessageA(&msg, hWnd, 200))
             handle(msg);

@@ -31,13 +31,16 @@ TEST(BlockHandOver, NotifierThatReadsTheBlockOnThePostingThreadGetsIt)
 
     // Shared with the demodulating thread, which a deadlock would leave stuck.
     auto pShared = std::make_shared<SNotified>();
+    // The worker holds pShared as long as it runs, so the notifier's object outlives it.
     const HWND hWnd = RegisterMessageWindow(
-        [pShared]
+        [](void* pUser)
         {
+            auto* pNotified = static_cast<SNotified*>(pUser);
             FramedBlock block;
-            pShared->verdicts.push_back(pShared->demod.GetDataBlock(block.data()));
-            pShared->blocks.push_back(block);
-        });
+            pNotified->verdicts.push_back(pNotified->demod.GetDataBlock(block.data()));
+            pNotified->blocks.push_back(block);
+        },
+        pShared.get());
     pShared->demod.Init(8000, 2048, hWnd);
 
     std::promise<void> finished;

@@ -138,7 +138,7 @@ class DemodulatorRepair : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_hWnd = RegisterMessageWindow();
+        m_hWnd = RegisterMessageWindow(nullptr, nullptr);
         m_demod.Init(8000, 2048, m_hWnd);
     }
     void TearDown() override { UnregisterMessageWindow(m_hWnd); }
@@ -167,7 +167,7 @@ protected:
             FeedBit(nValue, bWeak ? 40.0 : kStrong);
         }
         m_demod.PostCompletedBlock(); // as ProcessBuffer does at the end of its buffer
-        MSG msg;
+        MSG msg{};
         EXPECT_TRUE(PeekMessageA(&msg, m_hWnd));
         EXPECT_EQ(msg.message, static_cast<unsigned>(WM_RX_BLOCK));
         return static_cast<int>(msg.wParam);

@@ -25,7 +25,7 @@ SReceived Demodulate(const std::vector<int16_t>& signal)
 {
     SReceived received;
     CDemodulator demod;
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     demod.Init(8000, 2048, hWnd);
     std::vector<double> buffer(2048);
     for (size_t nStart = 0; nStart < signal.size(); nStart += buffer.size())
@@ -33,7 +33,7 @@ SReceived Demodulate(const std::vector<int16_t>& signal)
         for (size_t n = 0; n < buffer.size(); ++n)
             buffer[n] = nStart + n < signal.size() ? signal[nStart + n] : 0.0;
         demod.ProcessBuffer(buffer.data());
-        MSG msg;
+        MSG msg{};
         while (PeekMessageA(&msg, hWnd))
         {
             EXPECT_EQ(msg.message, static_cast<unsigned>(WM_RX_BLOCK));

@@ -15,7 +15,7 @@ class Framing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_hWnd = RegisterMessageWindow();
+        m_hWnd = RegisterMessageWindow(nullptr, nullptr);
         m_demod.Init(8000, 2048, m_hWnd);
     }
     void TearDown() override { UnregisterMessageWindow(m_hWnd); }
@@ -135,7 +135,7 @@ TEST_F(Framing, GoodAndCorruptedBlocksAreDeliveredWithTheirVerdict)
         FeedBlock(sent);
         // All 514 bytes are in, but the verdict comes one byte time later.
         EXPECT_EQ(m_demod.m_nState, 2);
-        MSG msg;
+        MSG msg{};
         EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
         m_demod.FeedDataByte(0xFF);
         EXPECT_EQ(m_demod.m_nState, 1);

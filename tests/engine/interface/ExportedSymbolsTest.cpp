@@ -1,6 +1,7 @@
 // libquadrel.so's dynamic symbol table holds exactly the functions that the public
-// headers mark QUADREL_API: the engine's internals and the standard library's template
-// code stay inside, so hosts cannot come to depend on them.
+// headers mark QUADREL_API, under their plain C names: the engine's internals and the
+// standard library's template code stay inside, so hosts cannot come to depend on them,
+// and nothing exported has C++ linkage, which a C, Python or Rust host could not call.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -52,14 +53,14 @@ std::set<std::string> DeclaredExports()
 struct SExportedSymbol
 {
     char cType;
-    std::string name; // demangled; C++ functions with their parameter list
+    std::string name; // as the linker sees it: a C++ function's name is mangled
 };
 
-// The library's defined dynamic symbols as nm lists them.
+// The library's defined dynamic symbols as nm lists them, not demangled.
 std::vector<SExportedSymbol> LibrarySymbols()
 {
     std::vector<SExportedSymbol> symbols;
-    const std::string command = "nm -D --defined-only -C '" + std::string(QUADREL_LIBRARY) + "'";
+    const std::string command = "nm -D --defined-only '" + std::string(QUADREL_LIBRARY) + "'";
     std::FILE* pPipe = ::popen(command.c_str(), "r");
     if (!pPipe)
         return symbols;
@@ -83,12 +84,26 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
 {
     const std::set<std::string> declared = DeclaredExports();
     // The interface every host relies on: it must not shrink unnoticed either.
-    for (const char* pszName :
-         {"fnStartSoundReceive", "fnStartWaveReceive", "fnStopReceive", "fnSetRXFrequency",
-          "fnGetRXFrequency", "fnGetFFTData", "fnGetDataBlock", "fnGetErrorString",
-          "fnGetDebugData", "fnGetSyncData", "fnGetVectorData", "fnGetDLLVersion", "fnSetFFTParams",
-          "RegisterMessageWindow", "UnregisterMessageWindow", "PostMessageA", "PeekMessageA",
-          "WaitMessageA"})
+    for (const char* pszName : {"fnStartSoundReceive",
+                                "fnStartWaveReceive",
+                                "fnStopReceive",
+                                "fnSetRXFrequency",
+                                "fnGetRXFrequency",
+                                "fnGetFFTData",
+                                "fnGetDataBlock",
+                                "fnGetErrorString",
+                                "fnGetDebugData",
+                                "fnGetSyncData",
+                                "fnGetVectorData",
+                                "fnGetDLLVersion",
+                                "fnSetFFTParams",
+                                "fnSetRepairLevel",
+                                "fnGetRepairedBits",
+                                "RegisterMessageWindow",
+                                "UnregisterMessageWindow",
+                                "PostMessageA",
+                                "PeekMessageA",
+                                "WaitMessageA"})
         EXPECT_TRUE(declared.count(pszName)) << pszName << " is not declared QUADREL_API";
 
     const std::vector<SExportedSymbol> symbols = LibrarySymbols();
@@ -96,11 +111,10 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
     std::set<std::string> exported;
     for (const SExportedSymbol& symbol : symbols)
     {
-        const std::string name = symbol.name.substr(0, symbol.name.find('('));
-        EXPECT_TRUE(declared.count(name) && symbol.cType == 'T')
+        EXPECT_TRUE(declared.count(symbol.name) && symbol.cType == 'T')
             << "libquadrel.so exports '" << symbol.cType << " " << symbol.name
-            << "', which no public header declares";
-        exported.insert(name);
+            << "', which no public header declares as a C function";
+        exported.insert(symbol.name);
     }
     for (const std::string& name : declared)
         EXPECT_TRUE(exported.count(name)) << name << " is declared but not exported";

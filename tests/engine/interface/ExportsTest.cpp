@@ -45,7 +45,7 @@ char CFreshEngine::m_szErrorText[48];
 class Exports : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_hWnd = RegisterMessageWindow(); }
+    void SetUp() override { m_hWnd = RegisterMessageWindow(nullptr, nullptr); }
     void TearDown() override
     {
         fnStopReceive();
@@ -71,7 +71,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
         std::vector<int> spectrum(1024);
-        MSG msg;
+        MSG msg{};
         while (std::chrono::steady_clock::now() < end && WaitMessageA(&msg, m_hWnd, 500))
         {
             if (msg.message == WM_RX_UPDATE)
@@ -187,7 +187,7 @@ TEST_F(Exports, UnusableRecordingsAreRefusedWithTheirCode)
                            SCase{fast, 32}, SCase{rare, 105}})
     {
         EXPECT_EQ(fnStartWaveReceive(m_hWnd, c.path.c_str()), c.nCode) << c.path;
-        MSG msg;
+        MSG msg{};
         EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
     }
     // Nothing was started, so a stop writes nothing.
@@ -254,13 +254,13 @@ TEST_F(Exports, SecondStartRedirectsUpdatesToTheNewWindow)
 {
     const std::string path = WriteRecording({}, 600);
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
-    const HWND hOther = RegisterMessageWindow();
+    const HWND hOther = RegisterMessageWindow(nullptr, nullptr);
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(fnStartSoundReceive(hOther, -1), RXS_LOOKING_FOR_SIGNAL);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
 
     // Drain what the first window got so far, then only the new one hears updates.
-    MSG msg;
+    MSG msg{};
     while (PeekMessageA(&msg, m_hWnd))
     {
     }
@@ -282,7 +282,7 @@ TEST_F(Exports, SoundStartThatCannotOpenReportsErrorAndPostsNothing)
     char text[48];
     fnGetErrorString(text);
     EXPECT_GT(std::strlen(text), 0u);
-    MSG msg;
+    MSG msg{};
     EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
     fnStopReceive();
     EXPECT_FALSE(fs::exists("CorData.prn"));

@@ -24,7 +24,7 @@ namespace
 class LiveCapture : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_hWnd = RegisterMessageWindow(); }
+    void SetUp() override { m_hWnd = RegisterMessageWindow(nullptr, nullptr); }
     void TearDown() override
     {
         fnStopReceive();
@@ -37,7 +37,7 @@ protected:
     void Serve(size_t nBlocks)
     {
         std::vector<int> spectrum(1024);
-        MSG msg;
+        MSG msg{};
         while (m_blocks.size() < nBlocks && WaitMessageA(&msg, m_hWnd, 5000))
         {
             if (msg.message == WM_RX_UPDATE)
@@ -69,7 +69,7 @@ TEST_F(LiveCapture, DeviceThatDoesNotExistIsReportedAndNothingIsPosted)
         char text[48];
         fnGetErrorString(text);
         EXPECT_STREQ(text, "Bad Device ID\nIs Soundcard Present?");
-        MSG msg;
+        MSG msg{};
         EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
         fnStopReceive();
         EXPECT_FALSE(fs::exists("CorData.prn"));
@@ -118,7 +118,7 @@ TEST_F(LiveCapture, RestartOnTheFirstPassGoesOnWithSilence)
     // with what the sample buffer holds, which must be silence, not stale memory.
     ASSERT_EQ(fnStartSoundReceive(m_hWnd, -1), RXS_LOOKING_FOR_SIGNAL);
     std::vector<int> statuses;
-    MSG msg;
+    MSG msg{};
     bool bUpdate = false;
     while (!bUpdate && WaitMessageA(&msg, m_hWnd, 5000))
     {
@@ -143,7 +143,7 @@ TEST_F(LiveCapture, DeviceGivenWhileRunningIsOpenedByTheNextRestart)
     EXPECT_LE(fnStartSoundReceive(m_hWnd, 99), RXS_CPU_TOO_SLOW);
     // ...which the restart after the first read's time-out opens: there is no card 99.
     std::vector<int> statuses;
-    MSG msg;
+    MSG msg{};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while ((statuses.empty() || statuses.back() <= RXS_CPU_TOO_SLOW) &&
            std::chrono::steady_clock::now() < end)
@@ -162,7 +162,7 @@ TEST_F(LiveCapture, FeedThatDiesEndsInAnErrorStatusNotAHang)
     m_capture.Release();
 
     int nError = 0;
-    MSG msg;
+    MSG msg{};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!nError && std::chrono::steady_clock::now() < end)
         if (WaitMessageA(&msg, m_hWnd, 500) && msg.message == WM_RX_STATUS &&

@@ -18,7 +18,7 @@ class ReceivePass : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_hWnd = RegisterMessageWindow();
+        m_hWnd = RegisterMessageWindow(nullptr, nullptr);
         m_pSpectrum->SetParams(15, 255.0, 20);
         m_pDemodulator->Init(8000, kPassSamples, m_hWnd);
     }
@@ -63,7 +63,7 @@ TEST_F(ReceivePass, FeedsTheSpectrumOnlyAfterTheHostReadItAndPostsAnUpdate)
     m_pSpectrum->GetDisplayData(0, 511, display.data());
     EXPECT_GT(display[128], nAfterOne);
 
-    MSG msg;
+    MSG msg{};
     for (int n = 0; n < 3; ++n)
     {
         ASSERT_TRUE(PeekMessageA(&msg, m_hWnd));

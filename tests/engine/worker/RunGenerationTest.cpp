@@ -57,8 +57,8 @@ TEST_P(RunGeneration, RunThatEndsItselfLeavesTheNewerRunAlone)
 {
     const std::string shortPath = WriteRecording("short.wav", 20);
     const std::string longPath = WriteRecording("long.wav", 600);
-    const HWND hFirst = RegisterMessageWindow();
-    const HWND hSecond = RegisterMessageWindow();
+    const HWND hFirst = RegisterMessageWindow(nullptr, nullptr);
+    const HWND hSecond = RegisterMessageWindow(nullptr, nullptr);
 
     CEngineWithHook engine;
     ASSERT_TRUE(engine.CreateObjects());
@@ -93,7 +93,7 @@ TEST_P(RunGeneration, RunThatEndsItselfLeavesTheNewerRunAlone)
     std::string text;
     engine.GetErrorText(text);
     EXPECT_EQ(text, "");
-    MSG msg;
+    MSG msg{};
     while (PeekMessageA(&msg, hSecond))
     {
         if (msg.message == WM_RX_STATUS)

@@ -53,7 +53,7 @@ SWeakRun ReceiveWeakBeacon(int nRepairLevel)
     const std::vector<int16_t> signal = SynthesizeBeacon(sent, options);
 
     CStandaloneReceiver receiver;
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd);
     receiver.Demodulator().SetRepairLevel(nRepairLevel);
     SWeakRun run;
@@ -65,7 +65,7 @@ SWeakRun ReceiveWeakBeacon(int nRepairLevel)
             buffer[n] = nStart + n < signal.size() ? signal[nStart + n] : 0.0;
         digest.Add(receiver.Pass(buffer.data(), hWnd));
         digest.Add(receiver.Demodulator().GetFrequency());
-        MSG msg;
+        MSG msg{};
         while (PeekMessageA(&msg, hWnd))
         {
             digest.Add(static_cast<int>(msg.message));
