@@ -4,8 +4,20 @@
 #include <cmath>
 #include <cstdio>
 
+bool IsReceiverWav(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* pFile = sf_open(path.c_str(), SFM_READ, &info);
+    if (!pFile)
+        return false;
+    sf_close(pFile);
+    return info.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) && info.channels == 1 &&
+           info.samplerate == kReceiverRate;
+}
+
 bool ConvertToReceiverWav(const std::string& input, const std::string& outputPath,
-                          std::string* pError, const SRecordingOptions& options)
+                          std::string* pError, const SRecordingOptions& options,
+                          const FConversionProgress& progress)
 {
     CRecordingReader reader;
     if (!reader.Open(input, options, pError))
@@ -33,6 +45,12 @@ bool ConvertToReceiverWav(const std::string& input, const std::string& outputPat
         if (sf_write_short(pOut, pcm, nRead) != nRead)
         {
             *pError = "cannot write '" + outputPath + "': " + sf_strerror(pOut);
+            bOk = false;
+            break;
+        }
+        if (progress && !progress(reader.SourceFramesRead(), reader.SourceFrames()))
+        {
+            *pError = "conversion stopped";
             bOk = false;
             break;
         }

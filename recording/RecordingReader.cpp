@@ -73,6 +73,9 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
         }
         m_nRate = info.samplerate;
         m_nChannels = info.channels;
+        // A pipe's header may claim any length, or none (SF_COUNT_MAX).
+        if (info.seekable && info.frames > 0 && info.frames != SF_COUNT_MAX)
+            m_nSourceFrames = static_cast<uint64_t>(info.frames);
         if (info.seekable && info.frames == 0 && !m_Stream.HadEmptyDataSize())
         {
             *pError = m_Name + " holds no samples";

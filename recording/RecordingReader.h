@@ -62,6 +62,10 @@ public:
     long Read(double* pDst, long nSamples, std::string* pError);
 
     bool IsRaw() const { return m_pFile == nullptr; }
+    // Frames the recording holds as its header says, 0 when it does not say (raw input,
+    // a pipe); and the frames read from it so far.
+    uint64_t SourceFrames() const { return m_nSourceFrames; }
+    uint64_t SourceFramesRead() const { return m_nFramesRead; }
     const std::string& Name() const { return m_Name; }
     int SourceRate() const { return m_nRate; }
     int SourceChannels() const { return m_nChannels; }
@@ -86,6 +90,7 @@ private:
     soxr* m_pResampler = nullptr;
     int m_nRate = kReceiverRate;
     int m_nChannels = 1;
+    uint64_t m_nSourceFrames = 0;
     uint64_t m_nFramesRead = 0;
     std::vector<double> m_Frames;     // interleaved input frames
     std::vector<unsigned char> m_Raw; // raw input bytes, with a partial frame carried over
@@ -98,8 +103,17 @@ private:
     bool m_bDrained = false;
 };
 
+// True when path is already what the engine's WAV source plays: a WAV file of mono 16-bit
+// PCM at 8000 samples/s (as libsndfile reads its header).
+bool IsReceiverWav(const std::string& path);
+
+// Told after each block of a conversion how many of the recording's frames are read and
+// how many it holds (0 when unknown); returns false to stop the conversion.
+using FConversionProgress = std::function<bool(uint64_t nFramesRead, uint64_t nFrames)>;
+
 // Converts any recording the reader takes into a mono 16-bit PCM WAV file at 8000
-// samples/s at outputPath, block by block. False with the reason when it fails; a partly
-// written output is removed.
+// samples/s at outputPath, block by block. False with the reason when it fails or
+// progress stopped it; a partly written output is removed.
 bool ConvertToReceiverWav(const std::string& input, const std::string& outputPath,
-                          std::string* pError, const SRecordingOptions& options = {});
+                          std::string* pError, const SRecordingOptions& options = {},
+                          const FConversionProgress& progress = {});

@@ -197,11 +197,47 @@ TEST_F(RecordingReader, ConvertsAnyRecordingToTheReceiversWavFormat)
     sf_close(pFile);
     const std::vector<double> samples(pcm.begin(), pcm.end());
     EXPECT_NEAR(MeasureFrequency(samples, 1200.0, 8000.0), 1200.0, 0.1);
+    // The copy is in the engine's own format, the original is not.
+    EXPECT_TRUE(IsReceiverWav(Path("out.wav")));
+    EXPECT_FALSE(IsReceiverWav(Path("in.flac")));
+    EXPECT_FALSE(IsReceiverWav(Path("none.wav")));
 
     // What cannot be read leaves nothing behind.
     EXPECT_FALSE(ConvertToReceiverWav(Path("none.wav"), Path("out2.wav"), &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Path("out2.wav")));
+}
+
+TEST_F(RecordingReader, ConversionReportsItsProgressToTheEndAndStopsWhenTold)
+{
+    const std::vector<double> tone = Tone(1200.0, 48000.0, 2.0, 8000.0);
+    ASSERT_EQ(WriteSoundFile(Path("in.wav"), tone, 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16), "");
+
+    std::vector<std::pair<uint64_t, uint64_t>> reports;
+    auto record = [&](uint64_t nRead, uint64_t nFrames)
+    {
+        reports.emplace_back(nRead, nFrames);
+        return true;
+    };
+    std::string error;
+    ASSERT_TRUE(ConvertToReceiverWav(Path("in.wav"), Path("out.wav"), &error, {}, record)) << error;
+    ASSERT_GT(reports.size(), 10u);
+    for (size_t n = 0; n < reports.size(); ++n)
+    {
+        EXPECT_EQ(reports[n].second, tone.size());
+        if (n > 0)
+        {
+            EXPECT_GE(reports[n].first, reports[n - 1].first);
+        }
+    }
+    EXPECT_EQ(reports.back().first, tone.size());
+
+    // Told to stop at the third block: it stops there and leaves no output behind.
+    int nCalls = 0;
+    EXPECT_FALSE(ConvertToReceiverWav(Path("in.wav"), Path("stopped.wav"), &error, {},
+                                      [&](uint64_t, uint64_t) { return ++nCalls < 3; }));
+    EXPECT_EQ(nCalls, 3);
+    EXPECT_FALSE(std::filesystem::exists(Path("stopped.wav")));
 }
 
 } // namespace
