@@ -6,7 +6,6 @@
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
-#include "quadrel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -306,10 +305,9 @@ void CMainFrame::SetDocumentPath(const QString& path)
 
 void CMainFrame::RestartView()
 {
-    // The view's set-up runs again and starts the receiver on the sound card; whatever
+    // The view's set-up runs again and restarts the receiver on the sound card; whatever
     // ran (a recording too) ends first. A failed start shows on the state pane.
-    fnStopReceive();
-    m_pView->OnInitialUpdate();
+    m_pView->Restart();
 }
 
 void CMainFrame::OnFileNew()

@@ -1,41 +1,124 @@
 #include "RecordingConverter.h"
 
 #include "RecordingReader.h"
-#include "quadrel.h"
 
 #include <QFile>
+#include <QPromise>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
-CRecordingConverter::CRecordingConverter() = default;
-CRecordingConverter::~CRecordingConverter() = default;
+#include <algorithm>
 
-bool CRecordingConverter::MayConvert(int nStartResult)
+namespace
 {
-    // The engine's answers for a file that is there but not in its own format.
-    return nStartResult == RX_ERR_WAVE_NOT_RIFF || nStartResult == RX_ERR_WAVE_CHUNK ||
-           nStartResult == RX_ERR_WAVE_FORMAT || nStartResult == RX_ERR_BAD_FORMAT;
+
+// Runs on the worker: the copy, or the reason it could not be made.
+void ConvertRecording(QPromise<QString>& promise, const std::string& input,
+                      const std::string& output)
+{
+    promise.setProgressRange(0, CRecordingConverter::kProgressSteps);
+    auto progress = [&promise](uint64_t nRead, uint64_t nFrames)
+    {
+        if (nFrames > 0)
+            promise.setProgressValue(static_cast<int>(std::min<uint64_t>(nRead, nFrames) *
+                                                      CRecordingConverter::kProgressSteps /
+                                                      nFrames));
+        return !promise.isCanceled();
+    };
+    std::string error;
+    if (!ConvertToReceiverWav(input, output, &error, {}, progress))
+    {
+        promise.addResult(QString::fromLocal8Bit(error.c_str()));
+        return;
+    }
+    promise.setProgressValue(CRecordingConverter::kProgressSteps);
+    promise.addResult(QString());
 }
 
-bool CRecordingConverter::Convert(const QString& path, QString* pConverted, QString* pError)
+} // namespace
+
+CRecordingConverter::CRecordingConverter(QObject* pParent) : QObject(pParent)
 {
-    // The previous copy goes first: a long recording's copy is not kept twice.
+    m_Pool.setMaxThreadCount(1);
+    connect(&m_Watcher, &QFutureWatcher<QString>::progressValueChanged, this,
+            &CRecordingConverter::Progress);
+    connect(&m_Watcher, &QFutureWatcher<QString>::finished, this, &CRecordingConverter::OnFinished);
+}
+
+CRecordingConverter::~CRecordingConverter()
+{
+    m_Watcher.disconnect(this);
+    m_Watcher.cancel();
+    m_Pool.waitForDone();
+    DiscardPending();
+}
+
+bool CRecordingConverter::NeedsConversion(const QString& path)
+{
+    return !IsReceiverWav(QFile::encodeName(path).toStdString());
+}
+
+bool CRecordingConverter::Start(const QString& path)
+{
+    if (IsConverting())
+        return false;
+    // The previous copy goes first: a long recording's copy is not kept twice. (One that
+    // is still being played stays readable to the engine until it closes it.)
     m_pDir.reset();
-    auto pDir = std::make_unique<QTemporaryDir>();
-    if (!pDir->isValid())
+    m_bCancelled = false;
+    m_pPendingDir = std::make_unique<QTemporaryDir>();
+    if (!m_pPendingDir->isValid())
     {
-        *pError =
-            QStringLiteral("no temporary folder for its 8 kHz copy: %1").arg(pDir->errorString());
-        return false;
+        const QString reason = QStringLiteral("no temporary folder for its 8 kHz copy: %1")
+                                   .arg(m_pPendingDir->errorString());
+        m_pPendingDir.reset();
+        // Reported as a worker's failure would be: after the caller has returned.
+        QMetaObject::invokeMethod(
+            this, [this, reason] { emit Failed(reason); }, Qt::QueuedConnection);
+        return true;
     }
-    const QString converted = pDir->filePath(QStringLiteral("recording-8k.wav"));
-    std::string error;
-    if (!ConvertToReceiverWav(QFile::encodeName(path).toStdString(),
-                              QFile::encodeName(converted).toStdString(), &error))
-    {
-        *pError = QString::fromLocal8Bit(error.c_str());
-        return false;
-    }
-    m_pDir = std::move(pDir);
-    *pConverted = converted;
+    m_PendingCopy = m_pPendingDir->filePath(QStringLiteral("recording-8k.wav"));
+    emit Progress(0);
+    m_Watcher.setFuture(QtConcurrent::run(&m_Pool, &ConvertRecording,
+                                          QFile::encodeName(path).toStdString(),
+                                          QFile::encodeName(m_PendingCopy).toStdString()));
     return true;
+}
+
+void CRecordingConverter::Cancel()
+{
+    if (!IsConverting())
+        return;
+    m_bCancelled = true;
+    m_Watcher.cancel();
+}
+
+void CRecordingConverter::OnFinished()
+{
+    if (!IsConverting())
+        return;
+    const QFuture<QString> future = m_Watcher.future();
+    if (m_bCancelled || future.isCanceled() || future.resultCount() == 0)
+    {
+        DiscardPending();
+        emit Cancelled();
+        return;
+    }
+    const QString reason = future.result();
+    if (!reason.isEmpty())
+    {
+        DiscardPending();
+        emit Failed(reason);
+        return;
+    }
+    m_pDir = std::move(m_pPendingDir);
+    const QString copy = m_PendingCopy;
+    m_PendingCopy.clear();
+    emit Converted(copy);
+}
+
+void CRecordingConverter::DiscardPending()
+{
+    m_pPendingDir.reset(); // removes the folder and the copy in it
+    m_PendingCopy.clear();
 }

@@ -1,30 +1,61 @@
 // Recordings as operators have them (another rate, stereo, 24-bit or float samples, FLAC,
 // Ogg) reach the engine, whose WAV source takes only 8 kHz mono 16-bit PCM, as a
-// temporary 8 kHz copy that lives until the next conversion or the converter's end.
+// temporary 8 kHz copy that lives until the next conversion or the converter's end. The
+// conversion runs on a worker thread of its own, reporting its progress, and can be
+// cancelled.
 #pragma once
 
+#include <QFutureWatcher>
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 
 class QTemporaryDir;
 
-class CRecordingConverter
+class CRecordingConverter : public QObject
 {
+    Q_OBJECT
+
 public:
-    CRecordingConverter();
-    ~CRecordingConverter();
-    CRecordingConverter(const CRecordingConverter&) = delete;
-    CRecordingConverter& operator=(const CRecordingConverter&) = delete;
+    static constexpr int kProgressSteps = 1000;
 
-    // True for an engine start result that says the file may be a recording in another
-    // format: not RIFF WAVE, no usable format or data chunk, not PCM, a format it refuses.
-    static bool MayConvert(int nStartResult);
+    explicit CRecordingConverter(QObject* pParent = nullptr);
+    // Stops a conversion that runs and removes its copy.
+    ~CRecordingConverter() override;
 
-    // Writes path as an 8 kHz mono 16-bit WAV into a temporary folder and gives its path.
-    // False with the reason in words (the file named) when it cannot be read or written.
-    bool Convert(const QString& path, QString* pConverted, QString* pError);
+    // True when path is something other than the engine's own format (or cannot be told
+    // apart from it by its header), so that it must be converted to be played.
+    static bool NeedsConversion(const QString& path);
+
+    // Starts writing path as an 8 kHz mono 16-bit WAV into a new temporary folder; the
+    // previous copy goes first. Ends in exactly one of Converted, Failed and Cancelled.
+    // False when a conversion runs already.
+    bool Start(const QString& path);
+    // Stops the running conversion: its copy is removed and it ends in Cancelled, even
+    // when its worker has just finished.
+    void Cancel();
+    bool IsConverting() const { return m_pPendingDir != nullptr; }
+    // Where the running conversion writes (empty when none runs).
+    QString PendingCopy() const { return m_PendingCopy; }
+
+signals:
+    // nStep of kProgressSteps; it stays at 0 when the recording does not say its length.
+    void Progress(int nStep);
+    void Converted(const QString& copy);
+    // The reason in words, the file named.
+    void Failed(const QString& reason);
+    void Cancelled();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_pDir;
+    void OnFinished();
+    void DiscardPending();
+
+    QThreadPool m_Pool;                // the conversion's worker
+    QFutureWatcher<QString> m_Watcher; // the result: the reason of a failure, empty when converted
+    std::unique_ptr<QTemporaryDir> m_pDir;        // the last finished copy's folder
+    std::unique_ptr<QTemporaryDir> m_pPendingDir; // the running conversion's folder
+    QString m_PendingCopy;
+    bool m_bCancelled = false;
 };

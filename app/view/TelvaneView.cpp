@@ -7,18 +7,18 @@
 #include "TextPanel.h"
 #include "quadrel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QThread>
 
 #include <cstdio>
 
@@ -27,7 +27,7 @@ namespace
 
 constexpr int kSignalTab = CTelvaneDoc::kTabSignal;
 constexpr int kDefaultSoundDevice = -1;
-constexpr int kStopSettleMs = 300; // lets the last update be handled before the stop
+constexpr int kProgressShowMs = 250; // a conversion shorter than this shows no dialog
 
 const char* const kTabCaptions[] = {"Status",      "Navigation", "IF Matrix", "Power",
                                     "Temperature", "Mailbox",    "Raw Data",  "Signal"};
@@ -87,10 +87,39 @@ CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent)
 {
     CreateForm();
     setMouseTracking(true);
+    connect(&m_EngineCalls, &CEngineCalls::BusyChanged, this, &CTelvaneView::UpdateButtons);
+    connect(&m_Converter, &CRecordingConverter::Progress, this,
+            [this](int nStep)
+            {
+                if (m_pConversionProgress)
+                    m_pConversionProgress->setValue(nStep);
+            });
+    connect(&m_Converter, &CRecordingConverter::Converted, this,
+            [this](const QString& copy) { OnConverted(m_ConvertedPath, copy); });
+    connect(&m_Converter, &CRecordingConverter::Failed, this,
+            [this](const QString& reason)
+            {
+                const QString path = m_ConvertedPath;
+                EndConversion();
+                emit StatusMessage(QStringLiteral("Cannot play %1: %2").arg(path, reason));
+                emit RecordingStarted(false);
+            });
+    connect(&m_Converter, &CRecordingConverter::Cancelled, this,
+            [this]
+            {
+                const QString path = m_ConvertedPath;
+                EndConversion();
+                emit StatusMessage(QStringLiteral("Conversion of %1 cancelled").arg(path));
+                emit RecordingStarted(false);
+            });
 }
 
 CTelvaneView::~CTelvaneView()
 {
+    m_Converter.disconnect(this);
+    m_Converter.Cancel();
+    // No start or stop may run beside the last stop.
+    m_EngineCalls.WaitForIdle();
     fnStopReceive();
     delete m_pPlot;
     m_pPlot = nullptr;
@@ -158,6 +187,26 @@ void CTelvaneView::CreateForm()
 
 int CTelvaneView::OnInitialUpdate()
 {
+    SetUp();
+    const HWND hWnd = Handle();
+    return m_EngineCalls.RunHere([hWnd] { return fnStartSoundReceive(hWnd, kDefaultSoundDevice); });
+}
+
+void CTelvaneView::Restart()
+{
+    SetUp();
+    const HWND hWnd = Handle();
+    // Whatever ran (a recording too) ends first.
+    m_EngineCalls.Queue(
+        [hWnd]
+        {
+            fnStopReceive();
+            return fnStartSoundReceive(hWnd, kDefaultSoundDevice);
+        });
+}
+
+void CTelvaneView::SetUp()
+{
     if (!m_pPlot)
         m_pPlot = new CSignalPlot;
     m_pPlot->SetFrameSize(m_pDisplayFrame->width(), m_pDisplayFrame->height());
@@ -184,7 +233,6 @@ int CTelvaneView::OnInitialUpdate()
     m_pLogToFile->setChecked(m_pDoc->m_bLogToFile != 0);
 
     m_bPlayingRecording = false;
-    return fnStartSoundReceive(Handle(), kDefaultSoundDevice);
 }
 
 bool CTelvaneView::StartFailed(int nStartResult)
@@ -193,57 +241,119 @@ bool CTelvaneView::StartFailed(int nStartResult)
     return nStartResult < RXS_LOOKING_FOR_SIGNAL || nStartResult > RXS_CPU_TOO_SLOW;
 }
 
-bool CTelvaneView::PlayRecording(const QString& path)
+void CTelvaneView::PlayRecording(const QString& path)
 {
-    fnStopReceive();
-    m_bPlayingRecording = false;
-    m_bPlotFrozen = false;
-    int nResult = fnStartWaveReceive(Handle(), QFile::encodeName(path).constData());
-    if (CRecordingConverter::MayConvert(nResult))
-    {
-        // Not the engine's own format: play an 8 kHz copy of it.
-        emit StatusMessage(QStringLiteral("Converting %1 to 8000 samples/s...").arg(path));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QString converted, error;
-        const bool bConverted = m_Converter.Convert(path, &converted, &error);
-        QApplication::restoreOverrideCursor();
-        if (!bConverted)
-        {
-            emit StatusMessage(QStringLiteral("Cannot play %1: %2").arg(path, error));
-            return false;
-        }
-        nResult = fnStartWaveReceive(Handle(), QFile::encodeName(converted).constData());
-    }
-    if (nResult != RXS_END_OF_DATA && StartFailed(nResult))
+    if (m_Converter.IsConverting())
     {
         emit StatusMessage(
-            QStringLiteral("Cannot play %1: %2").arg(path, RecordingErrorText(nResult)));
-        return false;
+            QStringLiteral("Cannot play %1: %2 is being converted").arg(path, m_ConvertedPath));
+        emit RecordingStarted(false);
+        return;
     }
+    if (!CRecordingConverter::NeedsConversion(path))
+    {
+        StartPlaying(path, path);
+        return;
+    }
+    // Not the engine's own format: an 8 kHz copy of it is played. The receiver goes on
+    // as it is until the copy is there.
+    m_ConvertedPath = path;
+    emit StatusMessage(QStringLiteral("Converting %1 to 8000 samples/s...").arg(path));
+    m_pConversionProgress = new QProgressDialog(
+        QStringLiteral("Converting %1 to 8000 samples/s...").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Cancel"), 0, CRecordingConverter::kProgressSteps, this);
+    m_pConversionProgress->setWindowTitle(QStringLiteral("Play Recording"));
+    // Not modal: a modal progress dialog runs a nested event loop at each step.
+    m_pConversionProgress->setWindowModality(Qt::NonModal);
+    m_pConversionProgress->setAutoClose(false);
+    m_pConversionProgress->setAutoReset(false);
+    m_pConversionProgress->setMinimumDuration(kProgressShowMs);
+    connect(m_pConversionProgress, &QProgressDialog::canceled, &m_Converter,
+            &CRecordingConverter::Cancel);
+    m_Converter.Start(path);
+    UpdateButtons();
+}
+
+void CTelvaneView::OnConverted(const QString& path, const QString& copy)
+{
+    EndConversion();
+    StartPlaying(path, copy);
+}
+
+void CTelvaneView::EndConversion()
+{
+    if (m_pConversionProgress)
+    {
+        m_pConversionProgress->disconnect(&m_Converter);
+        m_pConversionProgress->hide();
+        m_pConversionProgress->deleteLater();
+        m_pConversionProgress = nullptr;
+    }
+    m_ConvertedPath.clear();
+    UpdateButtons();
+}
+
+void CTelvaneView::StartPlaying(const QString& path, const QString& file)
+{
     m_bPlayingRecording = true;
-    emit StatusMessage(QStringLiteral("Playing %1").arg(path));
-    return true;
+    m_bPlotFrozen = false;
+    const HWND hWnd = Handle();
+    const QByteArray name = QFile::encodeName(file);
+    m_EngineCalls.Queue(
+        [hWnd, name]
+        {
+            fnStopReceive();
+            return fnStartWaveReceive(hWnd, name.constData());
+        },
+        [this, path](int nResult)
+        {
+            if (nResult != RXS_END_OF_DATA && StartFailed(nResult))
+            {
+                m_bPlayingRecording = false;
+                emit StatusMessage(
+                    QStringLiteral("Cannot play %1: %2").arg(path, RecordingErrorText(nResult)));
+                emit RecordingStarted(false);
+                return;
+            }
+            emit StatusMessage(QStringLiteral("Playing %1").arg(path));
+            emit RecordingStarted(true);
+        });
 }
 
 void CTelvaneView::OnStart()
 {
     m_bPlotFrozen = false;
+    const HWND hWnd = Handle();
     // A start while a run goes on only redirects it: a recording must end before the
     // sound card can take over.
-    if (m_bPlayingRecording)
-    {
-        fnStopReceive();
-        m_bPlayingRecording = false;
-    }
-    fnStartSoundReceive(Handle(), kDefaultSoundDevice);
+    const bool bStopFirst = m_bPlayingRecording;
+    m_bPlayingRecording = false;
+    m_EngineCalls.Queue(
+        [hWnd, bStopFirst]
+        {
+            if (bStopFirst)
+                fnStopReceive();
+            return fnStartSoundReceive(hWnd, kDefaultSoundDevice);
+        });
 }
 
 void CTelvaneView::OnStop()
 {
     m_bPlotFrozen = true;
-    QThread::msleep(kStopSettleMs);
-    fnStopReceive();
     m_bPlayingRecording = false;
+    m_EngineCalls.Queue(
+        []
+        {
+            fnStopReceive();
+            return 0;
+        });
+}
+
+void CTelvaneView::UpdateButtons()
+{
+    const bool bIdle = !m_EngineCalls.IsBusy() && !m_Converter.IsConverting();
+    m_pStart->setEnabled(bIdle);
+    m_pStop->setEnabled(bIdle);
 }
 
 void CTelvaneView::OnClearData()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "BeaconFormat.h"
+#include "EngineCalls.h"
 #include "EngineMessages.h"
 #include "RecordingConverter.h"
 
@@ -17,6 +18,7 @@ class CTextPanel;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class QTabBar;
 
@@ -27,23 +29,36 @@ class CTelvaneView : public QWidget
 public:
     // The document outlives the view.
     CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent = nullptr);
-    // Stops the engine, then lets go of the plot and the panel.
+    // Stops a conversion, waits for the engine calls under way, stops the engine, then
+    // lets go of the plot and the panel.
     ~CTelvaneView() override;
 
     // Creates the plot, inserts the tabs and shows Signal, sets the check boxes from the
-    // document and starts the engine on the default sound device. Returns the engine's
-    // answer; StartFailed tells whether it means the receiver did not start.
+    // document and starts the engine on the default sound device, waiting for its answer
+    // (before the window shows). Returns the engine's answer; StartFailed tells whether
+    // it means the receiver did not start.
     int OnInitialUpdate();
     static bool StartFailed(int nStartResult);
+    // The same set-up for a new or opened document, with the engine restarted on the
+    // sound card without waiting for it.
+    void Restart();
 
-    // Stops whatever runs and plays a recording through the engine at the pace of its
-    // audio; one in another format than 8 kHz mono 16-bit WAV is played from an 8 kHz
-    // copy. False, with the reason on StatusMessage, when it cannot be played.
-    bool PlayRecording(const QString& path);
+    // Plays a recording through the engine at the pace of its audio, in place of
+    // whatever runs; one in another format than 8 kHz mono 16-bit WAV is first converted
+    // to an 8 kHz copy on a worker, with a progress dialog whose Cancel leaves the
+    // receiver as it was. Returns at once; RecordingStarted tells how it ended, and
+    // StatusMessage why a recording cannot be played.
+    void PlayRecording(const QString& path);
 
+    // Start and Stop return at once; the engine's answer comes later. The buttons stay
+    // disabled while engine calls are under way or a recording is converted.
     void OnStart();
     void OnStop();
     void OnClearData();
+
+    CEngineCalls& EngineCalls() { return m_EngineCalls; }
+    CRecordingConverter& Converter() { return m_Converter; }
+    QProgressDialog* ConversionProgress() const { return m_pConversionProgress; }
 
     HWND Handle() const { return m_Messages.Handle(); }
     bool IsPlotFrozen() const { return m_bPlotFrozen; }
@@ -59,6 +74,9 @@ signals:
     void StateTextChanged(const QString& text);
     // Something the operator must learn about, for the status bar's message pane.
     void StatusMessage(const QString& text);
+    // A PlayRecording has ended: the recording plays, or it cannot be played or its
+    // conversion was cancelled.
+    void RecordingStarted(bool bPlaying);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -69,6 +87,7 @@ protected:
 
 private:
     void CreateForm();
+    void SetUp();
     void LayoutPlot();
     void OnEngineMessage(unsigned int nMessage, WPARAM wParam);
     void OnRxUpdate();
@@ -80,6 +99,10 @@ private:
     void HideTextPanel();
     void RefillTextPanel();
     void SetStateText(const char* pszText);
+    void StartPlaying(const QString& path, const QString& file);
+    void OnConverted(const QString& path, const QString& copy);
+    void EndConversion();
+    void UpdateButtons();
 
     CTelvaneDoc* m_pDoc;
     QCheckBox* m_pLogToFile = nullptr;     // 1019
@@ -100,7 +123,10 @@ private:
     CSignalPlot* m_pPlot = nullptr;
     int m_nRxFrequency = BeaconFormat::kRestingFrequencyHz;
     int m_nLastTab = 7;
-    bool m_bPlayingRecording = false;
+    bool m_bPlayingRecording = false; // since its start was asked for
+    QString m_ConvertedPath;          // the recording being converted
+    QProgressDialog* m_pConversionProgress = nullptr;
     CRecordingConverter m_Converter;
+    CEngineCalls m_EngineCalls;
     CEngineMessages m_Messages;
 };

@@ -17,16 +17,22 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -103,11 +109,24 @@ private slots:
     void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
     void ClearDataEmptiesTheShownPanel();
     void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
+    void CancelledConversionLeavesTheReceiverAsItWasAndNoCopy();
+    void EventLoopAndEngineMessagesGoOnWhileAStopWaits();
+    void ClosingWhileAStopRunsEndsCleanly();
     void cleanupTestCase();
 
 private:
     // Posts as the engine does and lets the event loop deliver it.
     void Deliver(unsigned int nMessage, WPARAM wParam = 0);
+    // Stop, and wait until the engine has stopped: its own reports stay out of the way.
+    void StopAndWait();
+    // Plays a recording and waits for the answer.
+    bool Play(const QString& path);
+    std::string WriteIdleRecording(const char* pszName);
+    bool ButtonsEnabled() const
+    {
+        return Control<QPushButton>("start")->isEnabled() &&
+               Control<QPushButton>("stop")->isEnabled();
+    }
     QString PanelText() const { return View()->TextPanel()->toPlainText(); }
     CTelvaneView* View() const { return m_pFrame->View(); }
     template <typename T> T* Control(const char* pszName) const
@@ -163,6 +182,33 @@ void CTelvaneViewTest::Deliver(unsigned int nMessage, WPARAM wParam)
     QCoreApplication::processEvents();
 }
 
+void CTelvaneViewTest::StopAndWait()
+{
+    View()->OnStop();
+    QTRY_VERIFY_WITH_TIMEOUT(!View()->EngineCalls().IsBusy(), 10000);
+}
+
+bool CTelvaneViewTest::Play(const QString& path)
+{
+    QSignalSpy started(View(), &CTelvaneView::RecordingStarted);
+    View()->PlayRecording(path);
+    if (started.isEmpty() && !started.wait(30000))
+        return false;
+    return started.count() == 1 && started.at(0).at(0).toBool();
+}
+
+// 20 s of the beacon's idle pattern: the receiver finds the signal and searches for sync.
+std::string CTelvaneViewTest::WriteIdleRecording(const char* pszName)
+{
+    SBeaconOptions options;
+    options.nIdleBefore = 1000;
+    const std::string path = QDir::current().filePath(QString::fromLatin1(pszName)).toStdString();
+    std::string error;
+    if (!WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error))
+        qWarning("%s", error.c_str());
+    return path;
+}
+
 void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
 {
     QTabBar* pTabs = View()->Tabs();
@@ -205,6 +251,7 @@ void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
 
     View()->OnStop();
     QVERIFY(View()->IsPlotFrozen());
+    QTRY_VERIFY_WITH_TIMEOUT(!View()->EngineCalls().IsBusy(), 10000);
     nPictures = pPlot->ComposedPictures();
     Deliver(WM_RX_UPDATE);
     QCOMPARE(pPlot->ComposedPictures(), nPictures);
@@ -285,7 +332,7 @@ void CTelvaneViewTest::StatusTexts()
 {
     QFETCH(int, status);
     QFETCH(QString, text);
-    View()->OnStop(); // the engine's own reports stay out of the way
+    StopAndWait();
     Deliver(WM_RX_STATUS, static_cast<WPARAM>(static_cast<LPARAM>(status)));
     QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), text);
     QCOMPARE(m_pFrame->StatePane()->text(), text);
@@ -301,7 +348,7 @@ void CTelvaneViewTest::ClickOutsideThePlotDoesNotRetune()
     QCOMPARE(rect.Width(), 468);
     QCOMPARE(rect.Height(), 312);
     QLabel* pPointer = Control<QLabel>("pointerFrequency");
-    View()->OnStop(); // a running carrier search would retune on its own
+    StopAndWait(); // a running carrier search would retune on its own
 
     QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left + 234, rect.top + 100));
     QCOMPARE(fnGetRXFrequency(), 1898);
@@ -326,7 +373,7 @@ void CTelvaneViewTest::ClickOutsideThePlotDoesNotRetune()
 
 void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
 {
-    View()->OnStop();
+    StopAndWait();
     CSignalPlot* pPlot = View()->Plot();
     pPlot->SetCursorFrequency(1600);
     QCOMPARE(pPlot->CursorX(), 197);
@@ -379,15 +426,8 @@ void CTelvaneViewTest::PlayRecordingIsOnTheFileMenuAtCtrlP()
 
 void CTelvaneViewTest::StartDuringARecordingGoesBackToTheSoundCard()
 {
-    // 20 s of the beacon's idle pattern: the recording finds the signal, the silent
-    // sound card does not.
-    SBeaconOptions options;
-    options.nIdleBefore = 1000;
-    const std::string path = QDir::current().filePath(QStringLiteral("idle.wav")).toStdString();
-    std::string error;
-    QVERIFY2(WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error), error.c_str());
-
-    QVERIFY(View()->PlayRecording(QString::fromStdString(path)));
+    // The recording finds the signal, the silent sound card does not.
+    QVERIFY(Play(QString::fromStdString(WriteIdleRecording("idle.wav"))));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
                               QStringLiteral(" Searching for Sync "), 5000);
     View()->OnStart();
@@ -414,7 +454,7 @@ void CTelvaneViewTest::RecordingInAnotherFormatIsPlayedFromAnEightKilohertzCopy(
         WriteSoundFile(path, frames, 48000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     QVERIFY2(error.empty(), error.c_str());
 
-    QVERIFY(View()->PlayRecording(QString::fromStdString(path)));
+    QVERIFY(Play(QString::fromStdString(path)));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
                               QStringLiteral(" Searching for Sync "), 5000);
     QVERIFY2(m_pFrame->statusBar()->currentMessage().startsWith(QStringLiteral("Playing")),
@@ -429,7 +469,7 @@ void CTelvaneViewTest::RecordingThatCannotBeReadIsRefusedInWords()
     file.write("these are notes, not a recording\n");
     file.close();
 
-    QVERIFY(!View()->PlayRecording(path));
+    QVERIFY(!Play(path));
     const QString message = m_pFrame->statusBar()->currentMessage();
     QVERIFY2(message.startsWith(QStringLiteral("Cannot play ")) && message.contains(path),
              qPrintable(message));
@@ -448,7 +488,7 @@ void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()
     std::strftime(szName, sizeof szName, "BadCRC%y%m%d.raw", &utc);
     QVERIFY(QDir().mkpath(QString::fromLatin1(szName)));
 
-    View()->OnStop();
+    StopAndWait();
     Control<QCheckBox>("useCrc")->click();
     Control<QCheckBox>("logToFile")->click();
     QCOMPARE(m_pDoc->m_bLogToFile, 1);
@@ -504,7 +544,7 @@ void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabI
     std::string error;
     QVERIFY2(WriteWavFile(path, samples, 8000, &error), error.c_str());
 
-    QVERIFY(View()->PlayRecording(QString::fromStdString(path)));
+    QVERIFY(Play(QString::fromStdString(path)));
     // The Raw Data tab freezes the plot while the recording is still silent.
     View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
     QVERIFY(View()->IsPlotFrozen());
@@ -522,5 +562,97 @@ void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabI
                               QStringLiteral(" End of Recording "), 10000);
 }
 
-QTEST_MAIN(CTelvaneViewTest)
+void CTelvaneViewTest::CancelledConversionLeavesTheReceiverAsItWasAndNoCopy()
+{
+    QVERIFY(Play(QString::fromStdString(WriteIdleRecording("idle.wav"))));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" Searching for Sync "), 5000);
+    QFile::remove(QStringLiteral("CorData.prn")); // every stop writes it
+
+    // A FLAC recording, which must be converted, cancelled from its progress dialog.
+    const std::vector<double> frames(48000 * 60, 0.0);
+    const std::string flac = QDir::current().filePath(QStringLiteral("long.flac")).toStdString();
+    const std::string error =
+        WriteSoundFile(flac, frames, 48000, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    QVERIFY2(error.empty(), error.c_str());
+    QSignalSpy started(View(), &CTelvaneView::RecordingStarted);
+    View()->PlayRecording(QString::fromStdString(flac));
+    QVERIFY(View()->Converter().IsConverting());
+    QVERIFY(!ButtonsEnabled());
+    const QString copy = View()->Converter().PendingCopy();
+    QVERIFY(!copy.isEmpty());
+    QProgressDialog* pProgress = View()->ConversionProgress();
+    QVERIFY(pProgress != nullptr);
+    QPushButton* pCancel = pProgress->findChild<QPushButton*>();
+    QVERIFY(pCancel != nullptr);
+    pCancel->click();
+
+    QVERIFY(started.wait(20000));
+    QCOMPARE(started.at(0).at(0).toBool(), false);
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(!QDir(QFileInfo(copy).path()).exists());
+    QVERIFY(ButtonsEnabled());
+    QVERIFY2(m_pFrame->statusBar()->currentMessage().contains(QStringLiteral("cancelled")),
+             qPrintable(m_pFrame->statusBar()->currentMessage()));
+    // The first recording plays on: nothing was stopped, and it still reports.
+    QVERIFY(!QFile::exists(QStringLiteral("CorData.prn")));
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), QStringLiteral(" Searching for Sync "));
+    const int nPictures = View()->Plot()->ComposedPictures();
+    QTRY_VERIFY_WITH_TIMEOUT(View()->Plot()->ComposedPictures() > nPictures + 2, 10000);
+}
+
+void CTelvaneViewTest::EventLoopAndEngineMessagesGoOnWhileAStopWaits()
+{
+    // An engine call that waits until the test lets it go, queued before the stop: the
+    // stop waits behind it as a slow stop would.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    View()->EngineCalls().Queue(
+        [released]
+        {
+            released.wait();
+            return 0;
+        });
+    QFile::remove(QStringLiteral("CorData.prn"));
+    View()->OnStop();
+    QVERIFY(!ButtonsEnabled());
+
+    int nTicks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++nTicks; });
+    ticker.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(nTicks >= 10, 10000);
+    // The engine's messages are handled as they come.
+    QVERIFY(PostMessageA(View()->Handle(), WM_RX_STATUS, RXS_CPU_TOO_SLOW, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" CPU too slow "), 5000);
+    QVERIFY(View()->EngineCalls().IsBusy());
+    QVERIFY(!QFile::exists(QStringLiteral("CorData.prn")));
+
+    release.set_value();
+    QTRY_VERIFY_WITH_TIMEOUT(!View()->EngineCalls().IsBusy(), 10000);
+    QVERIFY(ButtonsEnabled());
+    QVERIFY(QFile::exists(QStringLiteral("CorData.prn"))); // the stop has run
+}
+
+void CTelvaneViewTest::ClosingWhileAStopRunsEndsCleanly()
+{
+    QVERIFY(Play(QString::fromStdString(WriteIdleRecording("idle.wav"))));
+    QFile::remove(QStringLiteral("CorData.prn"));
+    View()->OnStop();
+    QVERIFY(View()->EngineCalls().IsBusy());
+    // The window goes while the stop is under way: it waits for the stop, then ends.
+    m_pFrame->close();
+    m_pFrame.reset();
+    QVERIFY(QFile::exists(QStringLiteral("CorData.prn")));
+    // What the stop reported is not delivered to the view that has gone.
+    QTest::qWait(100);
+}
+
+int RunTelvaneViewTest(int argc, char** argv)
+{
+    CTelvaneViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "TelvaneViewTest.moc"

@@ -1,0 +1,14 @@
+// The view's test programs share one application object: Qt allows one per process.
+#include <QApplication>
+
+int RunTelvaneViewTest(int argc, char** argv);
+int RunRecordingConverterTest(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    int nFailed = 0;
+    nFailed += RunRecordingConverterTest(argc, argv);
+    nFailed += RunTelvaneViewTest(argc, argv);
+    return nFailed;
+}
