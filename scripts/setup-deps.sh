@@ -2,8 +2,10 @@
 # Installs the Debian packages the build and the tests need, if any are missing.
 set -euo pipefail
 
-# time and procps: the benchmark scripts measure with /usr/bin/time and ps.
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
+# time and procps: the benchmark scripts measure with /usr/bin/time and ps. gcc and
+# python3: the tests build a C host of the installed engine and run the README's Python
+# example. QtConcurrent comes with qt6-base-dev.
+packages=(cmake g++ gcc python3 make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
           libcli11-dev libsndfile1-dev libsoxr-dev time procps qt6-base-dev xvfb xauth imagemagick
           xdotool locales dpkg-dev file)
 
