@@ -37,9 +37,9 @@ static int ReadBlock(const char* pszPath, unsigned char* pData)
     FILE* pFile = fopen(pszPath, "rb");
     if (!pFile)
         return 0;
-    const size_t nRead = fread(pData, 1, 512, pFile);
+    const size_t nRead = fread(pData, 1, RX_BLOCK_DATA_BYTES, pFile);
     fclose(pFile);
-    return nRead == 512;
+    return nRead == RX_BLOCK_DATA_BYTES;
 }
 
 int main(int argc, char** argv)
@@ -49,10 +49,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s RECORDING.wav BLOCK.raw\n", argv[0]);
         return 1;
     }
-    unsigned char sent[512];
+    unsigned char sent[RX_BLOCK_DATA_BYTES];
     if (!ReadBlock(argv[2], sent))
     {
-        fprintf(stderr, "cannot read 512 bytes from %s\n", argv[2]);
+        fprintf(stderr, "cannot read %d bytes from %s\n", RX_BLOCK_DATA_BYTES, argv[2]);
         return 1;
     }
 
@@ -129,10 +129,10 @@ int main(int argc, char** argv)
         bOk = 0;
     }
     const unsigned nCrc = Crc16(sent, sizeof sent);
-    if (nBlocks >= 1 && (block[512] != (nCrc >> 8) || block[513] != (nCrc & 0xFF)))
+    const unsigned char* pCrc = block + RX_BLOCK_DATA_BYTES;
+    if (nBlocks >= 1 && (pCrc[0] != (nCrc >> 8) || pCrc[1] != (nCrc & 0xFF)))
     {
-        fprintf(stderr, "the block's CRC bytes %02X %02X are not %04X\n", block[512], block[513],
-                nCrc);
+        fprintf(stderr, "the block's CRC bytes %02X %02X are not %04X\n", pCrc[0], pCrc[1], nCrc);
         bOk = 0;
     }
     if (nPosts != nMessages)
