@@ -210,7 +210,7 @@ TEST_F(RecordingReader, ConvertsAnyRecordingToTheReceiversWavFormat)
 
 TEST_F(RecordingReader, ConversionReportsItsProgressToTheEndAndStopsWhenTold)
 {
-    const std::vector<double> tone = Tone(1200.0, 48000.0, 2.0, 8000.0);
+    const std::vector<double> tone = Tone(1200.0, 48000.0, 20.0, 8000.0); // 40 blocks out
     ASSERT_EQ(WriteSoundFile(Path("in.wav"), tone, 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16), "");
 
     std::vector<std::pair<uint64_t, uint64_t>> reports;
