@@ -10,11 +10,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -43,6 +46,7 @@ CMainFrame::CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent) : QMainWindow(pParen
     setWindowIcon(QIcon(QStringLiteral(":/telvane/telvane.png")));
     m_pView = new CTelvaneView(pDoc, this);
     setCentralWidget(m_pView);
+    setAcceptDrops(true);
     CreateToolBar();
     CreateStatusBar();
     CreateMenus();
@@ -295,6 +299,37 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     m_StatusTimer.stop();
     WriteSettings();
     QMainWindow::closeEvent(pEvent);
+}
+
+namespace
+{
+
+// The first local file of a drag, empty when it carries none.
+QString DroppedFile(const QMimeData* pData)
+{
+    if (!pData || !pData->hasUrls())
+        return {};
+    for (const QUrl& url : pData->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (!DroppedFile(pEvent->mimeData()).isEmpty())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    const QString path = DroppedFile(pEvent->mimeData());
+    if (path.isEmpty())
+        return;
+    pEvent->acceptProposedAction();
+    m_pView->PlayRecording(path);
 }
 
 void CMainFrame::SetDocumentPath(const QString& path)

@@ -76,6 +76,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    // A recording dropped on the window is played.
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     void CreateMenus();

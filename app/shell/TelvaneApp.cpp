@@ -8,10 +8,7 @@
 #include "quadrel.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSessionManager>
-
-#include <cstdio>
 
 CTelvaneApp::CTelvaneApp() = default;
 
@@ -41,27 +38,18 @@ bool CTelvaneApp::InitInstance()
     m_pDoc = std::make_unique<CTelvaneDoc>();
     m_pFrame = std::make_unique<CMainFrame>(m_pDoc.get());
     m_pFrame->ApplyTopMost();
-    // A file named on the command line becomes the document's file, as Ctrl+O makes it.
-    const QStringList arguments = QCoreApplication::arguments();
+    // A recording named on the command line is played in place of the sound card;
+    // otherwise the receiver starts on the sound card, and a window opens even when it
+    // cannot (it says why, and Play Recording and Start stay at hand).
+    const QStringList arguments =
+        m_Arguments.isEmpty() ? QCoreApplication::arguments() : m_Arguments;
     if (arguments.size() > 1)
-        m_pFrame->SetDocumentPath(arguments.at(1));
-
-    const int nStart = m_pFrame->View()->OnInitialUpdate();
-    if (CTelvaneView::StartFailed(nStart))
     {
-        char szText[48] = {};
-        fnGetErrorString(szText);
-        const QString reason = szText[0] ? QString::fromLatin1(szText)
-                                         : QStringLiteral("engine status %1").arg(nStart);
-        std::fprintf(stderr, "telvane: the receiver cannot start on the sound card: %s\n",
-                     reason.toLocal8Bit().constData());
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Telvane"),
-            QStringLiteral("The receiver cannot start on the sound card:\n%1").arg(reason));
-        m_pFrame.reset();
-        m_nExitCode = kExitStartFailed;
-        return false;
+        m_pFrame->View()->SetUp();
+        m_pFrame->View()->PlayRecording(arguments.at(1));
     }
+    else
+        m_pFrame->View()->OnSoundCardStarted(m_pFrame->View()->OnInitialUpdate());
     m_pFrame->ShowAtSavedPlacement();
     // Only now can a later instance find a window to bring forward.
     QObject::connect(m_pInstance.get(), &CSingleInstance::ShowRequested, m_pFrame.get(),

@@ -4,6 +4,8 @@
 // belongs to the caller, so that tests can run the application in their own process.
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
 class CMainFrame;
@@ -13,9 +15,6 @@ class CTelvaneDoc;
 class CTelvaneApp
 {
 public:
-    // Exit code when the receiver cannot start on the sound card.
-    static constexpr int kExitStartFailed = 1;
-
     CTelvaneApp();
     ~CTelvaneApp();
     CTelvaneApp(const CTelvaneApp&) = delete;
@@ -24,10 +23,10 @@ public:
     // The name of the single-instance lock and socket.
     static constexpr const char* kInstanceName = "telvane";
 
-    // Document, frame and view; the engine on the default sound device; the window shown.
-    // False, with ExitCode set, when another instance runs (it is brought forward instead;
-    // exit code 0) or when the engine cannot start (the operator is told why; exit code
-    // kExitStartFailed).
+    // Document, frame and view; the engine on the default sound device, or playing the
+    // recording named as the first argument; the window shown, also when the sound card
+    // cannot start (the window tells why). False, exit code 0, when another instance runs
+    // (it is brought forward instead).
     bool InitInstance();
     int ExitCode() const { return m_nExitCode; }
 
@@ -39,11 +38,15 @@ public:
     // window's placement.
     int Run();
 
+    // The command line InitInstance reads in place of the process's own (tests).
+    void SetArguments(const QStringList& arguments) { m_Arguments = arguments; }
+
     CMainFrame* MainFrame() const { return m_pFrame.get(); }
     CTelvaneDoc* Document() const { return m_pDoc.get(); }
 
 private:
     int m_nExitCode = 0;
+    QStringList m_Arguments;
     std::unique_ptr<CSingleInstance> m_pInstance;
     std::unique_ptr<CTelvaneDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;

@@ -1,5 +1,6 @@
 #include "TelvaneView.h"
 
+#include "CaptureDiagnosis.h"
 #include "DialogUnits.h"
 #include "RecordingConverter.h"
 #include "SignalPlot.h"
@@ -202,7 +203,23 @@ void CTelvaneView::Restart()
         {
             fnStopReceive();
             return fnStartSoundReceive(hWnd, kDefaultSoundDevice);
-        });
+        },
+        [this](int nResult) { OnSoundCardStarted(nResult); });
+}
+
+void CTelvaneView::OnSoundCardStarted(int nResult)
+{
+    if (!StartFailed(nResult))
+        return;
+    // The window stays usable without a radio: a recording can still be played and Start
+    // tries the sound card again.
+    char szText[48] = {};
+    fnGetErrorString(szText);
+    const QString engineText =
+        szText[0] ? QString::fromLatin1(szText) : QStringLiteral("engine status %1").arg(nResult);
+    SetStateText(kNoSoundCardState);
+    emit StatusMessage(QStringLiteral("The sound card cannot start: %1")
+                           .arg(DescribeCaptureFailure(kDefaultSoundDevice, engineText)));
 }
 
 void CTelvaneView::SetUp()
@@ -334,7 +351,8 @@ void CTelvaneView::OnStart()
             if (bStopFirst)
                 fnStopReceive();
             return fnStartSoundReceive(hWnd, kDefaultSoundDevice);
-        });
+        },
+        [this](int nResult) { OnSoundCardStarted(nResult); });
 }
 
 void CTelvaneView::OnStop()

@@ -38,6 +38,12 @@ public:
     // (before the window shows). Returns the engine's answer; StartFailed tells whether
     // it means the receiver did not start.
     int OnInitialUpdate();
+    // OnInitialUpdate's set-up without the engine's start (a recording is played instead).
+    void SetUp();
+    // Tells the operator why the sound card did not start (the state pane and a message
+    // with ALSA's device name and reason); nothing when nResult is a running state.
+    void OnSoundCardStarted(int nResult);
+    static constexpr const char* kNoSoundCardState = " No Sound Card ";
     static bool StartFailed(int nStartResult);
     // The same set-up for a new or opened document, with the engine restarted on the
     // sound card without waiting for it.
@@ -87,7 +93,6 @@ protected:
 
 private:
     void CreateForm();
-    void SetUp();
     void LayoutPlot();
     void OnEngineMessage(unsigned int nMessage, WPARAM wParam);
     void OnRxUpdate();

@@ -1,18 +1,22 @@
 // The application from start to exit, in the test's own process on the offscreen
-// platform: a start on ALSA's default device that ends cleanly, and one that cannot start.
+// platform: a start on ALSA's default device that ends cleanly, and one without a sound
+// card that opens the window anyway and plays the recording named on the command line.
 #include "TelvaneApp.h"
 #include "AlsaFifoDevice.h"
+#include "BeaconSignal.h"
 #include "MainFrame.h"
-#include "MessageBoxAnswerer.h"
 #include "PrivateUserDirs.h"
+#include "TelvaneDoc.h"
+#include "TelvaneView.h"
 #include "WindowPlacement.h"
 #include "quadrel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -29,7 +33,8 @@ private slots:
     void initTestCase();
     void QuitStopsTheEngineWhichWritesItsTable_data();
     void QuitStopsTheEngineWhichWritesItsTable();
-    void StartFailureShowsTheEngineTextAndExitsNonZero();
+    void WithoutASoundCardTheWindowOpensSaysWhyAndPlaysTheNamedRecording_data();
+    void WithoutASoundCardTheWindowOpensSaysWhyAndPlaysTheNamedRecording();
 
 private:
     QTemporaryDir m_Scratch; // the engine writes "CorData.prn" here
@@ -83,29 +88,93 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
     QVERIFY2(CWindowPlacement::Parse(windowPos.toStdString()).has_value(), qPrintable(windowPos));
 }
 
-void CTelvaneAppTest::StartFailureShowsTheEngineTextAndExitsNonZero()
+void CTelvaneAppTest::WithoutASoundCardTheWindowOpensSaysWhyAndPlaysTheNamedRecording_data()
 {
+    QTest::addColumn<bool>("bNamedRecording");
+    QTest::newRow("no arguments") << false;
+    QTest::newRow("telvane recording.wav") << true;
+}
+
+void CTelvaneAppTest::WithoutASoundCardTheWindowOpensSaysWhyAndPlaysTheNamedRecording()
+{
+    QFETCH(bool, bNamedRecording);
     // A default capture device that names a card the machine does not have.
     const QString config = m_Scratch.filePath(QStringLiteral("nocard.conf"));
     std::ofstream(config.toStdString()) << "pcm.!default { type hw card 31 }\n";
     ::setenv("ALSA_CONFIG_PATH", config.toLocal8Bit().constData(), 1);
 
-    int nExit = 0;
-    QString boxText;
-    CTelvaneApp app;
-    {
-        CMessageBoxAnswerer answerer;
-        nExit = app.Run();
-        boxText = answerer.Text();
-    }
-    QCOMPARE(nExit, CTelvaneApp::kExitStartFailed);
-    QVERIFY(nExit != 0);
-    QVERIFY(app.MainFrame() == nullptr);
+    // Two seconds of the beacon's idle pattern: short, so that its end comes soon.
+    SBeaconOptions options;
+    options.nIdleBefore = 100;
+    const QString recording = m_Scratch.filePath(QStringLiteral("recording.wav"));
+    std::string error;
+    QVERIFY2(WriteWavFile(recording.toStdString(), SynthesizeBeacon({}, options), 8000, &error),
+             error.c_str());
 
+    CTelvaneApp app;
+    QStringList arguments{QStringLiteral("telvane")};
+    if (bNamedRecording)
+        arguments << recording;
+    app.SetArguments(arguments);
+
+    bool bShown = false;
+    QString message;
+    std::string stateAfterStart;
+    std::string stateAtTheEnd;
+    bool bPlayed = false;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           CMainFrame* pFrame = app.MainFrame();
+                           bShown = pFrame && pFrame->isVisible();
+                           if (!pFrame)
+                               return qApp->quit();
+                           CTelvaneView* pView = pFrame->View();
+                           QSignalSpy started(pView, &CTelvaneView::RecordingStarted);
+                           QSignalSpy messages(pView, &CTelvaneView::StatusMessage);
+                           if (!bNamedRecording)
+                           {
+                               message = pFrame->statusBar()->currentMessage();
+                               stateAfterStart = app.Document()->m_StateText;
+                               // Start tries the sound card again and says why once more.
+                               pView->OnStart();
+                               if (messages.wait(10000))
+                                   message += QLatin1Char('|') + messages.last().at(0).toString();
+                               pView->PlayRecording(recording);
+                           }
+                           bPlayed = (!started.isEmpty() || started.wait(10000)) &&
+                                     started.last().at(0).toBool();
+                           // The engine ends the run by itself at the recording's end.
+                           (void)QTest::qWaitFor(
+                               [&] {
+                                   return app.Document()->m_StateText ==
+                                          CTelvaneView::StateTextOf(RXS_END_OF_DATA);
+                               },
+                               20000);
+                           stateAtTheEnd = app.Document()->m_StateText;
+                           pFrame->close();
+                       });
+    QCOMPARE(app.Run(), 0);
+    QVERIFY(bShown);
+    QVERIFY(bPlayed);
+    QCOMPARE(stateAtTheEnd, std::string(CTelvaneView::StateTextOf(RXS_END_OF_DATA)));
+    if (bNamedRecording)
+        return;
+
+    QCOMPARE(stateAfterStart, std::string(CTelvaneView::kNoSoundCardState));
+    // Both the first start and Start name ALSA's device and reason and the engine's text.
     char szEngineText[48] = {};
     fnGetErrorString(szEngineText);
-    QVERIFY(szEngineText[0] != '\0');
-    QVERIFY2(boxText.contains(QString::fromLatin1(szEngineText)), qPrintable(boxText));
+    QString engineText = QString::fromLatin1(szEngineText).trimmed();
+    engineText.replace(QLatin1Char('\n'), QStringLiteral(", "));
+    const QStringList parts = message.split(QLatin1Char('|'));
+    QCOMPARE(parts.size(), 2);
+    for (const QString& part : parts)
+    {
+        QVERIFY2(part.contains(QStringLiteral("default: ")), qPrintable(part));
+        QVERIFY2(part.contains(QStringLiteral("No such")), qPrintable(part));
+        QVERIFY2(!engineText.isEmpty() && part.contains(engineText), qPrintable(part));
+    }
 }
 
 QTEST_MAIN(CTelvaneAppTest)
