@@ -39,12 +39,35 @@ bool CTelvaneDoc::OnNewDocument()
     return true;
 }
 
+bool CTelvaneDoc::ProcessBlock(const unsigned char* pBlock, int bCrcOk)
+{
+    const bool bLogFailed = CTelemetryTexts::ProcessBlock(pBlock, bCrcOk);
+    const bool bBad = bCrcOk == 0;
+    m_bBadRaw = bBad;
+    // The same test as the rendering's: the type byte exactly, its top bit clear.
+    if ((pBlock[0] == 'A' && m_bUseABlocks) || (pBlock[0] == 'E' && m_bUseEBlocks))
+        m_bBadStatus = bBad;
+    const int nPart = (pBlock[0] & 0x7F) - 'K';
+    if (nPart >= 0 && nPart < 4)
+        m_bBadMailbox[nPart] = bBad;
+    return bLogFailed;
+}
+
+void CTelvaneDoc::ClearData()
+{
+    CTelemetryTexts::ClearData();
+    m_bBadRaw = false;
+    for (bool& bBad : m_bBadMailbox)
+        bBad = false;
+}
+
 std::string CTelvaneDoc::GetTabText()
 {
+    const char* pszMark = kBadBlockMark;
     switch (m_nCurrentTab)
     {
     case kTabStatus:
-        return m_StatusText;
+        return m_bBadStatus ? pszMark + m_StatusText : m_StatusText;
     case kTabNavigation:
         return m_NavText;
     case kTabIFMatrix:
@@ -55,9 +78,12 @@ std::string CTelvaneDoc::GetTabText()
         return m_TempText;
     case kTabMailbox:
         m_MailboxText = m_KText + m_LText + m_MText + m_NText;
+        for (const bool bBad : m_bBadMailbox)
+            if (bBad)
+                return pszMark + m_MailboxText;
         return m_MailboxText;
     case kTabRawData:
-        return m_RawText;
+        return m_bBadRaw ? pszMark + m_RawText : m_RawText;
     default:
         return {};
     }

@@ -55,8 +55,17 @@ public:
     // Status text and both block copies are kept. Always succeeds.
     bool OnNewDocument();
 
-    // A copy of the text of tab m_nCurrentTab; empty for any index outside 0..6.
+    // CTelemetryTexts::ProcessBlock, remembering which tab texts now show a block whose
+    // CRC failed (only possible with "Use CRC" off).
+    bool ProcessBlock(const unsigned char* pBlock, int bCrcOk);
+    // Empties the block texts (CTelemetryTexts::ClearData) and their bad-block marks.
+    void ClearData();
+
+    // A copy of the text of tab m_nCurrentTab, headed by kBadBlockMark when the tab shows a
+    // block whose CRC failed; empty for any index outside 0..6.
     std::string GetTabText();
+    static constexpr const char* kBadBlockMark =
+        "*** BAD CRC: this block failed its check and may hold wrong data ***\n";
 
     int m_bUseCrc; // read by the view only: drop blocks with a bad CRC
     std::string m_StateText;
@@ -64,4 +73,10 @@ public:
     SLogFont m_LogFont;
     uint32_t m_BackColor; // red in the low byte, then green, blue
     uint32_t m_TextColor;
+
+private:
+    // Which texts were last rendered from a bad block; the Mailbox's four parts each.
+    bool m_bBadStatus = false;
+    bool m_bBadRaw = false;
+    bool m_bBadMailbox[4] = {};
 };

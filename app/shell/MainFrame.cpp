@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "LevelMixer.h"
+#include "MessageLog.h"
 #include "RecentFiles.h"
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -47,6 +49,7 @@ CMainFrame::CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent) : QMainWindow(pParen
     m_pView = new CTelvaneView(pDoc, this);
     setCentralWidget(m_pView);
     setAcceptDrops(true);
+    CreateMessageLog();
     CreateToolBar();
     CreateStatusBar();
     CreateMenus();
@@ -90,6 +93,7 @@ void CMainFrame::CreateMenus()
     pStatusBar->setCheckable(true);
     pStatusBar->setChecked(true);
     connect(pStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    pView->addAction(m_pMessagesAction);
     m_pAlwaysOnTop = pView->addAction(QStringLiteral("&Always on Top"));
     m_pAlwaysOnTop->setCheckable(true);
     connect(m_pAlwaysOnTop, &QAction::triggered, this, &CMainFrame::OnAlwaysOnTop);
@@ -163,8 +167,31 @@ void CMainFrame::CreateStatusBar()
     }
     connect(m_pView, &CTelvaneView::StateTextChanged, this,
             [this](const QString& text) { SetPaneText(m_pStatePane, text); });
+    // The message pane shows what the receiver does now ("Playing x.wav") or the latest
+    // message; the message area keeps every message.
     connect(m_pView, &CTelvaneView::StatusMessage, statusBar(),
             [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(m_pView, &CTelvaneView::ActivityChanged, statusBar(),
+            [this](const QString& text)
+            {
+                if (text.isEmpty())
+                    statusBar()->clearMessage();
+                else
+                    statusBar()->showMessage(text);
+            });
+}
+
+void CMainFrame::CreateMessageLog()
+{
+    m_pMessageLog = new CMessageLog(this);
+    auto* pDock = new QDockWidget(QStringLiteral("Messages"), this);
+    pDock->setObjectName(QStringLiteral("messagesDock"));
+    pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    pDock->setWidget(m_pMessageLog);
+    addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    m_pMessagesAction = pDock->toggleViewAction();
+    m_pMessagesAction->setText(QStringLiteral("&Messages"));
+    connect(m_pView, &CTelvaneView::StatusMessage, m_pMessageLog, &CMessageLog::Add);
 }
 
 void CMainFrame::SetPaneText(QLabel* pPane, const QString& text)
@@ -226,7 +253,8 @@ void CMainFrame::ShowAtSavedPlacement()
 {
     if (!m_SavedPlacement)
     {
-        FitToView();
+        // The form and the message area under it, whatever size the frame was made.
+        resize(sizeHint());
         show();
         return;
     }

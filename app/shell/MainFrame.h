@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class CMessageLog;
 class CTelvaneDoc;
 class CTelvaneView;
 class QAction;
@@ -29,6 +30,7 @@ public:
     QLabel* StatePane() const { return m_pStatePane; }
     QLabel* ClockPane() const { return m_pClockPane; }
     QToolBar* ToolBar() const { return m_pToolBar; }
+    CMessageLog* MessageLog() const { return m_pMessageLog; }
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
     bool IsTopMost() const { return m_bTopMost; }
     const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
@@ -84,6 +86,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void CreateMessageLog();
     void ReadSettings();
     void SetPaneText(QLabel* pPane, const QString& text);
     void RestartView();
@@ -95,6 +98,8 @@ private:
     QLabel* m_pStatePane = nullptr;
     QLabel* m_pClockPane = nullptr;
     QAction* m_pAlwaysOnTop = nullptr;
+    CMessageLog* m_pMessageLog = nullptr;
+    QAction* m_pMessagesAction = nullptr; // shows or hides the message area
     std::optional<CWindowPlacement> m_SavedPlacement;
     QString m_DocumentPath;
     QTimer m_StatusTimer;

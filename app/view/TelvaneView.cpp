@@ -22,6 +22,7 @@
 #include <QTabBar>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -332,7 +333,9 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
                 emit RecordingStarted(false);
                 return;
             }
+            m_PlayedPath = path;
             emit StatusMessage(QStringLiteral("Playing %1").arg(path));
+            emit ActivityChanged(QStringLiteral("Playing %1").arg(QFileInfo(path).fileName()));
             emit RecordingStarted(true);
         });
 }
@@ -345,6 +348,7 @@ void CTelvaneView::OnStart()
     // sound card can take over.
     const bool bStopFirst = m_bPlayingRecording;
     m_bPlayingRecording = false;
+    emit ActivityChanged(QString());
     m_EngineCalls.Queue(
         [hWnd, bStopFirst]
         {
@@ -359,11 +363,19 @@ void CTelvaneView::OnStop()
 {
     m_bPlotFrozen = true;
     m_bPlayingRecording = false;
+    emit ActivityChanged(QString());
     m_EngineCalls.Queue(
         []
         {
             fnStopReceive();
             return 0;
+        },
+        // The engine's reports from before the stop have arrived by now.
+        [this](int)
+        {
+            SetStateText(kStoppedState);
+            if (m_pVerdict->text() == QStringLiteral("Reading Block"))
+                m_pVerdict->clear();
         });
 }
 
@@ -448,9 +460,27 @@ void CTelvaneView::OnRxStatus(int nStatus)
 {
     if (nStatus == RXS_READING_BLOCK)
         m_pVerdict->setText(QStringLiteral("Reading Block"));
-    if (nStatus == RXS_END_OF_DATA)
-        m_bPlayingRecording = false;
     SetStateText(StateTextOf(nStatus));
+    if (nStatus == RXS_END_OF_DATA)
+    {
+        m_bPlayingRecording = false;
+        emit ActivityChanged(QString());
+        emit StatusMessage(QStringLiteral("End of recording %1").arg(m_PlayedPath));
+    }
+    else if (StartFailed(nStatus))
+    {
+        // The run has failed: the sound card stopped delivering, or the worker could not go on.
+        char szText[48] = {};
+        fnGetErrorString(szText);
+        QString text = QString::fromLatin1(szText).trimmed();
+        text.replace(QLatin1Char('\n'), QStringLiteral(", "));
+        emit StatusMessage(m_bPlayingRecording
+                               ? QStringLiteral("Playing %1 failed: %2 (status %3)")
+                                     .arg(m_PlayedPath, text)
+                                     .arg(nStatus)
+                               : QStringLiteral("The sound card failed: %1")
+                                     .arg(DescribeCaptureFailure(kDefaultSoundDevice, text)));
+    }
 }
 
 void CTelvaneView::SetStateText(const char* pszText)
@@ -473,8 +503,10 @@ void CTelvaneView::OnRxBlock()
             m_pDoc->m_bLogToFile = 0;
             m_pLogToFile->setChecked(false);
             const QString text =
-                QStringLiteral("Logging turned off: cannot write the raw log file in %1")
-                    .arg(QDir::currentPath());
+                QStringLiteral("Logging turned off: cannot write %1: %2")
+                    .arg(QDir::current().absoluteFilePath(
+                             QString::fromStdString(m_pDoc->m_LastLogName)),
+                         QString::fromLocal8Bit(std::strerror(m_pDoc->m_nLastLogError)));
             std::fprintf(stderr, "telvane: %s\n", text.toLocal8Bit().constData());
             emit StatusMessage(text);
         }

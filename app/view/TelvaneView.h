@@ -44,6 +44,7 @@ public:
     // with ALSA's device name and reason); nothing when nResult is a running state.
     void OnSoundCardStarted(int nResult);
     static constexpr const char* kNoSoundCardState = " No Sound Card ";
+    static constexpr const char* kStoppedState = " Stopped ";
     static bool StartFailed(int nStartResult);
     // The same set-up for a new or opened document, with the engine restarted on the
     // sound card without waiting for it.
@@ -80,6 +81,9 @@ signals:
     void StateTextChanged(const QString& text);
     // Something the operator must learn about, for the status bar's message pane.
     void StatusMessage(const QString& text);
+    // What the receiver does now, for the status bar ("Playing x.wav"); empty when it
+    // only receives or is stopped.
+    void ActivityChanged(const QString& text);
     // A PlayRecording has ended: the recording plays, or it cannot be played or its
     // conversion was cancelled.
     void RecordingStarted(bool bPlaying);
@@ -129,6 +133,7 @@ private:
     int m_nRxFrequency = BeaconFormat::kRestingFrequencyHz;
     int m_nLastTab = 7;
     bool m_bPlayingRecording = false; // since its start was asked for
+    QString m_PlayedPath;             // the recording playing, for the end's message
     QString m_ConvertedPath;          // the recording being converted
     QProgressDialog* m_pConversionProgress = nullptr;
     CRecordingConverter m_Converter;

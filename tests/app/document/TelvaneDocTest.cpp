@@ -212,6 +212,57 @@ TEST(ProcessBlock, RawTextDumpsTheLatestBlock)
     EXPECT_NE(doc.m_RawText.find(expected), std::string::npos) << doc.m_RawText;
 }
 
+// A bad block shown with "Use CRC" off heads the tabs it fills with the mark, and only
+// those; a good block of the same kind takes the mark away again.
+struct SBadMarkCase
+{
+    unsigned char type;
+    int nTab;      // a tab the block fills
+    int nOtherTab; // a tab it leaves alone
+};
+
+class BadBlockMark : public ::testing::TestWithParam<SBadMarkCase>
+{
+};
+
+TEST_P(BadBlockMark, HeadsTheTabsTheBadBlockFillsUntilAGoodOneReplacesIt)
+{
+    const SBadMarkCase& c = GetParam();
+    CTelvaneDoc doc;
+    const std::string mark = CTelvaneDoc::kBadBlockMark;
+    doc.ProcessBlock(MakeBlock(c.nOtherTab == CTelvaneDoc::kTabMailbox ? 'N' : 'A', 1).data(), 1);
+    doc.ProcessBlock(MakeBlock(c.type, 2).data(), 0);
+    doc.m_nCurrentTab = c.nTab;
+    const std::string bad = doc.GetTabText();
+    EXPECT_EQ(bad.compare(0, mark.size(), mark), 0) << bad;
+    doc.m_nCurrentTab = c.nOtherTab;
+    EXPECT_EQ(doc.GetTabText().find(mark), std::string::npos);
+
+    doc.ProcessBlock(MakeBlock(c.type, 3).data(), 1);
+    doc.m_nCurrentTab = c.nTab;
+    EXPECT_EQ(doc.GetTabText().find(mark), std::string::npos);
+}
+
+const SBadMarkCase kBadMarkCases[] = {
+    {'A', CTelvaneDoc::kTabStatus, CTelvaneDoc::kTabMailbox},
+    {'E', CTelvaneDoc::kTabRawData, CTelvaneDoc::kTabMailbox},
+    {'L', CTelvaneDoc::kTabMailbox, CTelvaneDoc::kTabStatus},
+    {'X', CTelvaneDoc::kTabRawData, CTelvaneDoc::kTabStatus},
+};
+INSTANTIATE_TEST_SUITE_P(Types, BadBlockMark, ::testing::ValuesIn(kBadMarkCases));
+
+TEST(BadBlockMark, MailboxKeepsTheMarkWhileAnyOfItsPartsCameFromABadBlock)
+{
+    CTelvaneDoc doc;
+    doc.m_nCurrentTab = CTelvaneDoc::kTabMailbox;
+    doc.ProcessBlock(MakeBlock('K', 1).data(), 0);
+    doc.ProcessBlock(MakeBlock('M', 2).data(), 1);
+    EXPECT_EQ(doc.GetTabText().find(CTelvaneDoc::kBadBlockMark), 0u);
+    doc.ClearData();
+    doc.ProcessBlock(MakeBlock('M', 2).data(), 1);
+    EXPECT_EQ(doc.GetTabText().find(CTelvaneDoc::kBadBlockMark), std::string::npos);
+}
+
 TEST(GetTabText, ConcatenatesTheMailboxPartsInLetterOrder)
 {
     CTelvaneDoc doc;

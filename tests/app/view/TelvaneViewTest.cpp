@@ -6,6 +6,7 @@
 #include "AlsaFifoDevice.h"
 #include "BeaconSignal.h"
 #include "MainFrame.h"
+#include "MessageLog.h"
 #include "PrivateUserDirs.h"
 #include "SignalPlot.h"
 #include "SilenceFeeder.h"
@@ -58,6 +59,8 @@ private slots:
     void RecordingInAnotherFormatIsPlayedFromAnEightKilohertzCopy();
     void RecordingThatCannotBeReadIsRefusedInWords();
     void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
+    void StateAndMessagesFollowStopStartAndTheEndOfARecording();
+    void BadBlockWithUseCrcOffIsMarkedInTheRawDataTab();
     void ClearDataEmptiesTheShownPanel();
     void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
     void CancelledConversionLeavesTheReceiverAsItWasAndNoCopy();
@@ -453,7 +456,60 @@ void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()
     QVERIFY(Control<QCheckBox>("useCrc")->isChecked() == false);
     QVERIFY2(m_pFrame->statusBar()->currentMessage().contains(QStringLiteral("Logging turned off")),
              qPrintable(m_pFrame->statusBar()->currentMessage()));
+    // The message area keeps it in full: the file and the reason.
+    const QString logged = m_pFrame->MessageLog()->Texts().join(QLatin1Char('|'));
+    QVERIFY2(logged.contains(QDir::current().absoluteFilePath(QString::fromLatin1(szName)) +
+                             QStringLiteral(": Is a directory")),
+             qPrintable(logged));
     QVERIFY(QDir().rmdir(QString::fromLatin1(szName)));
+}
+
+void CTelvaneViewTest::StateAndMessagesFollowStopStartAndTheEndOfARecording()
+{
+    QStatusBar* pBar = m_pFrame->statusBar();
+    // A block was being read when Stop came: the verdict must not go on saying so.
+    Deliver(WM_RX_STATUS, RXS_READING_BLOCK);
+    QCOMPARE(Control<QLabel>("verdict")->text(), QStringLiteral("Reading Block"));
+    StopAndWait();
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText),
+             QString::fromLatin1(CTelvaneView::kStoppedState));
+    QCOMPARE(Control<QLabel>("verdict")->text(), QString());
+
+    // Two seconds of the idle pattern: it plays, then ends by itself.
+    SBeaconOptions options;
+    options.nIdleBefore = 100;
+    const QString path = QDir::current().filePath(QStringLiteral("short.wav"));
+    std::string error;
+    QVERIFY2(WriteWavFile(path.toStdString(), SynthesizeBeacon({}, options), 8000, &error),
+             error.c_str());
+    QVERIFY(Play(path));
+    QCOMPARE(pBar->currentMessage(), QStringLiteral("Playing short.wav"));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QString::fromLatin1(CTelvaneView::StateTextOf(RXS_END_OF_DATA)),
+                              10000);
+    QCOMPARE(pBar->currentMessage(), QStringLiteral("End of recording ") + path);
+    QVERIFY(m_pFrame->MessageLog()->Texts().contains(QStringLiteral("End of recording ") + path));
+
+    // Played again and Start pressed: the recording's name goes, the sound card's state comes.
+    QVERIFY(Play(path));
+    View()->OnStart();
+    QCOMPARE(pBar->currentMessage(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
+                              QStringLiteral(" Looking for Signal "), 5000);
+    StopAndWait();
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText),
+             QString::fromLatin1(CTelvaneView::kStoppedState));
+}
+
+void CTelvaneViewTest::BadBlockWithUseCrcOffIsMarkedInTheRawDataTab()
+{
+    StopAndWait();
+    Control<QCheckBox>("useCrc")->click();
+    View()->Tabs()->setCurrentIndex(6);
+    // The engine has decoded nothing: its block has a bad CRC.
+    Deliver(WM_RX_BLOCK);
+    QVERIFY2(PanelText().startsWith(QString::fromLatin1(CTelvaneDoc::kBadBlockMark).trimmed()),
+             qPrintable(PanelText().left(100)));
 }
 
 void CTelvaneViewTest::ClearDataEmptiesTheShownPanel()
