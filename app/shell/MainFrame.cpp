@@ -154,7 +154,11 @@ void CMainFrame::CreateToolBar()
 void CMainFrame::CreateStatusBar()
 {
     auto* pIdle = new QLabel(QString::fromLatin1(kIdleMessage), this);
+    pIdle->setObjectName(QStringLiteral("idleMessage"));
     statusBar()->addWidget(pIdle, 1);
+    // A message takes the idle text's place rather than being drawn over it.
+    connect(statusBar(), &QStatusBar::messageChanged, pIdle,
+            [pIdle](const QString& text) { pIdle->setVisible(text.isEmpty()); });
 
     m_pStatePane = new QLabel(QString::fromStdString(m_pDoc->m_StateText), this);
     m_pClockPane = new QLabel(QStringLiteral(" "), this);

@@ -484,6 +484,8 @@ void CTelvaneViewTest::StateAndMessagesFollowStopStartAndTheEndOfARecording()
              error.c_str());
     QVERIFY(Play(path));
     QCOMPARE(pBar->currentMessage(), QStringLiteral("Playing short.wav"));
+    // Not drawn over the idle text.
+    QVERIFY(!m_pFrame->findChild<QLabel*>(QStringLiteral("idleMessage"))->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
                               QString::fromLatin1(CTelvaneView::StateTextOf(RXS_END_OF_DATA)),
                               10000);
