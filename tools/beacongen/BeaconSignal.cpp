@@ -1,5 +1,6 @@
 #include "BeaconSignal.h"
 
+#include "GaussianNoise.h"
 #include "demod/Crc16.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <numbers>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,36 +31,6 @@ void AppendByte(std::vector<unsigned char>& bits, unsigned char nByte)
     for (int nBit = 7; nBit >= 0; --nBit)
         bits.push_back(static_cast<unsigned char>((nByte >> nBit) & 1));
 }
-
-// Box-Muller on top of mt19937 rather than std::normal_distribution, so that a seed
-// gives the same noise whatever standard library the tool is built with.
-class CGaussianNoise
-{
-public:
-    explicit CGaussianNoise(uint32_t nSeed) : m_Engine(nSeed) {}
-
-    double Next()
-    {
-        if (m_bHaveSpare)
-        {
-            m_bHaveSpare = false;
-            return m_dSpare;
-        }
-        const double dRadius = std::sqrt(-2.0 * std::log(Uniform()));
-        const double dAngle = 2.0 * std::numbers::pi * Uniform();
-        m_dSpare = dRadius * std::sin(dAngle);
-        m_bHaveSpare = true;
-        return dRadius * std::cos(dAngle);
-    }
-
-private:
-    // In (0, 1]: never 0, so the logarithm stays finite.
-    double Uniform() { return (static_cast<double>(m_Engine()) + 1.0) / 4294967296.0; }
-
-    std::mt19937 m_Engine;
-    double m_dSpare = 0.0;
-    bool m_bHaveSpare = false;
-};
 
 // One second-order section, transposed direct form II.
 class CBiquad
