@@ -75,14 +75,21 @@ Poly ErrorLocator(const unsigned char* pSyndromes, int* pnLength)
 
 void RsSyndromes(const unsigned char* pWord, unsigned char* pSyndromes)
 {
+    // Horner's rule for all 32 roots at once: byte by byte, the syndromes are independent
+    // of each other.
+    int rootLogs[kRsParityBytes];
     for (int i = 0; i < kRsParityBytes; ++i)
     {
-        const unsigned char nRoot = RsRoot(i);
-        unsigned char nSum = 0;
-        for (int n = 0; n < kRsLength; ++n)
-            nSum = static_cast<unsigned char>(GfMul(nSum, nRoot) ^ pWord[n]);
-        pSyndromes[i] = nSum;
+        rootLogs[i] = GfLog(RsRoot(i));
+        pSyndromes[i] = 0;
     }
+    for (int n = 0; n < kRsLength; ++n)
+        for (int i = 0; i < kRsParityBytes; ++i)
+        {
+            const unsigned char nSum = pSyndromes[i];
+            const unsigned char nShifted = nSum ? kGalois.exp[GfLog(nSum) + rootLogs[i]] : 0;
+            pSyndromes[i] = static_cast<unsigned char>(nShifted ^ pWord[n]);
+        }
 }
 
 ERsDecodeStatus RsDecode(unsigned char* pWord, int* pnCorrected)
@@ -99,24 +106,45 @@ ERsDecodeStatus RsDecode(unsigned char* pWord, int* pnCorrected)
     if (nDegree > kRsMaxErrors || nLength > kRsMaxErrors)
         return ERsDecodeStatus::TooManyErrors;
 
-    // Chien search over the real positions. Position p counts powers: byte n of the word is
-    // the coefficient of x^p with p = 159 - n, and its locator is X = beta^p, beta = alpha^11.
-    // A root of Lambda is X^-1.
+    // Chien search. Byte n of the word is the coefficient of x^p with p = 159 - n, and its
+    // locator is X = beta^p, beta = alpha^11; a root of Lambda is X^-1 = alpha^(-11 p).
+    // Term i of Lambda(X^-1) is kept as a logarithm that each step of p lowers by 11 i.
+    std::array<int, kRsMaxErrors + 1> termLogs{};
+    for (int i = 1; i <= nDegree; ++i)
+        termLogs[i] = lambda[i] != 0 ? GfLog(lambda[i]) : -1;
+    auto isRoot = [&]
+    {
+        unsigned char nSum = lambda[0];
+        for (int i = 1; i <= nDegree; ++i)
+            if (termLogs[i] >= 0)
+            {
+                nSum ^= kGalois.exp[termLogs[i]];
+                termLogs[i] -= (kRsRootStep * i) % 255;
+                if (termLogs[i] < 0)
+                    termLogs[i] += 255;
+            }
+        return nSum == 0;
+    };
     std::array<int, kRsMaxErrors> powers{};
     int nRoots = 0;
-    for (int p = 0; p < kRsLength && nRoots < nDegree; ++p)
-        if (EvaluateAtPower(lambda, nDegree, -kRsRootStep * p) == 0)
-            powers[nRoots++] = p;
-    if (nRoots != nDegree)
+    int nVirtualRoots = 0;
+    for (int p = 0; p < kRsFullLength; ++p)
     {
-        // Either the missing roots lie among the left-out zeros, or Lambda does not split
-        // into distinct roots at all.
-        int nVirtual = 0;
-        for (int p = kRsLength; p < kRsFullLength; ++p)
-            nVirtual += EvaluateAtPower(lambda, nDegree, -kRsRootStep * p) == 0;
-        return nVirtual > 0 && nRoots + nVirtual == nDegree ? ERsDecodeStatus::ErrorInVirtualZeros
-                                                            : ERsDecodeStatus::RootCountMismatch;
+        const bool bRoot = isRoot();
+        if (p < kRsLength)
+        {
+            if (bRoot)
+                powers[nRoots++] = p;
+            if (p == kRsLength - 1 && nRoots == nDegree)
+                break; // every root found among the real positions
+        }
+        else
+            nVirtualRoots += bRoot;
     }
+    if (nRoots != nDegree)
+        return nVirtualRoots > 0 && nRoots + nVirtualRoots == nDegree
+                   ? ERsDecodeStatus::ErrorInVirtualZeros
+                   : ERsDecodeStatus::RootCountMismatch;
 
     // Forney: Omega(x) = S(x) Lambda(x) mod x^32, and with the first root b = 112
     // e = X^(1-b) Omega(X^-1) / Lambda'(X^-1).

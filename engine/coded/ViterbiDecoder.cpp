@@ -7,32 +7,36 @@
 namespace
 {
 
-// For every state and each of its two predecessors (the oldest input bit 0 or 1), the
-// code symbols of the branch between them.
-struct SBranchTable
+// The trellis falls into butterflies: states p and p + 32 (the oldest bit 0 and 1) both
+// lead to states 2p and 2p + 1. Both generators tap the input and the oldest bit, so
+// of the four branches two send the symbols of (p, input 0) and two their complements.
+constexpr std::array<int, kConvStates / 2> MakeButterflySymbols()
 {
-    std::array<std::array<int, 2>, kConvStates> symbols{};
-};
-
-constexpr SBranchTable MakeBranchTable()
-{
-    SBranchTable table;
-    for (int nState = 0; nState < kConvStates; ++nState)
-        for (int nOldest = 0; nOldest < 2; ++nOldest)
-        {
-            const int nPredecessor = (nState >> 1) | (nOldest << (kConvMemory - 1));
-            table.symbols[nState][nOldest] = ConvBranchSymbols(nPredecessor, nState & 1);
-        }
-    return table;
+    std::array<int, kConvStates / 2> symbols{};
+    for (int p = 0; p < kConvStates / 2; ++p)
+        symbols[p] = ConvBranchSymbols(p, 0);
+    return symbols;
 }
 
-constexpr SBranchTable kBranches = MakeBranchTable();
+constexpr std::array<int, kConvStates / 2> kButterflySymbols = MakeButterflySymbols();
+
+constexpr bool ButterfliesAreSymmetric()
+{
+    for (int p = 0; p < kConvStates / 2; ++p)
+        if (ConvBranchSymbols(p, 1) != (3 ^ kButterflySymbols[p]) ||
+            ConvBranchSymbols(p + kConvStates / 2, 0) != (3 ^ kButterflySymbols[p]) ||
+            ConvBranchSymbols(p + kConvStates / 2, 1) != kButterflySymbols[p])
+            return false;
+    return true;
+}
+static_assert(ButterfliesAreSymmetric());
 
 } // namespace
 
 void CViterbiDecoder::Decode(const double* pSoft, unsigned char* pBytes)
 {
     constexpr double kUnreachable = -std::numeric_limits<double>::infinity();
+    constexpr int kHalf = kConvStates / 2;
     std::array<double, kConvStates> metrics;
     std::array<double, kConvStates> next;
     metrics.fill(kUnreachable);
@@ -40,26 +44,25 @@ void CViterbiDecoder::Decode(const double* pSoft, unsigned char* pBytes)
 
     for (int n = 0; n < kConvInputBits; ++n)
     {
-        // Correlation of the received pair with each of the four symbol pairs, index
-        // first symbol * 2 + second, a 1 counting +1 and a 0 counting -1.
+        // Correlation of the received pair with each symbol pair, index first symbol * 2 +
+        // second, a 1 counting +1 and a 0 counting -1.
         const double dFirst = pSoft[2 * n];
         const double dSecond = pSoft[2 * n + 1];
         const double branch[4] = {-dFirst - dSecond, -dFirst + dSecond, dFirst - dSecond,
                                   dFirst + dSecond};
         uint64_t nChoices = 0;
-        for (int nState = 0; nState < kConvStates; ++nState)
+        for (int p = 0; p < kHalf; ++p)
         {
-            const int nPredecessor = nState >> 1;
-            const double dZero = metrics[nPredecessor] + branch[kBranches.symbols[nState][0]];
-            const double dOne =
-                metrics[nPredecessor | (kConvStates >> 1)] + branch[kBranches.symbols[nState][1]];
-            if (dOne > dZero)
-            {
-                next[nState] = dOne;
-                nChoices |= uint64_t{1} << nState;
-            }
-            else
-                next[nState] = dZero;
+            const double dBranch = branch[kButterflySymbols[p]];
+            const double dZeroToEven = metrics[p] + dBranch;
+            const double dOneToEven = metrics[p + kHalf] - dBranch;
+            const double dZeroToOdd = metrics[p] - dBranch;
+            const double dOneToOdd = metrics[p + kHalf] + dBranch;
+            const bool bEven = dOneToEven > dZeroToEven;
+            const bool bOdd = dOneToOdd > dZeroToOdd;
+            next[2 * p] = bEven ? dOneToEven : dZeroToEven;
+            next[2 * p + 1] = bOdd ? dOneToOdd : dZeroToOdd;
+            nChoices |= (uint64_t{bEven} | uint64_t{bOdd} << 1) << (2 * p);
         }
         m_Survivors[n] = nChoices;
         metrics = next;
