@@ -34,8 +34,8 @@ CodedPayload RandomPayload(std::mt19937& engine)
 
 struct SPoint
 {
-    int nReceiver = 0; // good and equal to the payload sent, through the stream receiver
-    int nAligned = 0;  // the same, decoded at the known start
+    int nReceiver = 0;  // good and equal to the payload sent, through the stream receiver
+    int nAligned = 0;   // the same, decoded at the known start
     int nCorrected = 0; // bytes corrected in the receiver's good frames
 };
 

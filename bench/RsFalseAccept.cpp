@@ -77,7 +77,8 @@ void FalseAccepts(long nFrames)
     const double dSeconds = SecondsSince(start);
     std::printf("Reed-Solomon on %ld random frames (%ld codewords), %.1f s, %.2f us per "
                 "codeword\n",
-                nFrames, kRsCodewords * nFrames, dSeconds, 1e6 * dSeconds / (kRsCodewords * nFrames));
+                nFrames, kRsCodewords * nFrames, dSeconds,
+                1e6 * dSeconds / (kRsCodewords * nFrames));
     for (const auto& [status, nCount] : statuses)
         std::printf("  %-34s %10ld\n", StatusName(status), nCount);
     std::printf("  frames with both codewords decoded %ld\n", nFalseFrames);
@@ -141,7 +142,8 @@ void ReceiverCost()
     const auto start = std::chrono::steady_clock::now();
     for (size_t nAt = 0; nAt < stream.size(); nAt += 102)
     {
-        receiver->Push(stream.data() + nAt, static_cast<int>(std::min<size_t>(102, stream.size() - nAt)));
+        receiver->Push(stream.data() + nAt,
+                       static_cast<int>(std::min<size_t>(102, stream.size() - nAt)));
         SCodedFrame frame;
         while (receiver->PopFrame(&frame))
             nGood += frame.bOk;
