@@ -3,11 +3,14 @@
 // a distributed sync vector into 5200 channel symbols, each sent like an uncoded data bit.
 #pragma once
 
+#include "BeaconFormat.h"
+
 #include <array>
 
-// Frame.
+// Frame. A channel symbol is sent like an uncoded data bit, at the same rate.
 constexpr int kCodedPayloadBytes = 256;
-constexpr int kCodedFrameSymbols = 5200; // 13 s at 400 symbols/s
+constexpr int kCodedFrameSymbols = 5200;
+static_assert(kCodedFrameSymbols == 13 * BeaconFormat::kBitRate, "a frame lasts 13 s");
 constexpr int kCodedPackedBytes = kCodedFrameSymbols / 8;
 
 // Reed-Solomon (160,128) over GF(2^8): the (255,223) code shortened by 95 leading zeros.
