@@ -44,6 +44,13 @@ std::string FormatNumber(double dValue)
 
 const SBeaconOptions kDefaults{};
 
+// --ebn0 and --esn0: a channel bit and a channel symbol are one and the same.
+void SetNoise(SBeaconCommandLine& line, double dDb)
+{
+    line.signal.bNoise = true;
+    line.signal.dEbN0Db = dDb;
+}
+
 const SOptionEntry kOptions[] = {
     {"--freq", EValueKind::Number, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
      [](SBeaconCommandLine& line, double d) { line.signal.dCarrierHz = d; }, nullptr, "HZ",
@@ -53,23 +60,11 @@ const SOptionEntry kOptions[] = {
      [](SBeaconCommandLine& line, double d) { line.signal.dAmplitude = d; }, nullptr, "A",
      "carrier amplitude on the 16-bit scale, 1 to 32767 (default %s)",
      [] { return FormatNumber(kDefaults.dAmplitude); }},
-    {"--ebn0", EValueKind::Number, -20.0, 100.0,
-     [](SBeaconCommandLine& line, double d)
-     {
-         line.signal.bNoise = true;
-         line.signal.dEbN0Db = d;
-     },
-     nullptr, "DB",
+    {"--ebn0", EValueKind::Number, -20.0, 100.0, SetNoise, nullptr, "DB",
      "add white Gaussian noise at this energy per bit over noise density, -20 to 100 dB, "
      "taken before the SSB passband (default: no noise)",
      nullptr},
-    {"--esn0", EValueKind::Number, -20.0, 100.0,
-     [](SBeaconCommandLine& line, double d)
-     {
-         line.signal.bNoise = true;
-         line.signal.dEbN0Db = d;
-     },
-     nullptr, "DB",
+    {"--esn0", EValueKind::Number, -20.0, 100.0, SetNoise, nullptr, "DB",
      "the same noise given as energy per channel symbol over noise density, for coded "
      "frames: a symbol is a channel bit, so --esn0 and --ebn0 of one value give one noise "
      "level; a coded frame carries 2048 data bits in 5200 symbols, so its Eb/N0 per data "

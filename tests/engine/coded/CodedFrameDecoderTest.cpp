@@ -24,12 +24,7 @@ CodedFrameSymbols FrameWithByteErrors(const CodedPayload& payload, int j, int nE
     unsigned char word[kRsLength];
     GatherCodeword(block.data(), j, word);
     std::mt19937 engine(nSeed);
-    std::array<int, kRsLength> positions;
-    for (int n = 0; n < kRsLength; ++n)
-        positions[n] = n;
-    std::shuffle(positions.begin(), positions.end(), engine);
-    for (int i = 0; i < nErrors; ++i)
-        word[positions[i]] ^= static_cast<unsigned char>(1 + engine() % 255);
+    AddByteErrors(word, nErrors, engine);
     ScatterCodeword(word, j, block.data());
     return EncodeReedSolomonBytes(block);
 }

@@ -5,6 +5,8 @@
 #include "SymbolChannel.h"
 #include "coded/CodedFrameEncoder.h"
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +51,17 @@ inline CodedPayload RandomPayload(uint32_t nSeed)
     for (unsigned char& nByte : payload)
         nByte = static_cast<unsigned char>(engine());
     return payload;
+}
+
+// Adds a non-zero error to nCount distinct bytes, chosen at random, of a 160-byte codeword.
+inline void AddByteErrors(unsigned char* pWord, int nCount, std::mt19937& engine)
+{
+    std::array<int, kRsLength> positions;
+    for (int n = 0; n < kRsLength; ++n)
+        positions[n] = n;
+    std::shuffle(positions.begin(), positions.end(), engine);
+    for (int i = 0; i < nCount; ++i)
+        pWord[positions[i]] ^= static_cast<unsigned char>(1 + engine() % 255);
 }
 
 inline std::string Hex(const unsigned char* pBytes, size_t nBytes)

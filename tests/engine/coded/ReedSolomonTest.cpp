@@ -25,17 +25,6 @@ Word RandomCodeword(std::mt19937& engine)
     return word;
 }
 
-// Adds a non-zero error to nCount distinct bytes chosen at random, parity included.
-void AddErrors(Word& word, int nCount, std::mt19937& engine)
-{
-    std::array<int, kRsLength> positions;
-    for (int n = 0; n < kRsLength; ++n)
-        positions[n] = n;
-    std::shuffle(positions.begin(), positions.end(), engine);
-    for (int i = 0; i < nCount; ++i)
-        word[positions[i]] ^= static_cast<unsigned char>(1 + engine() % 255);
-}
-
 bool AllZero(const unsigned char* p, int n)
 {
     return std::all_of(p, p + n, [](unsigned char x) { return x == 0; });
@@ -123,7 +112,7 @@ TEST(ReedSolomonDecoder, CorrectsUpToSixteenBytesAndCountsThem)
             SCOPED_TRACE(std::to_string(nErrors) + " errors, trial " + std::to_string(nTrial));
             const Word sent = RandomCodeword(engine);
             Word received = sent;
-            AddErrors(received, nErrors, engine);
+            AddByteErrors(received.data(), nErrors, engine);
             int nCorrected = -1;
             ASSERT_EQ(RsDecode(received.data(), &nCorrected), ERsDecodeStatus::Ok);
             EXPECT_EQ(nCorrected, nErrors);
@@ -140,7 +129,7 @@ TEST(ReedSolomonDecoder, NeverAcceptsSeventeenOrMoreWrongBytes)
         {
             const Word sent = RandomCodeword(engine);
             Word received = sent;
-            AddErrors(received, nErrors, engine);
+            AddByteErrors(received.data(), nErrors, engine);
             const Word before = received;
             int nCorrected = -1;
             const ERsDecodeStatus status = RsDecode(received.data(), &nCorrected);
@@ -178,7 +167,7 @@ TEST(ReedSolomonDecoder, RefusesAnErrorAmongTheLeftOutZeros)
 
             Word received;
             std::copy(full + kRsShortening, full + kRsFullLength, received.begin());
-            AddErrors(received, nReal, engine);
+            AddByteErrors(received.data(), nReal, engine);
             const Word before = received;
             int nCorrected = -1;
             const ERsDecodeStatus status = RsDecode(received.data(), &nCorrected);
