@@ -148,6 +148,10 @@ void ReceiverCost()
         while (receiver->PopFrame(&frame))
             nGood += frame.bOk;
     }
+    receiver->Flush(); // the last frame ends with the stream
+    SCodedFrame frame;
+    while (receiver->PopFrame(&frame))
+        nGood += frame.bOk;
     const double dSeconds = SecondsSince(start);
     std::printf("Stream receiver: %zu values (%.1f s of signal) in %.3f s, %d of 4 frames good, "
                 "%zu allocations\n",

@@ -10,7 +10,9 @@
 // pValues: the soft values at the 65 sync positions, in order.
 double SyncScore(const double* pValues);
 
-// The lowest score taken as a frame start. Near the decoding threshold (Es/N0 1.7 dB per
-// symbol) a true sync scores below it about once in ten thousand; noise or random data
-// reach it about once in a million positions.
+// The lowest score taken as a frame start. Measured at symbol level (bench_coded_sensitivity):
+// a true sync scores below it about once in 400 frames at Es/N0 1.0 dB and once in 20000
+// at 1.7 dB, the decoding threshold; noise alone reaches it about once in a million
+// positions (one decode attempt in some 40 minutes), random data at 1.7 dB about half as
+// often and clean random data not in 20 million.
 constexpr double kSyncThreshold = 0.70;
