@@ -1,6 +1,7 @@
 #include "BeaconOptions.h"
 
 #include "BeaconFormat.h"
+#include "CodedPayloads.h"
 #include "CommandLine.h"
 
 #include <cctype>
@@ -18,6 +19,7 @@ enum class EValueKind
     Number,  // any finite decimal number
     Integer, // whole number
     Text,    // any non-empty string
+    Choice,  // one of the words of pValueName, separated by '|'
 };
 
 struct SOptionEntry
@@ -42,6 +44,13 @@ std::string FormatNumber(double dValue)
 
 const SBeaconOptions kDefaults{};
 
+// --ebn0 and --esn0: a channel bit and a channel symbol are one and the same.
+void SetNoise(SBeaconCommandLine& line, double dDb)
+{
+    line.signal.bNoise = true;
+    line.signal.dEbN0Db = dDb;
+}
+
 const SOptionEntry kOptions[] = {
     {"--freq", EValueKind::Number, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
      [](SBeaconCommandLine& line, double d) { line.signal.dCarrierHz = d; }, nullptr, "HZ",
@@ -51,15 +60,15 @@ const SOptionEntry kOptions[] = {
      [](SBeaconCommandLine& line, double d) { line.signal.dAmplitude = d; }, nullptr, "A",
      "carrier amplitude on the 16-bit scale, 1 to 32767 (default %s)",
      [] { return FormatNumber(kDefaults.dAmplitude); }},
-    {"--ebn0", EValueKind::Number, -20.0, 100.0,
-     [](SBeaconCommandLine& line, double d)
-     {
-         line.signal.bNoise = true;
-         line.signal.dEbN0Db = d;
-     },
-     nullptr, "DB",
+    {"--ebn0", EValueKind::Number, -20.0, 100.0, SetNoise, nullptr, "DB",
      "add white Gaussian noise at this energy per bit over noise density, -20 to 100 dB, "
      "taken before the SSB passband (default: no noise)",
+     nullptr},
+    {"--esn0", EValueKind::Number, -20.0, 100.0, SetNoise, nullptr, "DB",
+     "the same noise given as energy per channel symbol over noise density, for coded "
+     "frames: a symbol is a channel bit, so --esn0 and --ebn0 of one value give one noise "
+     "level; a coded frame carries 2048 data bits in 5200 symbols, so its Eb/N0 per data "
+     "bit is Es/N0 + 4.05 dB (default: no noise)",
      nullptr},
     {"--offset", EValueKind::Number, -1000.0, 1000.0,
      [](SBeaconCommandLine& line, double d) { line.signal.dCarrierOffsetHz = d; }, nullptr, "HZ",
@@ -104,6 +113,37 @@ const SOptionEntry kOptions[] = {
      "send the 512-byte records of FILE (a raw block log) instead of the demo blocks "
      "(status 'A' and 'E', mailbox 'K' to 'N', binary 'X')",
      nullptr},
+    {"--mode", EValueKind::Choice, 0.0, 0.0, nullptr,
+     [](SBeaconCommandLine& line, const std::string& text)
+     {
+         line.mode = text == "coded"    ? EBeaconMode::Coded
+                     : text == "beacon" ? EBeaconMode::Beacon
+                                        : EBeaconMode::Blocks;
+     },
+     "blocks|coded|beacon",
+     "what to send: blocks, uncoded blocks; coded, coded frames (256 data bytes each, "
+     "convolutionally and Reed-Solomon coded, 13 s); beacon, both the way the beacon sends "
+     "them, block, coded frame, block, and so on (default %s)",
+     [] { return std::string("blocks"); }},
+    {"--frames", EValueKind::Integer, 0.0, 1000.0,
+     [](SBeaconCommandLine& line, double d) { line.nFrames = static_cast<int>(d); }, nullptr, "N",
+     "number of coded frames to send, 0 to 1000 (default: 1 with --mode coded, one fewer "
+     "than the blocks with --mode beacon)",
+     nullptr},
+    {"--payload", EValueKind::Text, 0.0, 0.0, nullptr,
+     [](SBeaconCommandLine& line, const std::string& text) { line.payloadText = text; }, "TEXT",
+     "the data of every coded frame as text: four lines of 64 characters, a line ending at "
+     "a newline or after 64 characters, each padded with spaces (default: pseudo-random "
+     "data from --seed, new in each frame)",
+     nullptr},
+    {"--payload-file", EValueKind::Text, 0.0, 0.0, nullptr,
+     [](SBeaconCommandLine& line, const std::string& text) { line.payloadFile = text; }, "FILE",
+     "the data of every coded frame: the 256 bytes of FILE", nullptr},
+    {"--symbols-out", EValueKind::Text, 0.0, 0.0, nullptr,
+     [](SBeaconCommandLine& line, const std::string& text) { line.symbolsPath = text; }, "FILE",
+     "also write the clean channel symbols of the coded frames to FILE, 650 bytes a frame, "
+     "eight symbols a byte, the first in the most significant bit",
+     nullptr},
     {"--idle-before", EValueKind::Integer, 0.0, 100000.0,
      [](SBeaconCommandLine& line, double d) { line.signal.nIdleBefore = static_cast<int>(d); },
      nullptr, "N", "idle bytes 0x50 before the first block, 0 to 100000 (default %s)",
@@ -134,6 +174,19 @@ std::string CheckValue(const SOptionEntry& entry, const std::string& value)
     const std::string shown = entry.pName;
     if (entry.kind == EValueKind::Text)
         return value.empty() ? "option '" + shown + "' needs a non-empty value" : "";
+    if (entry.kind == EValueKind::Choice)
+    {
+        const std::string choices = std::string("|") + entry.pValueName + "|";
+        if (!value.empty() && value.find('|') == std::string::npos &&
+            choices.find("|" + value + "|") != std::string::npos)
+            return "";
+        std::string words = entry.pValueName;
+        const size_t nLast = words.rfind('|');
+        words.replace(nLast, 1, " or ");
+        for (size_t nAt = words.find('|'); nAt != std::string::npos; nAt = words.find('|'))
+            words.replace(nAt, 1, ", ");
+        return "option '" + shown + "' must be " + words + ", not '" + value + "'";
+    }
 
     const bool bInteger = entry.kind == EValueKind::Integer;
     double dValue = 0.0;
@@ -167,7 +220,8 @@ void AddOptions(CLI::App& app, SBeaconCommandLine* pLine)
         app.add_option_function<std::string>(entry.pName,
                                              [pLine, &entry](const std::string& value)
                                              {
-                                                 if (entry.kind == EValueKind::Text)
+                                                 if (entry.kind == EValueKind::Text ||
+                                                     entry.kind == EValueKind::Choice)
                                                      entry.pSetText(*pLine, value);
                                                  else
                                                  {
@@ -205,6 +259,36 @@ std::string Wrap(const std::string& text, const std::string& indent, size_t nWid
         nStart = nEnd + 1;
     }
     return result + current + "\n";
+}
+
+// Options that contradict each other or the mode, as a one-line reason; empty when none.
+std::string ConflictingOptions(const CLI::App& app, const SBeaconCommandLine& line)
+{
+    auto given = [&app](const char* pName) { return app.count(pName) > 0; };
+    if (given("--ebn0") && given("--esn0"))
+        return "give the noise level once, with --ebn0 or --esn0";
+    if (given("--payload") && given("--payload-file"))
+        return "give the coded frames' data once, with --payload or --payload-file";
+    const char* pCodedOnly[] = {"--frames", "--payload", "--payload-file", "--symbols-out"};
+    const char* pBlocksOnly[] = {"--blocks", "--blocks-file"};
+    if (line.mode == EBeaconMode::Blocks)
+        for (const char* pName : pCodedOnly)
+            if (given(pName))
+                return std::string("option '") + pName +
+                       "' is for coded frames: give --mode coded or --mode beacon";
+    if (line.mode == EBeaconMode::Coded)
+        for (const char* pName : pBlocksOnly)
+            if (given(pName))
+                return std::string("option '") + pName +
+                       "' is for uncoded blocks: give --mode blocks or --mode beacon";
+    if (given("--payload"))
+    {
+        CodedPayload payload;
+        std::string reason;
+        if (!PayloadFromText(line.payloadText, &payload, &reason))
+            return "option '--payload': " + reason;
+    }
+    return "";
 }
 
 } // namespace
@@ -253,6 +337,12 @@ bool ParseBeaconCommandLine(const std::vector<std::string>& args, SBeaconCommand
     }
     pLine->outputPath = positional.front();
 
+    if (const std::string conflict = ConflictingOptions(app, *pLine); !conflict.empty())
+    {
+        *pError = conflict;
+        return false;
+    }
+
     const double dCarrier = pLine->signal.dCarrierHz + pLine->signal.dCarrierOffsetHz;
     const double dNyquist = pLine->signal.dSampleRate / 2.0;
     if (dCarrier <= 0.0 || dCarrier >= dNyquist)
@@ -271,6 +361,8 @@ std::string BeaconUsageText()
                        "Writes the 400 bit/s BPSK telemetry beacon as a receiver's audio output:\n"
                        "a mono 16-bit PCM WAV file of idle bytes 0x50, then for each block the\n"
                        "sync word, 512 data bytes and their CRC-16, then idle bytes again.\n"
+                       "With --mode coded or beacon it sends coded frames too: 5200 channel\n"
+                       "symbols each, modulated like the blocks' bits, followed by idle bytes.\n"
                        "\n"
                        "Options (a value may also be given as --option=VALUE):\n";
     for (const SOptionEntry& entry : kOptions)

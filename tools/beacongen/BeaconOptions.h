@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BeaconSignal.h"
+#include "Transmission.h"
 
 #include <string>
 #include <vector>
@@ -11,9 +12,14 @@ struct SBeaconCommandLine
     SBeaconOptions signal;  // waveform and impairments
     int nBlocks = -1;       // blocks to send, cycling through the source; -1: each once
     std::string blocksFile; // 512-byte records to send; empty: the demo blocks
-    std::string outputPath; // the WAV file to write
-    bool bHelp = false;     // print the usage text and stop
-    bool bVersion = false;  // print the version and stop
+    EBeaconMode mode = EBeaconMode::Blocks;
+    int nFrames = -1;        // coded frames to send; -1: the mode's default
+    std::string payloadText; // data of every coded frame as text; empty: see payloadFile
+    std::string payloadFile; // 256 bytes of data for every frame; empty: pseudo-random
+    std::string symbolsPath; // where to write the frames' packed channel symbols; empty: not
+    std::string outputPath;  // the WAV file to write
+    bool bHelp = false;      // print the usage text and stop
+    bool bVersion = false;   // print the version and stop
 
     bool operator==(const SBeaconCommandLine&) const = default;
 };

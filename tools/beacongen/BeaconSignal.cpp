@@ -1,5 +1,6 @@
 #include "BeaconSignal.h"
 
+#include "GaussianNoise.h"
 #include "demod/Crc16.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <numbers>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,36 +31,6 @@ void AppendByte(std::vector<unsigned char>& bits, unsigned char nByte)
     for (int nBit = 7; nBit >= 0; --nBit)
         bits.push_back(static_cast<unsigned char>((nByte >> nBit) & 1));
 }
-
-// Box-Muller on top of mt19937 rather than std::normal_distribution, so that a seed
-// gives the same noise whatever standard library the tool is built with.
-class CGaussianNoise
-{
-public:
-    explicit CGaussianNoise(uint32_t nSeed) : m_Engine(nSeed) {}
-
-    double Next()
-    {
-        if (m_bHaveSpare)
-        {
-            m_bHaveSpare = false;
-            return m_dSpare;
-        }
-        const double dRadius = std::sqrt(-2.0 * std::log(Uniform()));
-        const double dAngle = 2.0 * std::numbers::pi * Uniform();
-        m_dSpare = dRadius * std::sin(dAngle);
-        m_bHaveSpare = true;
-        return dRadius * std::cos(dAngle);
-    }
-
-private:
-    // In (0, 1]: never 0, so the logarithm stays finite.
-    double Uniform() { return (static_cast<double>(m_Engine()) + 1.0) / 4294967296.0; }
-
-    std::mt19937 m_Engine;
-    double m_dSpare = 0.0;
-    bool m_bHaveSpare = false;
-};
 
 // One second-order section, transposed direct form II.
 class CBiquad
@@ -245,48 +215,64 @@ std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
     return bits;
 }
 
-namespace
+uint64_t BeaconBitCount(size_t nBlocks, const SBeaconOptions& options)
 {
-
-double HalfBitCount(size_t nBlocks, const SBeaconOptions& options)
-{
-    const double dBytes = std::max(0, options.nIdleBefore) +
-                          static_cast<double>(nBlocks) *
-                              (kSyncWord.size() + static_cast<double>(BeaconFormat::kBlockBytes) +
-                               std::max(0, options.nIdleBetween));
-    return 16.0 * dBytes;
+    const uint64_t nBytes = static_cast<uint64_t>(std::max(0, options.nIdleBefore)) +
+                            nBlocks * (kSyncWord.size() + BeaconFormat::kBlockBytes +
+                                       static_cast<uint64_t>(std::max(0, options.nIdleBetween)));
+    return 8 * nBytes;
 }
 
-} // namespace
-
-double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options)
+double SecondsForBits(uint64_t nBits, const SBeaconOptions& options)
 {
-    return (HalfBitCount(nBlocks, options) - (options.nStartHalf != 0 ? 1 : 0)) / kHalfBitRate;
+    return (2.0 * static_cast<double>(nBits) - (options.nStartHalf != 0 ? 1 : 0)) / kHalfBitRate;
 }
 
-double FinalCarrierHz(size_t nBlocks, const SBeaconOptions& options)
+double FinalCarrierHzForBits(uint64_t nBits, const SBeaconOptions& options)
 {
     return options.dCarrierHz + options.dCarrierOffsetHz +
-           options.dDriftHzPerSec * BeaconSeconds(nBlocks, options);
+           options.dDriftHzPerSec * SecondsForBits(nBits, options);
 }
 
-uint64_t BeaconSampleCount(size_t nBlocks, const SBeaconOptions& options)
+uint64_t SampleCountForBits(uint64_t nBits, const SBeaconOptions& options)
 {
     const double dClockRate = options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6);
-    const double dSamples = std::ceil(BeaconSeconds(nBlocks, options) * std::max(0.0, dClockRate));
+    const double dSamples = std::ceil(SecondsForBits(nBits, options) * std::max(0.0, dClockRate));
     return static_cast<uint64_t>(std::max(0, options.nTimingOffset)) +
            static_cast<uint64_t>(std::max(0.0, dSamples));
 }
 
+double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options)
+{
+    return SecondsForBits(BeaconBitCount(nBlocks, options), options);
+}
+
+double FinalCarrierHz(size_t nBlocks, const SBeaconOptions& options)
+{
+    return FinalCarrierHzForBits(BeaconBitCount(nBlocks, options), options);
+}
+
+uint64_t BeaconSampleCount(size_t nBlocks, const SBeaconOptions& options)
+{
+    return SampleCountForBits(BeaconBitCount(nBlocks, options), options);
+}
+
 std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options)
+{
+    if (!(options.dSampleRate > 0.0))
+        return {};
+    return SynthesizeBits(BeaconBits(blocks, options), options);
+}
+
+std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
+                                    const SBeaconOptions& options)
 {
     std::vector<int16_t> samples;
     if (!(options.dSampleRate > 0.0))
         return samples;
 
     // Differential encoding: the phase state of each bit (0 or pi), a 1 flipping it.
-    const std::vector<unsigned char> bits = BeaconBits(blocks, options);
     std::vector<unsigned char> bitPhase(bits.size());
     unsigned char nState = 0;
     for (size_t i = 0; i < bits.size(); ++i)

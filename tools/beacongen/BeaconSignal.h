@@ -21,17 +21,18 @@ struct SBeaconOptions
     double dCarrierHz = BeaconFormat::kRestingFrequencyHz; // audio frequency of the carrier
     double dAmplitude = 4000.0;                            // carrier amplitude on the 16-bit scale
     bool bNoise = false;                                   // add white Gaussian noise at dEbN0Db
-    double dEbN0Db = 20.0;                                 // energy per bit over noise density, dB
-    double dCarrierOffsetHz = 0.0;                         // added to dCarrierHz
-    double dDriftHzPerSec = 0.0; // linear carrier drift from the start of the file
-    double dClockErrorPpm = 0.0; // sound-card clock error: positive samples too fast
-    bool bSsbPassband = false;   // band-limit to 300..2700 Hz like an SSB receiver
-    double dClipLevel = 0.0;     // clip the signal at +/- this level; 0 = only 16-bit limits
-    int nStartHalf = 0;          // 0: the signal starts on a bit's first half, 1: its second
-    int nTimingOffset = 0;       // samples of silence before the signal
-    int nIdleBefore = 40;        // idle bytes before the first block
-    int nIdleBetween = 40;       // idle bytes after each block
-    uint32_t nSeed = 1;          // noise seed; same seed, same samples
+    double dEbN0Db = 20.0;         // energy per channel bit over noise density, dB: Eb/N0 of the
+                                   // uncoded blocks, Es/N0 per symbol of coded frames
+    double dCarrierOffsetHz = 0.0; // added to dCarrierHz
+    double dDriftHzPerSec = 0.0;   // linear carrier drift from the start of the file
+    double dClockErrorPpm = 0.0;   // sound-card clock error: positive samples too fast
+    bool bSsbPassband = false;     // band-limit to 300..2700 Hz like an SSB receiver
+    double dClipLevel = 0.0;       // clip the signal at +/- this level; 0 = only 16-bit limits
+    int nStartHalf = 0;            // 0: the signal starts on a bit's first half, 1: its second
+    int nTimingOffset = 0;         // samples of silence before the signal
+    int nIdleBefore = 40;          // idle bytes before the first block
+    int nIdleBetween = 40;         // idle bytes after each block
+    uint32_t nSeed = 1;            // noise seed; same seed, same samples
 
     bool operator==(const SBeaconOptions&) const = default;
 };
@@ -43,18 +44,27 @@ FramedBlock FrameBlock(const BlockData& data);
 std::vector<unsigned char> BeaconBits(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);
 
-// How many samples SynthesizeBeacon gives for nBlocks blocks, worked out without
-// synthesising them (within one sample).
+// How many bits BeaconBits gives for nBlocks blocks.
+uint64_t BeaconBitCount(size_t nBlocks, const SBeaconOptions& options);
+
+// How many samples SynthesizeBeacon gives for nBlocks blocks, or SynthesizeBits for nBits
+// bits, worked out without synthesising them (within one sample).
 uint64_t BeaconSampleCount(size_t nBlocks, const SBeaconOptions& options);
+uint64_t SampleCountForBits(uint64_t nBits, const SBeaconOptions& options);
 
 // Length of the transmission in seconds of true time, and the carrier's audio frequency at
 // its end, after the drift.
 double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options);
 double FinalCarrierHz(size_t nBlocks, const SBeaconOptions& options);
+double SecondsForBits(uint64_t nBits, const SBeaconOptions& options);
+double FinalCarrierHzForBits(uint64_t nBits, const SBeaconOptions& options);
 
-// 16-bit samples of the transmission, rounded and saturated.
+// 16-bit samples of the transmission, rounded and saturated: of the blocks as BeaconBits
+// lays them out, or of any bits. The differential state runs on through all of them.
 std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);
+std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
+                                    const SBeaconOptions& options);
 
 // Writes a mono 16-bit PCM WAV file; path "-" is standard output. False, with the reason
 // in *pError, when the file cannot be written completely.

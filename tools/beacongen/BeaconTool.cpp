@@ -2,9 +2,14 @@
 
 #include "BeaconOptions.h"
 #include "BeaconSignal.h"
+#include "CodedPayloads.h"
 #include "DemoBlocks.h"
+#include "Transmission.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <new>
 
 #ifndef QUADREL_BEACON_VERSION
@@ -18,20 +23,20 @@ constexpr const char* kProgram = "quadrel-beacon";
 
 // Why the transmission cannot become a WAV file, or empty when it can: more than the 4 GB a
 // RIFF size field counts, or a drift that carries the carrier out of the audio band.
-std::string UnwritableReason(size_t nBlocks, const SBeaconOptions& signal)
+std::string UnwritableReason(uint64_t nBits, const SBeaconOptions& signal)
 {
     char text[200];
-    const double dFinal = FinalCarrierHz(nBlocks, signal);
+    const double dFinal = FinalCarrierHzForBits(nBits, signal);
     const double dNyquist = signal.dSampleRate / 2.0;
     if (dFinal <= 0.0 || dFinal >= dNyquist)
     {
         std::snprintf(text, sizeof text,
                       "--drift carries the carrier to %.1f Hz by the end of the transmission "
                       "(%.1f s), out of the audio band 0 to %.0f Hz",
-                      dFinal, BeaconSeconds(nBlocks, signal), dNyquist);
+                      dFinal, SecondsForBits(nBits, signal), dNyquist);
         return text;
     }
-    const uint64_t nBytes = 44 + 2 * BeaconSampleCount(nBlocks, signal);
+    const uint64_t nBytes = 44 + 2 * SampleCountForBits(nBits, signal);
     if (nBytes > 0xFFFFFFFFull)
     {
         std::snprintf(text, sizeof text,
@@ -40,6 +45,74 @@ std::string UnwritableReason(size_t nBlocks, const SBeaconOptions& signal)
         return text;
     }
     return {};
+}
+
+// The coded frames' data: the one payload given for every frame, or pseudo-random ones.
+// False, with the reason, when the payload file cannot be read.
+bool FramePayloads(const SBeaconCommandLine& line, size_t nFrames,
+                   std::vector<CodedPayload>* pFrames, std::string* pError)
+{
+    CodedPayload payload;
+    if (!line.payloadFile.empty())
+    {
+        if (!ReadPayloadFile(line.payloadFile, &payload, pError))
+            return false;
+    }
+    else if (!line.payloadText.empty())
+    {
+        if (!PayloadFromText(line.payloadText, &payload, pError))
+            return false;
+    }
+    else
+    {
+        *pFrames = RandomPayloads(static_cast<int>(nFrames), line.signal.nSeed);
+        return true;
+    }
+    pFrames->assign(nFrames, payload);
+    return true;
+}
+
+// Writes the frames' clean channel symbols, packed, one after the other.
+bool WriteSymbolsFile(const std::string& path, const std::vector<CodedPayload>& frames,
+                      std::string* pError)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+    {
+        *pError = "cannot create '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    for (const CodedPayload& payload : frames)
+    {
+        const PackedCodedFrame packed = PackCodedFrame(EncodeCodedFrame(payload));
+        file.write(reinterpret_cast<const char*>(packed.data()),
+                   static_cast<std::streamsize>(packed.size()));
+    }
+    file.close();
+    if (!file)
+    {
+        *pError = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+// "3 blocks", "1 coded frame", "7 blocks and 6 coded frames".
+std::string CountsText(EBeaconMode mode, size_t nBlocks, size_t nFrames)
+{
+    const std::string blocks = std::to_string(nBlocks) + (nBlocks == 1 ? " block" : " blocks");
+    const std::string frames =
+        std::to_string(nFrames) + (nFrames == 1 ? " coded frame" : " coded frames");
+    switch (mode)
+    {
+    case EBeaconMode::Blocks:
+        return blocks;
+    case EBeaconMode::Coded:
+        return frames;
+    case EBeaconMode::Beacon:
+        break;
+    }
+    return blocks + " and " + frames;
 }
 
 } // namespace
@@ -66,17 +139,27 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
 
     std::vector<BlockData> source;
-    if (line.blocksFile.empty())
-        source = DemoBlocks();
-    else if (!ReadBlockFile(line.blocksFile, &source, &error))
+    if (line.mode != EBeaconMode::Coded)
     {
-        err << kProgram << ": " << error << "\n";
-        return kBeaconExitFailure;
+        if (line.blocksFile.empty())
+            source = DemoBlocks();
+        else if (!ReadBlockFile(line.blocksFile, &source, &error))
+        {
+            err << kProgram << ": " << error << "\n";
+            return kBeaconExitFailure;
+        }
     }
 
     const size_t nBlocks = line.nBlocks < 0 ? source.size() : static_cast<size_t>(line.nBlocks);
+    size_t nFrames = 0;
+    if (line.mode == EBeaconMode::Coded)
+        nFrames = line.nFrames < 0 ? 1 : static_cast<size_t>(line.nFrames);
+    else if (line.mode == EBeaconMode::Beacon)
+        nFrames =
+            line.nFrames >= 0 ? static_cast<size_t>(line.nFrames) : (nBlocks > 0 ? nBlocks - 1 : 0);
     // Refused before synthesis: what cannot be written is never built in memory.
-    if (const std::string reason = UnwritableReason(nBlocks, line.signal); !reason.empty())
+    const uint64_t nBits = TransmissionBitCount(nBlocks, nFrames, line.signal);
+    if (const std::string reason = UnwritableReason(nBits, line.signal); !reason.empty())
     {
         err << kProgram << ": " << reason << "\n"
             << "Try '" << kProgram << " --help'.\n";
@@ -86,15 +169,21 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     blocks.reserve(nBlocks);
     for (size_t i = 0; i < nBlocks; ++i)
         blocks.push_back(source[i % source.size()]);
+    std::vector<CodedPayload> frames;
+    if (!FramePayloads(line, nFrames, &frames, &error))
+    {
+        err << kProgram << ": " << error << "\n";
+        return kBeaconExitFailure;
+    }
 
     std::vector<int16_t> samples;
     try
     {
-        samples = SynthesizeBeacon(blocks, line.signal);
+        samples = SynthesizeBits(TransmissionBits(blocks, frames, line.signal), line.signal);
     }
     catch (const std::bad_alloc&)
     {
-        err << kProgram << ": not enough memory for " << BeaconSampleCount(nBlocks, line.signal)
+        err << kProgram << ": not enough memory for " << SampleCountForBits(nBits, line.signal)
             << " samples\n";
         return kBeaconExitFailure;
     }
@@ -109,7 +198,12 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     std::snprintf(seconds, sizeof seconds, "%.2f",
                   static_cast<double>(samples.size()) / line.signal.dSampleRate);
     // Said on standard error: the audio itself may be going to standard output.
-    err << kProgram << ": wrote " << nBlocks << (nBlocks == 1 ? " block, " : " blocks, ") << seconds
+    if (!line.symbolsPath.empty() && !WriteSymbolsFile(line.symbolsPath, frames, &error))
+    {
+        err << kProgram << ": " << error << "\n";
+        return kBeaconExitFailure;
+    }
+    err << kProgram << ": wrote " << CountsText(line.mode, nBlocks, nFrames) << ", " << seconds
         << " s (" << samples.size() << " samples at " << nRate << " Hz) to "
         << (line.outputPath == "-" ? std::string("standard output") : line.outputPath) << "\n";
     return kBeaconExitOk;

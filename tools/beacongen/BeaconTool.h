@@ -7,7 +7,7 @@
 #include <vector>
 
 constexpr int kBeaconExitOk = 0;
-constexpr int kBeaconExitFailure = 1; // the blocks file or the output file failed
+constexpr int kBeaconExitFailure = 1; // an input file (blocks, payload) or an output file failed
 constexpr int kBeaconExitUsage = 2;   // bad command line
 
 // args: the arguments after the program name. Help and version go to out; the summary line

@@ -103,6 +103,27 @@ TEST(ParseBeaconCommandLine, AcceptsGoodArguments)
              e.signal.dCarrierHz = 3400.0;
              e.outputPath = "a.wav";
          }},
+        {{"--mode", "coded", "--frames", "3", "--payload", "HI\nTHERE", "--symbols-out", "s.bin",
+          "--esn0", "2.5", "a.wav"},
+         [](SBeaconCommandLine& e)
+         {
+             e.mode = EBeaconMode::Coded;
+             e.nFrames = 3;
+             e.payloadText = "HI\nTHERE";
+             e.symbolsPath = "s.bin";
+             e.signal.bNoise = true;
+             e.signal.dEbN0Db = 2.5;
+             e.outputPath = "a.wav";
+         }},
+        {{"--mode=beacon", "--blocks", "2", "--payload-file", "p.bin", "a.wav"},
+         [](SBeaconCommandLine& e)
+         {
+             e.mode = EBeaconMode::Beacon;
+             e.nBlocks = 2;
+             e.payloadFile = "p.bin";
+             e.outputPath = "a.wav";
+         }},
+        {{"--mode", "blocks", "a.wav"}, [](SBeaconCommandLine& e) { e.outputPath = "a.wav"; }},
         {{"--", "-odd.wav"}, [](SBeaconCommandLine& e) { e.outputPath = "-odd.wav"; }},
         {{"--help"}, [](SBeaconCommandLine& e) { e.bHelp = true; }},
         {{"--bogus", "-h"}, [](SBeaconCommandLine& e) { e.bHelp = true; }},
@@ -157,6 +178,20 @@ TEST(ParseBeaconCommandLine, RejectsBadArgumentsWithAReason)
         {{"a.wav", "b.wav"}, "only one output file"},
         {{"--freq", "3400", "--offset", "700", "a.wav"}, "between 0 and 4000 Hz"},
         {{"--freq", "200", "--offset", "-300", "a.wav"}, "between 0 and 4000 Hz"},
+        {{"--mode", "xx", "a.wav"}, "'--mode' must be blocks, coded or beacon, not 'xx'"},
+        {{"--mode", "coded|beacon", "a.wav"}, "must be blocks, coded or beacon"},
+        {{"--mode", "", "a.wav"}, "must be blocks, coded or beacon"},
+        {{"--frames", "1001", "--mode", "coded", "a.wav"}, "between 0 and 1000"},
+        {{"--esn0", "nan", "a.wav"}, "expects a number"},
+        {{"--ebn0", "3", "--esn0", "3", "a.wav"}, "once, with --ebn0 or --esn0"},
+        {{"--mode", "coded", "--payload", "a", "--payload-file", "f", "a.wav"},
+         "once, with --payload or --payload-file"},
+        {{"--payload", "x", "a.wav"}, "'--payload' is for coded frames"},
+        {{"--frames", "2", "a.wav"}, "'--frames' is for coded frames"},
+        {{"--mode", "blocks", "--symbols-out", "s", "a.wav"}, "'--symbols-out' is for coded"},
+        {{"--mode", "coded", "--blocks", "2", "a.wav"}, "'--blocks' is for uncoded blocks"},
+        {{"--mode", "coded", "--blocks-file", "b", "a.wav"}, "'--blocks-file' is for uncoded"},
+        {{"--mode", "coded", "--payload", "1\n2\n3\n4\n5", "a.wav"}, "takes 5 lines"},
     };
 
     for (const SCase& test : cases)
@@ -174,9 +209,11 @@ TEST(BeaconUsageText, ExplainsEveryOptionInNarrowLines)
 {
     const std::string text = BeaconUsageText();
     for (const char* pOption :
-         {"--freq", "--amplitude", "--ebn0", "--offset", "--drift", "--clock-ppm", "--ssb",
-          "--clip", "--start-half", "--timing-offset", "--blocks", "--blocks-file", "--idle-before",
-          "--idle-between", "--seed", "--rate", "--help", "--version"})
+         {"--freq",      "--amplitude",   "--ebn0",         "--offset",       "--drift",
+          "--clock-ppm", "--ssb",         "--clip",         "--start-half",   "--timing-offset",
+          "--blocks",    "--blocks-file", "--idle-before",  "--idle-between", "--seed",
+          "--rate",      "--help",        "--version",      "--esn0",         "--mode",
+          "--frames",    "--payload",     "--payload-file", "--symbols-out"})
     {
         // The option heads its own entry: followed by its value name, a comma or the end.
         const std::string head = std::string("\n  ") + pOption;

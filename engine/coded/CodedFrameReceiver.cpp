@@ -1,0 +1,119 @@
+#include "CodedFrameReceiver.h"
+
+#include "Interleaver.h"
+#include "SyncScore.h"
+
+static_assert((CCodedFrameReceiver::kRingSize & (CCodedFrameReceiver::kRingSize - 1)) == 0,
+              "the ring is indexed by masking");
+
+void CCodedFrameReceiver::Push(const double* pSoft, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+    {
+        m_Ring[m_nReceived & (kRingSize - 1)] = pSoft[i];
+        ++m_nReceived;
+        // The frame that would start here is complete.
+        const int64_t nStart = m_nReceived - kCodedFrameSymbols;
+        if (nStart < 0)
+            continue;
+        if (nStart >= m_nFreeFrom)
+            Consider(nStart, ScoreAt(nStart));
+        // The neighbourhood has passed, and the start after the best one has arrived.
+        if (m_bCandidate && nStart >= m_nCandidateStart + kNeighbourhood)
+            DecodeCandidate();
+    }
+}
+
+void CCodedFrameReceiver::Flush()
+{
+    if (m_bCandidate)
+        DecodeCandidate();
+}
+
+bool CCodedFrameReceiver::PopFrame(SCodedFrame* pFrame)
+{
+    if (m_nQueued == 0)
+        return false;
+    *pFrame = m_Queue[m_nQueueHead];
+    m_nQueueHead = (m_nQueueHead + 1) % kQueueCapacity;
+    --m_nQueued;
+    return true;
+}
+
+void CCodedFrameReceiver::Reset()
+{
+    m_nReceived = 0;
+    m_bCandidate = false;
+    m_nFreeFrom = 0;
+    m_nQueueHead = 0;
+    m_nQueued = 0;
+    m_nDropped = 0;
+}
+
+double CCodedFrameReceiver::ScoreAt(int64_t nStart) const
+{
+    double values[kSyncLength];
+    for (int j = 0; j < kSyncLength; ++j)
+        values[j] = At(nStart + SyncSymbolPosition(j));
+    return SyncScore(values);
+}
+
+void CCodedFrameReceiver::Consider(int64_t nStart, double dScore)
+{
+    if (!(dScore >= kSyncThreshold))
+        return;
+    if (!m_bCandidate || dScore > m_dCandidateScore)
+    {
+        m_bCandidate = true;
+        m_nCandidateStart = nStart;
+        m_dCandidateScore = dScore;
+    }
+}
+
+void CCodedFrameReceiver::DecodeCandidate()
+{
+    m_bCandidate = false;
+    const int64_t nBest = m_nCandidateStart;
+    m_Attempt.dSyncScore = m_dCandidateScore;
+    bool bOk = DecodeAt(nBest, &m_Attempt);
+    // The timing may be a bit off: a neighbour that decodes wins, one that does not
+    // changes nothing. A neighbour must lie wholly in the ring and not overlap the last
+    // good frame.
+    for (const int64_t nOther : {nBest - 1, nBest + 1})
+    {
+        if (bOk)
+            break;
+        if (nOther < m_nFreeFrom || nOther < m_nReceived - kRingSize ||
+            nOther + kCodedFrameSymbols > m_nReceived)
+            continue;
+        m_Neighbour.dSyncScore = ScoreAt(nOther);
+        if (DecodeAt(nOther, &m_Neighbour))
+        {
+            m_Attempt = m_Neighbour;
+            bOk = true;
+        }
+    }
+    if (bOk)
+        m_nFreeFrom = m_Attempt.nStart + kCodedFrameSymbols;
+    Queue(m_Attempt);
+}
+
+bool CCodedFrameReceiver::DecodeAt(int64_t nStart, SCodedFrame* pFrame)
+{
+    for (int t = 0; t < kCodedFrameSymbols; ++t)
+        m_Frame[t] = At(nStart + t);
+    pFrame->nStart = nStart;
+    return m_Decoder.Decode(m_Frame.data(), pFrame);
+}
+
+void CCodedFrameReceiver::Queue(const SCodedFrame& frame)
+{
+    if (m_nQueued == kQueueCapacity)
+    {
+        m_nQueueHead = (m_nQueueHead + 1) % kQueueCapacity;
+        --m_nQueued;
+        ++m_nDropped;
+    }
+    m_Queue[(m_nQueueHead + m_nQueued) % kQueueCapacity] = frame;
+    ++m_nQueued;
+}

@@ -1,0 +1,69 @@
+// Finds and decodes coded frames in a stream of soft bit decisions, one value per channel
+// bit (> 0 for a phase reversal, the magnitude its confidence), pushed in chunks of any
+// length. Every position is scored against the distributed sync vector once the frame it
+// would start has arrived; a score above the threshold opens a neighbourhood in which the
+// best start is kept, and when the neighbourhood has passed that start is decoded, then
+// its two neighbours if it fails. Each frame found is queued once, marked good only when
+// both Reed-Solomon codewords decode. Everything is allocated with the receiver.
+#pragma once
+
+#include "CodedFrame.h"
+#include "CodedFrameDecoder.h"
+
+#include <array>
+#include <cstdint>
+
+class CCodedFrameReceiver
+{
+public:
+    // Positions after the best start, scored without a better one, before it is decoded.
+    static constexpr int kNeighbourhood = 40;
+    // Soft values kept: a frame, the neighbourhood and the neighbour on each side.
+    static constexpr int kRingSize = 8192;
+    static_assert(kRingSize >= kCodedFrameSymbols + kNeighbourhood + 2);
+    static constexpr int kQueueCapacity = 8;
+
+    // Takes nCount soft values (none when nCount <= 0). Values that are not numbers count
+    // as erasures.
+    void Push(const double* pSoft, int nCount);
+
+    // At the end of the stream: decodes the start still waiting for its neighbourhood to
+    // pass, if there is one.
+    void Flush();
+
+    // Moves the oldest queued frame to *pFrame; false when none is queued.
+    bool PopFrame(SCodedFrame* pFrame);
+    int QueuedFrames() const { return m_nQueued; }
+    // Frames lost because the queue was full when they were found (the oldest go).
+    int64_t DroppedFrames() const { return m_nDropped; }
+
+    // Forgets the stream: buffered values, the search in progress and queued frames.
+    // Stream positions count from 0 again.
+    void Reset();
+
+private:
+    double At(int64_t nIndex) const { return m_Ring[nIndex & (kRingSize - 1)]; }
+    double ScoreAt(int64_t nStart) const;
+    void Consider(int64_t nStart, double dScore);
+    void DecodeCandidate();
+    bool DecodeAt(int64_t nStart, SCodedFrame* pFrame);
+    void Queue(const SCodedFrame& frame);
+
+    std::array<double, kRingSize> m_Ring{};
+    int64_t m_nReceived = 0; // values pushed since construction or Reset
+
+    bool m_bCandidate = false;
+    int64_t m_nCandidateStart = 0;
+    double m_dCandidateScore = 0.0;
+    int64_t m_nFreeFrom = 0; // no frame starts before the end of the last good one
+
+    CCodedFrameDecoder m_Decoder;
+    std::array<double, kCodedFrameSymbols> m_Frame{};
+    SCodedFrame m_Attempt;
+    SCodedFrame m_Neighbour;
+
+    std::array<SCodedFrame, kQueueCapacity> m_Queue{};
+    int m_nQueueHead = 0;
+    int m_nQueued = 0;
+    int64_t m_nDropped = 0;
+};

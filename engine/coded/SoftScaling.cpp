@@ -1,0 +1,41 @@
+#include "SoftScaling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// Far beyond any detector output, small enough that a sum of fractions of it stays finite.
+constexpr double kLargest = 1e300;
+
+double Sanitised(double dValue)
+{
+    return std::isnan(dValue) ? 0.0 : std::clamp(dValue, -kLargest, kLargest);
+}
+
+} // namespace
+
+void ScaleSoftValues(const double* pIn, int nCount, double* pOut, double dClip)
+{
+    if (nCount <= 0)
+        return;
+    for (int i = 0; i < nCount; ++i)
+        pOut[i] = std::fabs(Sanitised(pIn[i]));
+    std::nth_element(pOut, pOut + nCount / 2, pOut + nCount);
+    double dScale = pOut[nCount / 2];
+    if (!(dScale > 0.0))
+    {
+        // Mostly erasures: the mean of what is left sets the scale.
+        dScale = 0.0;
+        for (int i = 0; i < nCount; ++i)
+            dScale += pOut[i] / nCount;
+    }
+    if (!(dScale > 0.0))
+    {
+        std::fill(pOut, pOut + nCount, 0.0);
+        return;
+    }
+    for (int i = 0; i < nCount; ++i)
+        pOut[i] = std::clamp(Sanitised(pIn[i]) / dScale, -dClip, dClip);
+}

@@ -1,0 +1,14 @@
+// Brings soft values to a common scale before they are compared or decoded: each is
+// divided by the median magnitude of the set and clipped. The differential detector's
+// product grows with the square of the amplitude, so its largest values overstate their
+// confidence; clipping keeps a few of them, or a burst of interference, from outvoting
+// their neighbours, and the median is not moved by them either. Values that are not
+// numbers count as erasures (0).
+#pragma once
+
+// Clip level in units of the median magnitude (about twice the mean magnitude of the
+// detector's output near the decoding threshold).
+constexpr double kSoftClip = 3.0;
+
+// pIn and pOut are distinct arrays of nCount values. All zeros when every value is zero.
+void ScaleSoftValues(const double* pIn, int nCount, double* pOut, double dClip = kSoftClip);
