@@ -1,7 +1,6 @@
 #include "ReceiveThread.h"
 
 #include "WorkerThread.h"
-#include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
@@ -52,6 +51,8 @@ struct SReceiveRun
     std::string WavePath;
     WAVEFORMATEX Format{};
     std::chrono::steady_clock::time_point NextPass;
+    SPassResult Result;
+    CWindowReports Reports; // blocks to the window of the run's start
 };
 
 CReceiveThread::CReceiveThread() = default;
@@ -266,7 +267,8 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
         std::lock_guard<std::mutex> lock(m_EngineLock);
         m_pSpectrum->Clear();
     }
-    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples, m_hTargetWnd.load());
+    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
+    run.Reports.m_hBlockWnd = m_hTargetWnd.load();
     {
         std::lock_guard<std::mutex> lock(m_ReportLock);
         if (ReportsLocked(run))
@@ -300,7 +302,8 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
             PostStatus(run, RXS_END_OF_DATA);
             return 4;
         }
-        PostStatus(run, RunReceivePass(objects, run.pSamples, m_hTargetWnd.load()));
+        run.Reports.m_hUpdateWnd = m_hTargetWnd.load();
+        PostStatus(run, RunReceivePass(objects, run.pSamples, run.Result, run.Reports));
     }
     ReleaseSources(run); // also clears the running flag
     return 4;
@@ -502,7 +505,9 @@ void CReceiveThread::DumpCorrelation()
     double table[kAfcTableLength];
     {
         std::lock_guard<std::mutex> lock(m_EngineLock);
-        DebugValues().m_nValue.store(m_pSpectrum ? m_pSpectrum->FindCarrierPeak() : -1);
+        const int nPeak = m_pSpectrum ? m_pSpectrum->FindCarrierPeak() : -1;
+        if (m_pDemodulator)
+            m_pDemodulator->SetDebugValue(nPeak);
         if (m_pSpectrum)
             m_pSpectrum->CopyCorrelationTable(table);
         else
