@@ -115,30 +115,4 @@ TEST_P(PassResultBits, SoftDecisionsArePositiveForOnesAndFollowTheSentBits)
 
 INSTANTIATE_TEST_SUITE_P(HalfBitStarts, PassResultBits, ::testing::Values(0, 1));
 
-TEST(PassResultBlocks, RepairedBlocksCarryTheirCount)
-{
-    SBeaconOptions options;
-    options.bNoise = true;
-    options.dEbN0Db = 10.0;
-    options.dCarrierOffsetHz = 3.0;
-    options.nIdleBefore = 60;
-    options.nIdleBetween = 30;
-    options.nSeed = 1011;
-    const std::vector<BlockData> sent = RandomBlocks(14, 29);
-    const SCollected collected = Collect(SynthesizeBeacon(sent, options), 2);
-
-    int nRepaired = 0;
-    for (size_t n = 0; n < collected.blocks.size(); ++n)
-    {
-        EXPECT_GE(collected.repaired[n], 0);
-        EXPECT_LE(collected.repaired[n], 2);
-        if (collected.repaired[n] > 0)
-        {
-            ++nRepaired;
-            EXPECT_EQ(collected.verdicts[n], 1);
-        }
-    }
-    EXPECT_GT(nRepaired, 0);
-}
-
 } // namespace

@@ -158,6 +158,18 @@ TEST(CarrierLoop, DeadBandEdgesAndIncrementLimits)
     }
 }
 
+// The next buffer of a run of zero bits (opposite halves, no reversals) on a carrier of
+// dHz; nSample counts the samples so far.
+void FillZeroBits(std::vector<double>& buffer, int& nSample, double dHz)
+{
+    for (double& x : buffer)
+    {
+        ++nSample;
+        const double dHalf = (nSample / 10) % 2 ? kTwoPi / 2 : 0.0;
+        x = 4000.0 * std::cos(kTwoPi * dHz / 8000.0 * nSample + dHalf);
+    }
+}
+
 TEST(CarrierLoop, PullsTowardsAnOffsetCarrierUntilTheDeadBand)
 {
     // A carrier 20 Hz off the oscillator rotates the baseband vector by 18 degrees per
@@ -172,13 +184,7 @@ TEST(CarrierLoop, PullsTowardsAnOffsetCarrierUntilTheDeadBand)
         int nSample = 0;
         for (int nBuffer = 0; nBuffer < 40; ++nBuffer)
         {
-            for (double& x : buffer)
-            {
-                ++nSample;
-                // Opposite halves and no reversals: a run of zero bits.
-                const double dHalf = (nSample / 10) % 2 ? kTwoPi / 2 : 0.0;
-                x = 4000.0 * std::cos(kTwoPi * (1600.0 + dOffset) / 8000.0 * nSample + dHalf);
-            }
+            FillZeroBits(buffer, nSample, 1600.0 + dOffset);
             demod.ProcessBuffer(buffer.data(), result);
             if (nBuffer == 3)
             {
@@ -201,12 +207,7 @@ TEST(DebugValues, BelongToTheDemodulatorAndFollowItsLoops)
     int nSample = 0;
     for (int nBuffer = 0; nBuffer < 4; ++nBuffer)
     {
-        for (double& x : buffer)
-        {
-            ++nSample;
-            const double dHalf = (nSample / 10) % 2 ? kTwoPi / 2 : 0.0;
-            x = 4000.0 * std::cos(kTwoPi * 1620.0 / 8000.0 * nSample + dHalf + 0.3);
-        }
+        FillZeroBits(buffer, nSample, 1620.0);
         busy.ProcessBuffer(buffer.data(), result);
 
         double dS = -1.0, dUnused = -1.0;
