@@ -46,8 +46,8 @@ struct SRunInput
 class CReceiveRun final : public CPassReports
 {
 public:
-    // A run of engine for hWnd with everything it holds allocated; null when memory ran
-    // out. errorText: the error text to show until the run sets one.
+    // A run of engine reporting to hWnd, with everything it holds allocated; null when
+    // memory ran out. pszErrorText (static): the error text to show until the run has one.
     static std::shared_ptr<CReceiveRun> Create(CReceiveThread& engine, int bFileMode,
                                                const std::string& wavePath,
                                                const WAVEFORMATEX& format, HWND hWnd,
