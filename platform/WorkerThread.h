@@ -32,6 +32,9 @@ public:
     // False while the thread runs.
     bool GetExitCode(unsigned* pCode);
 
+    // True when called on this thread itself.
+    bool IsCallingThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
     // Hands the object over to the thread itself: it is deleted when the thread ends.
     // Returns false, and hands nothing over, when the thread has already ended; the
     // caller deletes it then.

@@ -1,6 +1,5 @@
-// The engine's three debug values, library-wide so that fnGetDebugData can read
-// them without the engine object. Each is stored whole (atomic) because the
-// worker writes while the host reads.
+// The demodulator's three debug values, which fnGetDebugData hands out. Each is stored
+// whole (atomic) because the worker writes while the host reads.
 #pragma once
 
 #include <atomic>
@@ -11,5 +10,3 @@ struct CDebugValues
     std::atomic<double> m_dUnused{0.0};    // nothing writes it; always 0.0
     std::atomic<int> m_nValue{0};          // timing slot, or the stop-time peak search result
 };
-
-CDebugValues& DebugValues();

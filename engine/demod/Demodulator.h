@@ -1,21 +1,28 @@
-// BPSK demodulator for the 400 bit/s beacon: NCO mix-down, FIR and IIR low-pass,
-// half-bit symbol timing, a frequency-error carrier loop, differential decisions,
-// idle/sync framing and assembly of 514-byte blocks with their CRC verdict.
+// BPSK demodulator for the 400 bit/s beacon, composed of its stages: the front end
+// (oscillator, mixer, FIR and IIR low-pass), the half-bit symbol timing, the differential
+// detector, the carrier loop that steers the oscillator, the vector scope, and the block
+// framer (idle/sync framing, 514-byte blocks, CRC verdict, repair). ProcessBuffer returns
+// what a buffer produced in a caller's SPassResult; posting it is the caller's business.
 //
 // Threads: Init, ProcessBuffer and SetFrequency(f, 0) run on the engine's worker;
-// SetFrequency(f, 1), GetDataBlock and GetVectorData come from the host's thread.
-// One lock (m_lock) is held while ProcessBuffer works through its samples and for
-// each of those host calls, so a retune never lands inside a sample step and a copy
-// of the block or the vector ring is always taken between two buffers, never
-// half-written. A buffer takes well under a millisecond, which bounds the host's wait.
-// WM_RX_BLOCK is posted after the lock is released, since the host's notifier runs
-// on the posting thread. The tuned frequency is read without the lock and is
-// therefore an atomic word.
+// SetFrequency(f, 1), GetDataBlock, GetRepairedBits, SetRepairLevel and GetVectorData
+// come from the host's thread. One lock (m_lock) is held while ProcessBuffer works
+// through its samples and for each of those calls, so a retune never lands inside a
+// sample step and a copy of the block or the vector ring is always taken between two
+// buffers, never half-written. A buffer takes well under a millisecond, which bounds the
+// host's wait. ProcessBuffer returns with the lock released, so whoever then posts
+// WM_RX_BLOCK may have the host read the block on the posting thread. The tuned frequency
+// and the debug values are read without the lock and are therefore atomic words.
 #pragma once
 
-#include "IQLowpass.h"
-#include "format/BeaconFormat.h"
-#include "quadrel.h"
+#include "BlockFramer.h"
+#include "CarrierLoop.h"
+#include "DebugValues.h"
+#include "DifferentialDetector.h"
+#include "FrontEnd.h"
+#include "PassResult.h"
+#include "SymbolTiming.h"
+#include "VectorScope.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +31,8 @@
 class CDemodulator
 {
 public:
-    static constexpr int kBlockBytes = BeaconFormat::kBlockBytes;
-    static constexpr int kVectorInts = 16;
+    static constexpr int kBlockBytes = CBlockFramer::kBlockBytes;
+    static constexpr int kVectorInts = CVectorScope::kInts;
     static constexpr int kSyncInts = 10;
 
     CDemodulator();
@@ -34,17 +41,19 @@ public:
     CDemodulator(const CDemodulator&) = delete;
     CDemodulator& operator=(const CDemodulator&) = delete;
 
-    // Resets all receive state at the start of a reception; keeps the tuning.
-    void Init(int nSampleRate, int nSamplesPerBuffer, HWND hHostWnd);
+    // Resets all receive state at the start of a reception; keeps the tuning. Buffers
+    // hold nSamplesPerBuffer samples, at most SPassResult::kMaxSamples (larger values
+    // are taken as that).
+    void Init(int nSampleRate, int nSamplesPerBuffer);
 
-    // Retunes the NCO to nFrequency Hz. With bForce 0 (automatic frequency control)
-    // only while searching or after a bad block, and only for a positive frequency.
-    // Returns nFrequency unchanged.
+    // Retunes the oscillator to nFrequency Hz. With bForce 0 (automatic frequency
+    // control) only while searching or after a bad block, and only for a positive
+    // frequency. Returns nFrequency unchanged.
     int SetFrequency(int nFrequency, int bForce);
 
-    // Demodulates m_nBufferLen samples on the 16-bit scale; returns the receiver state.
-    // Posts WM_RX_BLOCK for a block completed in them.
-    int ProcessBuffer(const double* pSamples);
+    // Demodulates a buffer of samples on the 16-bit scale into result (its blocks and
+    // bits are this buffer's alone); returns the receiver state.
+    int ProcessBuffer(const double* pSamples, SPassResult& result);
 
     // Copies the last completed 514-byte block; returns its CRC verdict.
     int GetDataBlock(unsigned char* pDst);
@@ -60,77 +69,36 @@ public:
     int GetSyncData(int* pDst);
 
     int GetFrequency() const { return m_nFrequency.load(std::memory_order_relaxed); }
-    bool IsSearching() const { return m_bSearching != 0; }
-    bool HasBadBlock() const { return m_bBadBlock != 0; }
+    // The two conditions under which automatic frequency control applies.
+    bool IsSearching();
+    bool HasBadBlock();
+
+    // The carrier loop's S into *pValue1, 0.0 into *pValue2; returns the last value
+    // written to the debug integer: the sampling slot at each decision, or SetDebugValue's.
+    int GetDebugData(double* pValue1, double* pValue2) const;
+    void SetDebugValue(int nValue) { m_Debug.m_nValue.store(nValue, std::memory_order_relaxed); }
 
     // CRC test over a whole block: 0 when bytes 512 and 513 carry the CRC of the data.
     static uint16_t BlockCrc(const unsigned char* pBlock);
 
 protected:
-    bool RecoverTiming(double dI, double dQ);
-    void TrackCarrier(double dCross, double dDot);
-    void ProcessSymbol(double dI, double dQ);
-    // Everything after the decision: registers, vector ring, carrier loop, framing.
-    void TakeDecision(uint32_t nBit, double dCross, double dDot);
-    void ClearHistory();
-    // Posts WM_RX_BLOCK for a block completed since the last post; takes the lock only
-    // to fetch what to post.
-    void PostCompletedBlock();
-
-    HWND m_hHostWnd = nullptr;
-    // Read by the worker between buffers without the lock; whole words, as a worker that
-    // outlived its stop may still be finishing a buffer when the next run asks.
-    std::atomic<int> m_bBadBlock{0};
-    CIQLowpass m_Lowpass;
-    std::atomic<int> m_bSearching{1};
-    int m_nCrcOk = 0;
-    // Verdict of a completed block whose WM_RX_BLOCK is still to be posted, else -1. A
-    // buffer holds a small part of one block, so at most one waits.
-    int m_nUnpostedVerdict = -1;
-    int m_bDataTurn = 1;
-    unsigned char m_Block[kBlockBytes] = {};
-    // The last completed block, as its verdict was made. Kept apart from m_Block, which
-    // the next block starts to overwrite a sync word after the last one ends: back-to-
-    // back blocks would otherwise reach a host that reads a moment late half-replaced.
-    unsigned char m_CompletedBlock[kBlockBytes] = {};
-    uint32_t m_nAltReg = 0;
-    uint32_t m_nDataReg = 0;
-    int m_nState = 0;
-    int m_nBitCount = 0;
-    int m_nByteCount = 0;
-    int m_nVector[kVectorInts];
-    int m_nVectorIdx = 0;
-    int m_nBufferLen = 0;
-    std::atomic<int> m_nFrequency{BeaconFormat::kRestingFrequencyHz};
-    int m_nTapIdx = 20;
-    double m_dPhaseCorr = 0.0;
-    double m_dI[4] = {};
-    double m_dQ[4] = {};
-    double m_dSamplePeriod = 0.000125;
-    double m_dTimingClock = 0.0;
-    double m_dEnergy[10] = {};
-    double m_dPhaseInc;
-    double m_dSampleRate = BeaconFormat::kSampleRate;
-    double m_dTaps[21][2] = {};
-    double m_dFreqError = 0.0;
-    double m_dPhase = 0.0;
-    int m_nSampleSlot = 0;
-    int m_nBestSlot = 0;
-    int m_nSlot = 0;
-    // The magnitude of each decision variable, beside the block: the last eight data
-    // instants' in a ring, and each stored byte's eight in order of reception (last, so
-    // that the fields every sample touches stay close together).
-    double m_dRecentReliability[8] = {};
-    int m_nRecentIdx = 0;
-    std::atomic<int> m_nRepairLevel{0};
-    int m_nRepairedBits = 0;
-    double m_dBlockReliability[kBlockBytes * 8] = {};
+    // The stages, for tests that set up a situation no input sequence reaches.
+    CFrontEnd m_FrontEnd;
+    CSymbolTiming m_Timing;
+    CDifferentialDetector m_Detector;
+    CCarrierLoop m_CarrierLoop;
+    CVectorScope m_Scope;
+    CBlockFramer m_Framer;
 
 private:
     int SetFrequencyLocked(int nFrequency, int bForce);
-    int ProcessSamples(const double* pSamples);
-    void AdvanceFrame();
-    void CompleteBlock();
+    int ProcessSamples(const double* pSamples, SPassResult& result);
+    // A decision instant: decide, frame, and at data instants scope and carrier loop.
+    void ProcessSymbol(double dI, double dQ, SPassResult& result);
 
     std::mutex m_lock;
+    int m_nBufferLen = 0;
+    double m_dSampleRate = BeaconFormat::kSampleRate;
+    std::atomic<int> m_nFrequency{BeaconFormat::kRestingFrequencyHz};
+    CDebugValues m_Debug;
 };

@@ -2,7 +2,6 @@
 // pointer once and answers with a fixed value when there is no engine.
 #include "quadrel.h"
 
-#include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
 #include "worker/ReceiveThread.h"
@@ -118,9 +117,14 @@ extern "C"
 
     int fnGetDebugData(double* pValue1, double* pValue2)
     {
-        *pValue1 = DebugValues().m_dFreqError.load();
-        *pValue2 = DebugValues().m_dUnused.load();
-        return DebugValues().m_nValue.load();
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine || !pEngine->Demodulator())
+        {
+            *pValue1 = 0.0;
+            *pValue2 = 0.0;
+            return 0;
+        }
+        return pEngine->Demodulator()->GetDebugData(pValue1, pValue2);
     }
 
     int fnGetSyncData(int* pDst)

@@ -5,7 +5,13 @@
 #include "quadrel_window.h"
 #include "spectrum/Spectrum.h"
 
-int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, HWND hTarget)
+void CWindowReports::Post(unsigned int nMessage, WPARAM wParam)
+{
+    PostMessageA(nMessage == WM_RX_BLOCK ? m_hBlockWnd : m_hUpdateWnd, nMessage, wParam, 0);
+}
+
+int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPassResult& result,
+                   CPassReports& reports)
 {
     CSpectrum* pSpectrum = objects.pSpectrum;
     CDemodulator* pDemodulator = objects.pDemodulator;
@@ -18,7 +24,7 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, HWND 
         objects.pSpectrumFed->store(1);
     }
 
-    PostMessageA(hTarget, WM_RX_UPDATE, 0, 0);
+    reports.Post(WM_RX_UPDATE, 0);
 
     if (pSpectrum && (pDemodulator->IsSearching() || pDemodulator->HasBadBlock()))
     {
@@ -30,5 +36,8 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, HWND 
         pDemodulator->SetFrequency(nPeak, 0);
     }
 
-    return pDemodulator->ProcessBuffer(pSamples);
+    const int nState = pDemodulator->ProcessBuffer(pSamples, result);
+    for (int n = 0; n < result.nBlocks; ++n)
+        reports.Post(WM_RX_BLOCK, static_cast<WPARAM>(result.blocks[n].nCrcOk));
+    return nState;
 }

@@ -1,9 +1,11 @@
 // One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
 // host has read the previous one, report the update, let the spectrum steer the
-// demodulator while it searches or after a bad block, then demodulate. The worker
-// thread and the unpaced file decoders all run their passes through here.
+// demodulator while it searches or after a bad block, demodulate, and report each block
+// completed. The worker thread and the unpaced file decoders all run their passes
+// through here.
 #pragma once
 
+#include "demod/PassResult.h"
 #include "format/BeaconFormat.h"
 #include "quadrel.h"
 
@@ -21,7 +23,31 @@ struct SReceiveObjects
     std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
 };
 
-using BeaconFormat::kPassSamples;
+// Where a pass's reports go: WM_RX_UPDATE (wParam 0) and WM_RX_BLOCK (wParam the verdict).
+class CPassReports
+{
+public:
+    virtual void Post(unsigned int nMessage, WPARAM wParam) = 0;
 
-// Returns the demodulator's state after the pass.
-int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, HWND hTarget);
+protected:
+    ~CPassReports() = default;
+};
+
+// The same reports as posts to two windows: blocks to one, updates to the other.
+class CWindowReports final : public CPassReports
+{
+public:
+    void Post(unsigned int nMessage, WPARAM wParam) override;
+
+    HWND m_hUpdateWnd = nullptr;
+    HWND m_hBlockWnd = nullptr;
+};
+
+using BeaconFormat::kPassSamples;
+static_assert(kPassSamples <= SPassResult::kMaxSamples);
+
+// Returns the demodulator's state after the pass; result holds what the pass produced.
+// The blocks are reported once the demodulator has let go of its lock, so a host may
+// read them on the reporting thread.
+int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPassResult& result,
+                   CPassReports& reports);

@@ -1,17 +1,13 @@
 #include "ReceiveThread.h"
 
 #include "WorkerThread.h"
-#include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
-#include "quadrel_window.h"
-#include "sources/SoundIn.h"
 #include "sources/SourceErrors.h"
-#include "sources/WaveFileIn.h"
 #include "spectrum/CarrierTemplate.h"
 #include "spectrum/Spectrum.h"
-#include "worker/ErrorTable.h"
 #include "worker/ReceivePass.h"
+#include "worker/ReceiveRun.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,8 +17,7 @@
 namespace
 {
 
-constexpr int kSampleBufferLen = 16384;
-constexpr int kDetachedRunWaitMs = 10000;
+constexpr int kRunsEndWaitMs = 10000;
 
 bool IsReceiverFormat(const WAVEFORMATEX& format)
 {
@@ -32,429 +27,302 @@ bool IsReceiverFormat(const WAVEFORMATEX& format)
 
 } // namespace
 
-// One run's own state. Its sources and buffer are taken over from the engine at the
-// start, so that a worker that outlives its stop keeps what it still uses.
-struct SReceiveRun
-{
-    CReceiveThread* pEngine = nullptr;
-    CWinThread* pThread = nullptr;
-    int bFileMode = 0;
-    std::atomic<int> bStop{0};
-    CAutoResetEvent StopEvent;
-    std::atomic<int> bSilent{0}; // a stop gave up on this run: it reports nothing more
-    unsigned nGeneration = 0;    // the engine's start count when this run began
-    bool bRetired = false;       // under the engine's run lock
-    bool bFinished = false;      // under the engine's run lock
-    bool bSelfOwned = false;     // under the engine's run lock: ended itself, releases itself
-    CSoundIn* pSoundIn = nullptr;
-    CWaveFileIn* pWaveIn = nullptr;
-    double* pSamples = nullptr;
-    std::string WavePath;
-    WAVEFORMATEX Format{};
-    std::chrono::steady_clock::time_point NextPass;
-};
-
 CReceiveThread::CReceiveThread() = default;
 
 CReceiveThread::~CReceiveThread()
 {
     StopReceive();
-    const bool bAllEnded = WaitForDetachedRuns(kDetachedRunWaitMs);
-    delete m_pSoundIn;
-    delete m_pWaveIn;
-    delete[] m_pSamples;
-    if (!bAllEnded)
-        return; // a worker that never ended may still use them: keep them
-    delete m_pSpectrum;
-    delete m_pDemodulator;
+    std::shared_ptr<CReceiveRun> pLast;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        pLast = std::move(m_pRun);
+    }
+    pLast.reset();
+
+    std::unique_lock<std::mutex> lock(m_RunLock);
+    if (!m_RunDestroyed.wait_for(lock, std::chrono::milliseconds(kRunsEndWaitMs),
+                                 [this] { return m_nRuns == 0; }))
+    {
+        // A worker that never ended may still use them: keep them.
+        static_cast<void>(m_pSpectrum.release());
+        static_cast<void>(m_pDemodulator.release());
+    }
 }
 
 bool CReceiveThread::CreateObjects()
 {
-    m_CaptureFormat = WAVEFORMATEX{
-        WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};
-
-    delete m_pSoundIn;
-    m_pSoundIn = new (std::nothrow) CSoundIn;
-    if (!m_pSoundIn)
-        return false;
-    if (!m_pSpectrum)
+    // Memory running out is a failed start, not an exception.
+    try
     {
-        m_pSpectrum = new (std::nothrow) CSpectrum;
         if (!m_pSpectrum)
-            return false;
-    }
-    if (!m_pSpectrum->IsReady())
-        return false;
-    if (!m_pDemodulator)
-    {
-        m_pDemodulator = new (std::nothrow) CDemodulator;
+            m_pSpectrum = std::make_unique<CSpectrum>();
         if (!m_pDemodulator)
-            return false;
+            m_pDemodulator = std::make_unique<CDemodulator>();
     }
-    delete[] m_pSamples;
-    // Silence until the first read: a capture restart on the first pass goes on with it.
-    m_pSamples = new (std::nothrow) double[kSampleBufferLen]();
-    return m_pSamples != nullptr;
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return m_pSpectrum->IsReady();
 }
 
 int CReceiveThread::StartReceive(HWND hWnd, int nSource)
 {
-    m_hTargetWnd.store(hWnd);
-
-    bool bRunning;
+    bool bActive;
+    const char* pszErrorText;
     {
         std::lock_guard<std::mutex> lock(m_RunLock);
-        bRunning = m_pRun != nullptr;
+        bActive = m_pRun && m_pRun->IsActive();
+        if (bActive)
+            m_pRun->Redirect(hWnd);
+        // The new run shows the last error text until it has one of its own.
+        pszErrorText = m_pRun ? m_pRun->ErrorText() : m_pszErrorText;
     }
-    if (!bRunning)
+    if (!bActive)
     {
-        if ((!m_pSoundIn || !m_pSpectrum || !m_pSamples) && !CreateObjects())
+        if ((!m_pSpectrum || !m_pDemodulator) && !CreateObjects())
             return RXS_ERR_NO_MEMORY;
-
-        SReceiveRun* pRun = new (std::nothrow) SReceiveRun;
+        std::shared_ptr<CReceiveRun> pRun =
+            CReceiveRun::Create(*this, nSource, m_WavePath, m_CaptureFormat, hWnd, pszErrorText);
         if (!pRun)
             return RXS_ERR_NO_MEMORY;
-        {
-            // From here on a run that is still ending by itself reports nothing more.
-            std::lock_guard<std::mutex> lock(m_ReportLock);
-            pRun->nGeneration = ++m_nGeneration;
-            m_bRunning.store(0);
-            m_nStatus.store(-1);
-            m_bStop.store(0);
-        }
-        pRun->pEngine = this;
-        pRun->bFileMode = nSource;
-        pRun->pSoundIn = m_pSoundIn;
-        pRun->pWaveIn = m_pWaveIn;
-        pRun->pSamples = m_pSamples;
-        pRun->WavePath = m_WavePath;
-        pRun->Format = m_CaptureFormat;
-
-        pRun->pThread = CWinThread::BeginSuspended(&CReceiveThread::WorkerEntry, pRun);
-        if (!pRun->pThread)
-        {
-            delete pRun;
+        if (!pRun->CreateWorker(&CReceiveThread::WorkerEntry))
             return RXS_ERR_NO_WORKER;
-        }
-        m_pSoundIn = nullptr;
-        m_pWaveIn = nullptr;
-        m_pSamples = nullptr;
+
+        std::shared_ptr<CReceiveRun> pFormer;
         {
             std::lock_guard<std::mutex> lock(m_RunLock);
-            m_pRun = pRun;
+            pFormer = ReplaceRunLocked(pRun);
         }
-        pRun->pThread->Resume();
-
-        for (int n = 0; n < kStartWaitPolls && m_nStatus.load() == -1 && !m_bStop.load(); ++n)
-            Sleep(100);
+        if (pFormer)
+        {
+            // Not the engine's any more: it reports nothing, and should it still be
+            // active (a start on another thread got here first), it stops.
+            pFormer->Silence();
+            if (pFormer->ClaimForStop())
+                pFormer->RaiseStop();
+            pFormer.reset();
+        }
+        pRun->StartWorker(pRun);
+        pRun->WaitForFirstReport(kStartWaitMs);
     }
     Sleep(100);
-    const int nStatus = m_nStatus.load();
+    const int nStatus = GetStatus();
     return nStatus >= 0 ? nStatus : 0;
+}
+
+std::shared_ptr<CReceiveRun> CReceiveThread::ReplaceRunLocked(std::shared_ptr<CReceiveRun> pRun)
+{
+    std::shared_ptr<CReceiveRun> pFormer = std::move(m_pRun);
+    if (pFormer)
+        m_pszErrorText = pFormer->ErrorText();
+    m_pRun = std::move(pRun);
+    return pFormer;
 }
 
 void CReceiveThread::StopReceive()
 {
-    SReceiveRun* pRun;
+    std::shared_ptr<CReceiveRun> pRun;
     {
         std::lock_guard<std::mutex> lock(m_RunLock);
         pRun = m_pRun;
-        m_pRun = nullptr;
     }
-    if (!pRun)
+    if (!pRun || !pRun->ClaimForStop())
         return;
 
     DumpCorrelation();
-    m_bRunning.store(0);
-    m_bStop.store(1);
-    pRun->bStop.store(1);
-    pRun->StopEvent.Set();
+    pRun->RaiseStop();
+    // A worker still inside a pass after the wait keeps the run until it ends; it
+    // reports nothing more.
+    if (!pRun->WaitForWorker(kStopWaitMs))
+        pRun->Silence();
 
-    if (!pRun->pThread->Wait(kStopWaitMs))
+    // Let go of outside the lock, as every run: its end takes the lock.
+    std::shared_ptr<CReceiveRun> pStopped;
     {
         std::lock_guard<std::mutex> lock(m_RunLock);
-        if (!pRun->bFinished)
-        {
-            // Still inside a pass: leave the run to its worker, which releases it.
-            pRun->bRetired = true;
-            ++m_nDetachedRuns;
-            std::lock_guard<std::mutex> reportLock(m_ReportLock);
-            pRun->bSilent.store(1);
-            m_nStatus.store(-1);
-            return;
-        }
+        if (m_pRun == pRun) // a start on another thread may have replaced it meanwhile
+            pStopped = ReplaceRunLocked(nullptr);
     }
-    pRun->pThread->Wait(-1); // it has finished its run and is returning
-    delete pRun->pThread;
-    ReleaseSources(*pRun);
-    delete pRun;
-    m_nStatus.store(-1);
 }
 
 unsigned CReceiveThread::WorkerEntry(void* pParam)
 {
-    SReceiveRun& run = *static_cast<SReceiveRun*>(pParam);
-    CReceiveThread& engine = *run.pEngine;
-    const unsigned nExitCode = engine.Run(run);
-    engine.FinishRun(run);
-    return nExitCode;
+    // The worker's own reference, released as it returns: should it be the last, the
+    // run goes with it.
+    const std::shared_ptr<CReceiveRun> pRun =
+        static_cast<CReceiveRun*>(pParam)->TakeWorkerReference();
+    return pRun->Engine().Run(*pRun);
 }
 
-bool CReceiveThread::DetachRunLocked(SReceiveRun& run)
+void CReceiveThread::RunCreated()
 {
-    if (m_pRun != &run)
-        return false;
-    m_pRun = nullptr;
-    run.bSelfOwned = true;
-    ++m_nDetachedRuns;
-    return true;
-}
-
-void CReceiveThread::DetachRun(SReceiveRun& run)
-{
-    bool bDetached;
-    {
-        std::lock_guard<std::mutex> lock(m_RunLock);
-        bDetached = DetachRunLocked(run);
-    }
-    if (bDetached)
-        RunDetachedItself();
-}
-
-void CReceiveThread::FinishRun(SReceiveRun& run)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_RunLock);
-        DetachRunLocked(run);
-        run.bFinished = true;
-        // A stopped run belongs to the stop, which waits for this thread.
-        if (!run.bSelfOwned && !run.bRetired)
-            return;
-    }
-    ReleaseSources(run);
-    run.pThread->ReleaseWhenEnded();
-    delete &run;
-    // Last: the engine may be destroyed as soon as no detached run is left.
     std::lock_guard<std::mutex> lock(m_RunLock);
-    --m_nDetachedRuns;
-    m_DetachedRunEnded.notify_all();
+    ++m_nRuns;
 }
 
-bool CReceiveThread::WaitForDetachedRuns(int nTimeoutMs)
+void CReceiveThread::RunDestroyed()
+{
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    --m_nRuns;
+    m_RunDestroyed.notify_all();
+}
+
+bool CReceiveThread::WaitForFormerRuns(int nTimeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_RunLock);
-    return m_DetachedRunEnded.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
-                                       [this] { return m_nDetachedRuns == 0; });
+    return m_RunDestroyed.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
+                                   [this] { return m_nRuns == (m_pRun ? 1 : 0); });
 }
 
-unsigned CReceiveThread::Run(SReceiveRun& run)
+int CReceiveThread::GetStatus()
+{
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    return m_pRun ? m_pRun->Status() : -1;
+}
+
+bool CReceiveThread::IsRunning()
+{
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    return m_pRun && m_pRun->IsRunning();
+}
+
+unsigned CReceiveThread::Run(CReceiveRun& run)
 {
     Sleep(50);
-    m_bSpectrumFed.store(0);
+    SRunInput& input = run.Input();
 
     int nCode = OpenSource(run);
     if (nCode != 0)
     {
-        // The run ends itself: it is no longer the engine's before anyone hears why.
-        DetachRun(run);
-        SetError(run, nCode);
-        ReleaseSources(run);
+        // The run ends itself: it is no longer the engine's to stop before anyone hears why.
+        if (run.EndItself())
+            RunEndedItself();
+        run.ReportError(nCode);
+        run.ReleaseInput();
         return 3;
     }
     {
         std::lock_guard<std::mutex> lock(m_EngineLock);
         m_pSpectrum->Clear();
     }
-    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples, m_hTargetWnd.load());
-    {
-        std::lock_guard<std::mutex> lock(m_ReportLock);
-        if (ReportsLocked(run))
-            m_bRunning.store(1);
-        PostStatusLocked(run, RXS_LOOKING_FOR_SIGNAL);
-    }
+    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
+    run.SetRunning();
+    run.ReportStatus(RXS_LOOKING_FOR_SIGNAL);
     Sleep(50);
 
-    const SReceiveObjects objects{m_pDemodulator, m_pSpectrum, &m_EngineLock, &m_bSpectrumFed};
-    run.NextPass = std::chrono::steady_clock::now();
-    while (!run.bStop.load())
+    const SReceiveObjects objects{m_pDemodulator.get(), m_pSpectrum.get(), &m_EngineLock,
+                                  &input.bSpectrumFed};
+    input.NextPass = std::chrono::steady_clock::now();
+    while (!run.StopRaised())
     {
         const EPass pass = ReadPass(run);
         if (pass == EPass::Stopped)
             break;
         if (pass == EPass::Failed)
         {
-            ReleaseSources(run);
+            run.ReleaseInput();
             return 3;
         }
         // A stop that came while the source was waited for ends the run here, before the
         // demodulator is touched again.
-        if (run.bStop.load())
+        if (run.StopRaised())
             break;
         if (pass == EPass::Ended)
         {
-            // The recording is done: the run ends itself, and only once it is no longer
-            // the engine's does the host hear of it, so a stop that follows is harmless.
-            DetachRun(run);
-            ReleaseSources(run);
-            PostStatus(run, RXS_END_OF_DATA);
+            // The recording is done: the run ends itself (unless a stop has just claimed
+            // it), and only then does the host hear of it, so a stop that follows is
+            // harmless.
+            if (!run.EndItself())
+                break;
+            RunEndedItself();
+            run.ReleaseInput();
+            run.ReportStatus(RXS_END_OF_DATA);
             return 4;
         }
-        PostStatus(run, RunReceivePass(objects, run.pSamples, m_hTargetWnd.load()));
+        run.ReportStatus(RunReceivePass(objects, input.pSamples.get(), *input.pResult, run));
     }
-    ReleaseSources(run); // also clears the running flag
+    run.ReleaseInput();
     return 4;
 }
 
-int CReceiveThread::OpenSource(SReceiveRun& run)
+int CReceiveThread::OpenSource(CReceiveRun& run)
 {
-    if (run.bFileMode)
+    SRunInput& input = run.Input();
+    if (input.bFileMode)
     {
-        if (!run.pWaveIn)
-        {
-            run.pWaveIn = new (std::nothrow) CWaveFileIn;
-            if (!run.pWaveIn)
-                return kErrNoMemory;
-        }
         unsigned nCount = 0;
         const int nCode =
-            run.pWaveIn->Open(run.WavePath.c_str(), &run.Format, kPassSamples, &nCount);
-        m_nWaveSampleCount = nCount;
+            input.pWaveIn->Open(input.WavePath.c_str(), &input.Format, kPassSamples, &nCount);
         if (nCode != 0)
             return nCode;
-        return IsReceiverFormat(run.Format) ? 0 : kErrBadFormat;
+        return IsReceiverFormat(input.Format) ? 0 : kErrBadFormat;
     }
-    if (!run.pSoundIn)
-        return kErrNoMemory;
     // The device stored last, also by a start while running: each opening takes it.
-    return run.pSoundIn->Open(&run.Format, kPassSamples, m_nCaptureDevice.load());
+    return input.pSoundIn->Open(&input.Format, kPassSamples, m_nCaptureDevice.load());
 }
 
-CReceiveThread::EPass CReceiveThread::ReadPass(SReceiveRun& run)
+CReceiveThread::EPass CReceiveThread::ReadPass(CReceiveRun& run)
 {
-    if (run.bFileMode)
+    SRunInput& input = run.Input();
+    if (input.bFileMode)
     {
         // A recording plays at the pace of the audio it holds, one pass per 256 ms,
         // so the host sees what a live receiver would show.
-        run.NextPass += std::chrono::milliseconds(kPassMs);
+        input.NextPass += std::chrono::milliseconds(kPassMs);
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-            run.NextPass - std::chrono::steady_clock::now());
-        if (wait.count() > 0 && run.StopEvent.Wait(static_cast<int>(wait.count())))
+            input.NextPass - std::chrono::steady_clock::now());
+        if (wait.count() > 0 && run.WaitForStop(static_cast<int>(wait.count())))
             return EPass::Stopped;
-        const int nRead = run.pWaveIn->Read(run.pSamples, kPassSamples);
+        const int nRead = input.pWaveIn->Read(input.pSamples.get(), kPassSamples);
         if (nRead == kPassSamples)
             return EPass::Read;
         if (nRead == 0)
             return EPass::Ended;
-        FailRun(run, run.pWaveIn->LastError());
+        FailRun(run, input.pWaveIn->LastError());
         return EPass::Failed;
     }
 
-    if (run.pSoundIn->Read(run.pSamples, kPassSamples) == kPassSamples)
+    if (input.pSoundIn->Read(input.pSamples.get(), kPassSamples) == kPassSamples)
         return EPass::Read;
-    int nCode = run.pSoundIn->LastError();
+    int nCode = input.pSoundIn->LastError();
     if (nCode == kErrOverflow || nCode == kErrTimeout)
     {
         // Capture fell behind: start it afresh and go on with the samples the buffer
         // still holds from the last pass.
-        run.pSoundIn->Close();
-        PostStatus(run, RXS_CPU_TOO_SLOW);
+        input.pSoundIn->Close();
+        run.ReportStatus(RXS_CPU_TOO_SLOW);
         nCode = OpenSource(run);
         if (nCode == 0)
             return EPass::Read;
     }
-    run.pSoundIn->Close();
+    input.pSoundIn->Close();
     FailRun(run, nCode);
     return EPass::Failed;
 }
 
-void CReceiveThread::FailRun(SReceiveRun& run, int nCode)
+void CReceiveThread::FailRun(CReceiveRun& run, int nCode)
 {
-    DetachRun(run);
-    bool bWasRunning;
+    if (run.EndItself())
     {
-        std::lock_guard<std::mutex> lock(m_ReportLock);
-        bWasRunning = ReportsLocked(run) && m_bRunning.load();
+        const bool bWasRunning = run.IsRunning();
+        RunEndedItself();
+        // The source stopped under a running receiver: its diagnostics are written as
+        // at a stop, before the host hears of the failure and perhaps ends.
+        if (bWasRunning)
+            DumpCorrelation();
     }
-    // The source stopped under a running receiver: its diagnostics are written as at a
-    // stop, before the host hears of the failure and perhaps ends.
-    if (bWasRunning)
-        DumpCorrelation();
-    SetError(run, nCode);
-}
-
-bool CReceiveThread::ReportsLocked(const SReceiveRun& run) const
-{
-    return !run.bSilent.load() && run.nGeneration == m_nGeneration;
-}
-
-void CReceiveThread::PostStatus(SReceiveRun& run, int nStatus)
-{
-    std::lock_guard<std::mutex> lock(m_ReportLock);
-    PostStatusLocked(run, nStatus);
-}
-
-void CReceiveThread::PostStatusLocked(SReceiveRun& run, int nStatus)
-{
-    if (!ReportsLocked(run) || nStatus == m_nStatus.load())
-        return;
-    m_nStatus.store(nStatus);
-    // Posted under the report lock, so that a start that follows is heard after it.
-    PostMessageA(m_hTargetWnd.load(), WM_RX_STATUS, static_cast<WPARAM>(nStatus), 0);
-}
-
-void CReceiveThread::SetError(SReceiveRun& run, int nCode)
-{
-    std::lock_guard<std::mutex> reportLock(m_ReportLock);
-    if (!ReportsLocked(run))
-        return;
-    const SEngineError error = LookupEngineError(nCode);
-    {
-        std::lock_guard<std::mutex> lock(m_ErrorLock);
-        m_ErrorText = error.pszText;
-    }
-    if (m_bRunning.load())
-        PostStatusLocked(run, error.nStatus);
-    m_nStatus.store(error.nStatus);
-}
-
-void CReceiveThread::ReleaseSources(SReceiveRun& run)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_ReportLock);
-        if (ReportsLocked(run))
-            m_bRunning.store(0);
-    }
-    if (run.pSoundIn)
-    {
-        run.pSoundIn->Close();
-        delete run.pSoundIn;
-        run.pSoundIn = nullptr;
-    }
-    if (run.pWaveIn)
-    {
-        run.pWaveIn->Close();
-        delete run.pWaveIn;
-        run.pWaveIn = nullptr;
-    }
-    delete[] run.pSamples;
-    run.pSamples = nullptr;
+    run.ReportError(nCode);
 }
 
 int CReceiveThread::OpenWaveFile(const char* pszPath)
 {
     m_WavePath = pszPath ? pszPath : "";
-    if (!m_pWaveIn)
-    {
-        m_pWaveIn = new (std::nothrow) CWaveFileIn;
-        if (!m_pWaveIn)
-            return kErrNoMemory;
-    }
     // Probe into a record of its own: the capture format must stay the sound card's.
+    CWaveFileIn probe;
     WAVEFORMATEX format = m_CaptureFormat;
     unsigned nCount = 0;
-    const int nCode = m_pWaveIn->Open(m_WavePath.c_str(), &format, 0, &nCount);
-    m_nWaveSampleCount = nCount;
+    const int nCode = probe.Open(m_WavePath.c_str(), &format, 0, &nCount);
     if (nCode != 0)
         return nCode;
     return IsReceiverFormat(format) && nCount != 0 ? 0 : kErrBadFormat;
@@ -462,19 +330,26 @@ int CReceiveThread::OpenWaveFile(const char* pszPath)
 
 int CReceiveThread::ReadSpectrum(int* pDst, int nFirst, int nLast)
 {
-    if (m_bStop.load() || !m_pSpectrum)
+    bool bStopped;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        bStopped = !m_pRun || m_pRun->StopRaised();
+    }
+    int bOverload = 0;
+    if (bStopped || !m_pSpectrum)
     {
         for (int n = nFirst; n <= nLast; ++n)
             pDst[n] = 0;
-        m_bSpectrumFed.store(0);
-        return 0;
     }
-    int bOverload;
+    else
     {
         std::lock_guard<std::mutex> lock(m_EngineLock);
         bOverload = m_pSpectrum->GetDisplayData(nFirst, nLast, pDst);
     }
-    m_bSpectrumFed.store(0);
+    // Read: the worker may feed the next pass.
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    if (m_pRun)
+        m_pRun->Input().bSpectrumFed.store(0);
     return bOverload;
 }
 
@@ -488,8 +363,8 @@ void CReceiveThread::SetFFTParams(int nCount, double dFullScale, int nRefDb)
 
 void CReceiveThread::GetErrorText(std::string& text)
 {
-    std::lock_guard<std::mutex> lock(m_ErrorLock);
-    text = m_ErrorText;
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    text = m_pRun ? m_pRun->ErrorText() : m_pszErrorText;
 }
 
 void CReceiveThread::DumpCorrelation()
@@ -502,7 +377,9 @@ void CReceiveThread::DumpCorrelation()
     double table[kAfcTableLength];
     {
         std::lock_guard<std::mutex> lock(m_EngineLock);
-        DebugValues().m_nValue.store(m_pSpectrum ? m_pSpectrum->FindCarrierPeak() : -1);
+        const int nPeak = m_pSpectrum ? m_pSpectrum->FindCarrierPeak() : -1;
+        if (m_pDemodulator)
+            m_pDemodulator->SetDebugValue(nPeak);
         if (m_pSpectrum)
             m_pSpectrum->CopyCorrelationTable(table);
         else

@@ -1,8 +1,8 @@
 #include "StandaloneReceiver.h"
 
 CStandaloneReceiver::CStandaloneReceiver()
-    : m_pDemodulator(std::make_unique<CDemodulator>()),
-      m_pSpectrum(std::make_unique<CSpectrum>()), m_objects{m_pDemodulator.get(), m_pSpectrum.get(),
+    : m_pDemodulator(std::make_unique<CDemodulator>()), m_pSpectrum(std::make_unique<CSpectrum>()),
+      m_pResult(std::make_unique<SPassResult>()), m_objects{m_pDemodulator.get(), m_pSpectrum.get(),
                                                             &m_lock, &m_bSpectrumFed}
 {
     // The desktop receiver's display setting; the carrier search depends on it.
@@ -13,7 +13,8 @@ CStandaloneReceiver::CStandaloneReceiver()
 void CStandaloneReceiver::Start(HWND hWnd, int nFrequency)
 {
     m_pSpectrum->Clear();
-    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples, hWnd);
+    m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
+    m_reports.m_hBlockWnd = hWnd;
     if (nFrequency > 0)
         m_pDemodulator->SetFrequency(nFrequency, 1);
 }
@@ -21,5 +22,6 @@ void CStandaloneReceiver::Start(HWND hWnd, int nFrequency)
 int CStandaloneReceiver::Pass(const double* pSamples, HWND hUpdateWnd)
 {
     m_bSpectrumFed.store(0);
-    return RunReceivePass(m_objects, pSamples, hUpdateWnd);
+    m_reports.m_hUpdateWnd = hUpdateWnd;
+    return RunReceivePass(m_objects, pSamples, *m_pResult, m_reports);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "demod/Demodulator.h"
+#include "demod/PassResult.h"
 #include "quadrel.h"
 #include "spectrum/Spectrum.h"
 #include "worker/ReceivePass.h"
@@ -22,8 +23,12 @@ public:
     // nFrequency tunes before the first pass.
     void Start(HWND hWnd, int nFrequency = 0);
 
-    // One pass over kPassSamples samples; returns the demodulator's state.
+    // One pass over kPassSamples samples, its update posted to hUpdateWnd (may be null);
+    // returns the demodulator's state.
     int Pass(const double* pSamples, HWND hUpdateWnd);
+
+    // What the last pass produced: its blocks and the soft decisions of its data bits.
+    const SPassResult& LastPass() const { return *m_pResult; }
 
     CDemodulator& Demodulator() { return *m_pDemodulator; }
     CSpectrum& Spectrum() { return *m_pSpectrum; }
@@ -31,7 +36,9 @@ public:
 private:
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
+    std::unique_ptr<SPassResult> m_pResult;
     std::mutex m_lock;
     std::atomic<int> m_bSpectrumFed{0};
     SReceiveObjects m_objects;
+    CWindowReports m_reports;
 };

@@ -70,6 +70,32 @@ TEST(WorkerThread, ThreadReleasesItsOwnObjectWhenHandedOver)
     delete pEnded;
 }
 
+struct SSelfCheck
+{
+    CWinThread* pThread = nullptr; // set before the thread is resumed
+    std::atomic<bool> bOnItself{false};
+};
+
+unsigned SelfCheckEntry(void* pParam)
+{
+    SSelfCheck& check = *static_cast<SSelfCheck*>(pParam);
+    check.bOnItself.store(check.pThread->IsCallingThread());
+    return 0;
+}
+
+TEST(WorkerThread, KnowsWhenItIsCalledOnItself)
+{
+    SSelfCheck check;
+    check.pThread = CWinThread::BeginSuspended(&SelfCheckEntry, &check);
+    ASSERT_NE(check.pThread, nullptr);
+    EXPECT_FALSE(check.pThread->IsCallingThread());
+    check.pThread->Resume();
+    ASSERT_TRUE(check.pThread->Wait(5000));
+    EXPECT_TRUE(check.bOnItself.load());
+    EXPECT_FALSE(check.pThread->IsCallingThread());
+    delete check.pThread;
+}
+
 TEST(AutoResetEvent, OneSetWakesOneWaitAndIsKeptUntilThen)
 {
     CAutoResetEvent event;

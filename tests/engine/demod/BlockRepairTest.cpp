@@ -3,9 +3,8 @@
 #include "demod/BlockRepair.h"
 #include "BeaconSignal.h"
 #include "DemodulatorProbe.h"
+#include "FramerFeed.h"
 #include "demod/Crc16.h"
-#include "quadrel.h"
-#include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,6 @@
 
 namespace
 {
-
-constexpr double kStrong = 20000.0;
 
 FramedBlock RandomFramedBlock(uint32_t nSeed)
 {
@@ -131,53 +128,40 @@ TEST(BlockRepairNoise, PureNoiseIsNeverAccepted)
     EXPECT_EQ(kRepairMaxCandidates, 36);
 }
 
-// The demodulator fed decisions directly: idle bytes, the sync word and a block whose
-// listed bits arrive wrong and weak, every other decision strong.
+// The demodulator's framer fed decisions directly: idle bytes, the sync word and a block
+// whose listed bits arrive wrong and weak, every other decision strong.
 class DemodulatorRepair : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_hWnd = RegisterMessageWindow(nullptr, nullptr);
-        m_demod.Init(8000, 2048, m_hWnd);
-    }
-    void TearDown() override { UnregisterMessageWindow(m_hWnd); }
+    void SetUp() override { m_demod.Init(8000, 2048); }
 
-    void FeedBit(uint32_t nBit, double dMagnitude)
-    {
-        m_demod.TakeDecision(nBit, 0.0, nBit ? -dMagnitude : dMagnitude);
-        m_demod.TakeDecision(0u, 0.0, kStrong);
-    }
-
-    // Returns the verdict posted with the block.
+    // Returns the verdict the block was completed with.
     int FeedBlock(const FramedBlock& block, const std::vector<int>& wrongWeak)
     {
-        for (unsigned char nByte : {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30})
-            m_demod.FeedDataByte(nByte);
+        CBlockFramer& framer = m_demod.m_Framer;
+        FeedDataBytes(framer, {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
         FramedBlock received = block;
         for (int nBit : wrongWeak)
             Flip(received, nBit);
+        bool bDone = false;
         for (int nBit = 0; nBit < kRepairBlockBits + 8; ++nBit)
         {
             const int nByte = nBit / 8;
-            const uint32_t nValue = nByte < 514 ? (received[nByte] >> (7 - nBit % 8)) & 1u : 0u;
+            const unsigned nValue = nByte < 514 ? (received[nByte] >> (7 - nBit % 8)) & 1u : 0u;
             bool bWeak = false;
             for (int nWrong : wrongWeak)
                 bWeak = bWeak || nWrong == nBit;
-            FeedBit(nValue, bWeak ? 40.0 : kStrong);
+            EXPECT_FALSE(bDone);
+            bDone = FeedDataBit(framer, nValue, bWeak ? 40.0 : kStrongDecision);
         }
-        m_demod.PostCompletedBlock(); // as ProcessBuffer does at the end of its buffer
-        MSG msg{};
-        EXPECT_TRUE(PeekMessageA(&msg, m_hWnd));
-        EXPECT_EQ(msg.message, static_cast<unsigned>(WM_RX_BLOCK));
-        return static_cast<int>(msg.wParam);
+        EXPECT_TRUE(bDone);
+        return framer.Verdict();
     }
 
-    HWND m_hWnd = nullptr;
     CDemodulatorProbe m_demod;
 };
 
-TEST_F(DemodulatorRepair, WeakWrongDecisionsAtTheBlocksEdgesArePostedRepairedAsGood)
+TEST_F(DemodulatorRepair, WeakWrongDecisionsAtTheBlocksEdgesAreRepairedAsGood)
 {
     const FramedBlock sent = RandomFramedBlock(41);
     EXPECT_EQ(m_demod.SetRepairLevel(2), 2);
@@ -191,7 +175,7 @@ TEST_F(DemodulatorRepair, WeakWrongDecisionsAtTheBlocksEdgesArePostedRepairedAsG
         EXPECT_EQ(got, sent);
         EXPECT_EQ(m_demod.GetRepairedBits(), static_cast<int>(wrong.size()));
         EXPECT_FALSE(m_demod.HasBadBlock());
-        EXPECT_EQ(m_demod.m_nState, 1);
+        EXPECT_EQ(m_demod.m_Framer.State(), 1);
     }
     // A block that arrives whole is not counted as repaired.
     EXPECT_EQ(FeedBlock(sent, {}), 1);

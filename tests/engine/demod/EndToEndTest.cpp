@@ -2,8 +2,6 @@
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "demod/Demodulator.h"
-#include "quadrel.h"
-#include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +23,27 @@ SReceived Demodulate(const std::vector<int16_t>& signal)
 {
     SReceived received;
     CDemodulator demod;
-    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
-    demod.Init(8000, 2048, hWnd);
+    demod.Init(8000, 2048);
     std::vector<double> buffer(2048);
+    SPassResult result;
     for (size_t nStart = 0; nStart < signal.size(); nStart += buffer.size())
     {
         for (size_t n = 0; n < buffer.size(); ++n)
             buffer[n] = nStart + n < signal.size() ? signal[nStart + n] : 0.0;
-        demod.ProcessBuffer(buffer.data());
-        MSG msg{};
-        while (PeekMessageA(&msg, hWnd))
+        EXPECT_EQ(demod.ProcessBuffer(buffer.data(), result), result.nState);
+        for (int nBlock = 0; nBlock < result.nBlocks; ++nBlock)
         {
-            EXPECT_EQ(msg.message, static_cast<unsigned>(WM_RX_BLOCK));
+            const SCompletedBlock& completed = result.blocks[nBlock];
+            // The host's copy and the pass's agree.
             FramedBlock block;
             const int nVerdict = demod.GetDataBlock(block.data());
-            EXPECT_EQ(nVerdict, static_cast<int>(msg.wParam));
+            EXPECT_EQ(nVerdict, completed.nCrcOk);
+            EXPECT_EQ(std::memcmp(block.data(), completed.bytes, block.size()), 0);
             received.blocks.push_back(block);
             received.verdicts.push_back(nVerdict);
             received.badFlags.push_back(demod.HasBadBlock());
         }
     }
-    UnregisterMessageWindow(hWnd);
     return received;
 }
 

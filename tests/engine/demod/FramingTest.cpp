@@ -1,10 +1,13 @@
-#include "DemodulatorProbe.h"
+#include "FramerFeed.h"
+#include "demod/BlockFramer.h"
 #include "demod/Crc16.h"
-#include "quadrel.h"
-#include "quadrel_window.h"
+#include "demod/Demodulator.h"
+#include "demod/DifferentialDetector.h"
+#include "demod/VectorScope.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -13,38 +16,27 @@ namespace
 class Framing : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // Returns whether the block completed.
+    bool FeedBlock(const unsigned char* pBlock)
     {
-        m_hWnd = RegisterMessageWindow(nullptr, nullptr);
-        m_demod.Init(8000, 2048, m_hWnd);
-    }
-    void TearDown() override { UnregisterMessageWindow(m_hWnd); }
-
-    void FeedBytes(std::initializer_list<unsigned char> bytes)
-    {
-        for (unsigned char b : bytes)
-            m_demod.FeedDataByte(b);
-    }
-
-    void FeedBlock(const unsigned char* pBlock)
-    {
+        bool bDone = false;
         for (int n = 0; n < 514; ++n)
-            m_demod.FeedDataByte(pBlock[n]);
+            bDone = FeedDataByte(m_framer, pBlock[n]) || bDone;
+        return bDone;
     }
 
-    HWND m_hWnd = nullptr;
-    CDemodulatorProbe m_demod;
+    CBlockFramer m_framer;
 };
 
 TEST_F(Framing, IdleBytesInDataRegisterStartSyncSearch)
 {
-    FeedBytes({0x50, 0x50, 0x50});
-    EXPECT_EQ(m_demod.m_nState, 0);
-    EXPECT_EQ(m_demod.m_bSearching, 1);
-    FeedBytes({0x50});
-    EXPECT_EQ(m_demod.m_nState, 1);
-    EXPECT_EQ(m_demod.m_nBitCount, 0);
-    EXPECT_EQ(m_demod.m_bDataTurn, 1);
+    FeedDataBytes(m_framer, {0x50, 0x50, 0x50});
+    EXPECT_EQ(m_framer.State(), 0);
+    EXPECT_TRUE(m_framer.IsSearching());
+    FeedDataBytes(m_framer, {0x50});
+    EXPECT_EQ(m_framer.State(), 1);
+    EXPECT_EQ(m_framer.BitCount(), 0);
+    EXPECT_TRUE(m_framer.IsDataTurn());
 }
 
 TEST_F(Framing, IdleBytesAtAlternateInstantsMoveTheAlternation)
@@ -53,61 +45,61 @@ TEST_F(Framing, IdleBytesAtAlternateInstantsMoveTheAlternation)
     for (int nByte = 0; nByte < 4; ++nByte)
         for (int nBit = 7; nBit >= 0; --nBit)
         {
-            m_demod.TakeDecision(0u, 0.0, 20000.0);
-            m_demod.TakeDecision((0x50 >> nBit) & 1u, 0.0, 20000.0);
+            EXPECT_EQ(m_framer.Take(-kStrongDecision), EFramerStep::Data);
+            EXPECT_EQ(m_framer.Take((0x50 >> nBit) & 1 ? kStrongDecision : -kStrongDecision),
+                      EFramerStep::Alternate);
         }
-    EXPECT_EQ(m_demod.m_nAltReg, 0x50505050u);
-    EXPECT_EQ(m_demod.m_nState, 0);
+    EXPECT_EQ(m_framer.AltRegister(), 0x50505050u);
+    EXPECT_EQ(m_framer.State(), 0);
     // The next data instant sees the pattern and the one after is a data instant too.
-    m_demod.TakeDecision(0u, 0.0, 20000.0);
-    EXPECT_EQ(m_demod.m_nState, 1);
-    EXPECT_EQ(m_demod.m_bDataTurn, 1);
-    const uint32_t nDataBefore = m_demod.m_nDataReg;
-    m_demod.TakeDecision(1u, 0.0, 20000.0);
-    EXPECT_EQ(m_demod.m_nDataReg, (nDataBefore << 1) | 1u);
-    EXPECT_EQ(m_demod.m_bDataTurn, 0);
+    EXPECT_EQ(m_framer.Take(-kStrongDecision), EFramerStep::Data);
+    EXPECT_EQ(m_framer.State(), 1);
+    EXPECT_TRUE(m_framer.IsDataTurn());
+    const uint32_t nDataBefore = m_framer.DataRegister();
+    EXPECT_EQ(m_framer.Take(kStrongDecision), EFramerStep::Data);
+    EXPECT_EQ(m_framer.DataRegister(), (nDataBefore << 1) | 1u);
+    EXPECT_FALSE(m_framer.IsDataTurn());
 }
 
 TEST_F(Framing, BothRegistersIdleMovesAlternationAndEntersSyncSearch)
 {
-    m_demod.TakeDecision(0u, 0.0, 20000.0); // a data instant, so that the loop starts
-                                            // on an alternate one
+    m_framer.Take(-kStrongDecision); // a data instant, so that the loop starts on an
+                                     // alternate one
     for (int n = 0; n < 32; ++n)
     {
-        const uint32_t nBit = (0x50505050u >> (31 - n)) & 1u;
-        m_demod.TakeDecision(nBit, 0.0, 20000.0);
-        EXPECT_EQ(m_demod.m_nState, 0);
-        m_demod.TakeDecision(nBit, 0.0, 20000.0);
+        const double dSoft = (0x50505050u >> (31 - n)) & 1u ? kStrongDecision : -kStrongDecision;
+        m_framer.Take(dSoft);
+        EXPECT_EQ(m_framer.State(), 0);
+        m_framer.Take(dSoft);
     }
-    EXPECT_EQ(m_demod.m_nAltReg, 0x50505050u);
-    EXPECT_EQ(m_demod.m_nDataReg, 0x50505050u);
-    EXPECT_EQ(m_demod.m_nState, 1);
-    EXPECT_EQ(m_demod.m_bDataTurn, 1);
+    EXPECT_EQ(m_framer.AltRegister(), 0x50505050u);
+    EXPECT_EQ(m_framer.DataRegister(), 0x50505050u);
+    EXPECT_EQ(m_framer.State(), 1);
+    EXPECT_TRUE(m_framer.IsDataTurn());
 }
 
 TEST_F(Framing, SyncWordAfterIdleStartsBlockAndTimeoutFallsBack)
 {
-    FeedBytes({0x50, 0x50, 0x50, 0x50, 0x50, 0x50});
-    EXPECT_EQ(m_demod.m_nState, 1);
-    EXPECT_EQ(m_demod.m_bSearching, 0);
-    FeedBytes({0x39, 0x15, 0xED});
-    EXPECT_EQ(m_demod.m_nState, 1);
-    FeedBytes({0x30});
-    EXPECT_EQ(m_demod.m_nState, 2);
-    EXPECT_EQ(m_demod.m_nByteCount, 0);
+    FeedDataBytes(m_framer, {0x50, 0x50, 0x50, 0x50, 0x50, 0x50});
+    EXPECT_EQ(m_framer.State(), 1);
+    EXPECT_FALSE(m_framer.IsSearching());
+    FeedDataBytes(m_framer, {0x39, 0x15, 0xED});
+    EXPECT_EQ(m_framer.State(), 1);
+    FeedDataBytes(m_framer, {0x30});
+    EXPECT_EQ(m_framer.State(), 2);
+    EXPECT_EQ(m_framer.ByteCount(), 0);
 
-    CDemodulatorProbe other;
-    other.Init(8000, 2048, nullptr);
+    CBlockFramer other;
     for (int n = 0; n < 4; ++n)
-        other.FeedDataByte(0x50);
+        FeedDataByte(other, 0x50);
     for (int n = 0; n < 699; ++n)
-        other.FeedDataByte(0x00);
-    EXPECT_EQ(other.m_nState, 1);
-    other.FeedDataByte(0x00);
-    EXPECT_EQ(other.m_nState, 0);
+        FeedDataByte(other, 0x00);
+    EXPECT_EQ(other.State(), 1);
+    FeedDataByte(other, 0x00);
+    EXPECT_EQ(other.State(), 0);
 }
 
-TEST_F(Framing, GoodAndCorruptedBlocksAreDeliveredWithTheirVerdict)
+TEST_F(Framing, GoodAndCorruptedBlocksAreCompletedWithTheirVerdict)
 {
     unsigned char block[514];
     for (int n = 0; n < 512; ++n)
@@ -115,6 +107,7 @@ TEST_F(Framing, GoodAndCorruptedBlocksAreDeliveredWithTheirVerdict)
     const uint16_t nCrc = Crc16CcittFalse(block, 512);
     block[512] = static_cast<unsigned char>(nCrc >> 8);
     block[513] = static_cast<unsigned char>(nCrc & 0xFF);
+    EXPECT_EQ(CDemodulator::BlockCrc(block), 0);
 
     struct SCase
     {
@@ -129,24 +122,21 @@ TEST_F(Framing, GoodAndCorruptedBlocksAreDeliveredWithTheirVerdict)
         if (c.nFlipBit >= 0)
             sent[c.nFlipBit / 8] ^= static_cast<unsigned char>(0x80 >> (c.nFlipBit % 8));
 
-        m_demod.m_bBadBlock = 0;
-        FeedBytes({0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
-        ASSERT_EQ(m_demod.m_nState, 2);
-        FeedBlock(sent);
-        // All 514 bytes are in, but the verdict comes one byte time later.
-        EXPECT_EQ(m_demod.m_nState, 2);
-        MSG msg{};
-        EXPECT_FALSE(PeekMessageA(&msg, m_hWnd));
-        m_demod.FeedDataByte(0xFF);
-        EXPECT_EQ(m_demod.m_nState, 1);
-        ASSERT_TRUE(PeekMessageA(&msg, m_hWnd));
-        EXPECT_EQ(msg.message, static_cast<unsigned>(WM_RX_BLOCK));
-        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(c.nVerdict));
-        EXPECT_EQ(m_demod.m_bBadBlock, 1 - c.nVerdict);
-
-        unsigned char received[514];
-        EXPECT_EQ(m_demod.GetDataBlock(received), c.nVerdict);
-        EXPECT_EQ(std::memcmp(received, sent, sizeof(sent)), 0);
+        m_framer.ClearBadBlock();
+        EXPECT_FALSE(FeedDataBytes(m_framer, {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30}));
+        ASSERT_EQ(m_framer.State(), 2);
+        // All 514 bytes are in, but the verdict comes one byte time later, at the data
+        // instant that ends that byte time.
+        EXPECT_FALSE(FeedBlock(sent));
+        EXPECT_EQ(m_framer.State(), 2);
+        for (int nBit = 0; nBit < 7; ++nBit)
+            EXPECT_FALSE(FeedDataBit(m_framer, 1));
+        EXPECT_TRUE(FeedDataBit(m_framer, 1));
+        EXPECT_EQ(m_framer.State(), 1);
+        EXPECT_EQ(m_framer.Verdict(), c.nVerdict);
+        EXPECT_EQ(m_framer.HasBadBlock(), c.nVerdict == 0);
+        EXPECT_EQ(m_framer.RepairedBits(), 0);
+        EXPECT_EQ(std::memcmp(m_framer.CompletedBlock(), sent, sizeof(sent)), 0);
     }
 }
 
@@ -156,67 +146,113 @@ TEST_F(Framing, LastCompletedBlockStaysWhileTheNextIsCollected)
     const uint16_t nCrc = Crc16CcittFalse(block, 512);
     block[512] = static_cast<unsigned char>(nCrc >> 8);
     block[513] = static_cast<unsigned char>(nCrc & 0xFF);
-    FeedBytes({0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
+    FeedDataBytes(m_framer, {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
     FeedBlock(block);
     // Back to back: the byte time that completes the block is the next sync word's first.
-    FeedBytes({0x39, 0x15, 0xED, 0x30, 0xEE, 0xDD});
-    EXPECT_EQ(m_demod.m_nState, 2);
-    EXPECT_EQ(m_demod.m_Block[0], 0xEE); // the next block is under way
-    unsigned char received[514];
-    EXPECT_EQ(m_demod.GetDataBlock(received), 1);
-    EXPECT_EQ(std::memcmp(received, block, sizeof(block)), 0);
+    EXPECT_TRUE(FeedDataBytes(m_framer, {0x39, 0x15, 0xED, 0x30, 0xEE, 0xDD}));
+    EXPECT_EQ(m_framer.State(), 2);
+    EXPECT_EQ(m_framer.Block()[0], 0xEE); // the next block is under way
+    EXPECT_EQ(m_framer.Verdict(), 1);
+    EXPECT_EQ(std::memcmp(m_framer.CompletedBlock(), block, sizeof(block)), 0);
 }
 
-TEST(VectorRing, PairsAreScaledTruncatedAndWeakSignalsMarked)
+TEST_F(Framing, ResetKeepsTheAlternationAndTheLastBlock)
+{
+    unsigned char block[514] = {'K'};
+    const uint16_t nCrc = Crc16CcittFalse(block, 512);
+    block[512] = static_cast<unsigned char>(nCrc >> 8);
+    block[513] = static_cast<unsigned char>(nCrc & 0xFF);
+    FeedDataBytes(m_framer, {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
+    FeedBlock(block);
+    FeedDataByte(m_framer, 0x00);
+    m_framer.Take(1.0); // leaves the next instant an alternate one
+    ASSERT_FALSE(m_framer.IsDataTurn());
+
+    m_framer.Reset();
+    EXPECT_FALSE(m_framer.IsDataTurn());
+    EXPECT_EQ(std::memcmp(m_framer.CompletedBlock(), block, sizeof(block)), 0);
+    EXPECT_EQ(m_framer.Verdict(), 0);
+    EXPECT_EQ(m_framer.State(), 0);
+    EXPECT_TRUE(m_framer.IsSearching());
+    EXPECT_EQ(m_framer.DataRegister(), 0u);
+    EXPECT_EQ(m_framer.AltRegister(), 0u);
+    EXPECT_EQ(m_framer.BitCount(), 0);
+    EXPECT_EQ(m_framer.ByteCount(), 0);
+}
+
+TEST(VectorScope, PairsAreScaledTruncatedAndWeakSignalsMarked)
 {
     struct SCase
     {
         double dCross, dDot;
         int nX, nY;
-        bool bLoopRuns;
+        bool bStrong; // shown, and handed to the carrier loop
     };
     const SCase cases[] = {
         {0.0, 20000.0, 0, 1000, true},
         {8000.0, 6000.0, 2, 2, false},    // length 10000 exactly: weak
         {-9997.0, 249.9, -999, 24, true}, // components truncated toward zero
     };
-    CDemodulatorProbe demod;
-    demod.Init(8000, 2048, nullptr);
+    CVectorScope scope;
+    int ring[16];
+    scope.Copy(ring);
+    for (int v : ring)
+        EXPECT_EQ(v, 1);
     for (const SCase& c : cases)
     {
-        const int nIdx = demod.m_nVectorIdx;
-        demod.m_dFreqError = 1.0;
-        const double dSBefore = demod.m_dFreqError;
-        demod.TakeDecision(0u, c.dCross, c.dDot);
-        demod.TakeDecision(0u, 0.0, 0.0);
-        EXPECT_EQ(demod.m_nVector[nIdx], c.nX) << c.dCross;
-        EXPECT_EQ(demod.m_nVector[nIdx + 1], c.nY) << c.dCross;
-        EXPECT_EQ(demod.m_nVectorIdx, (nIdx + 2) & 15);
-        EXPECT_EQ(demod.m_dFreqError != dSBefore, c.bLoopRuns) << c.dCross;
+        const int nIdx = scope.Index();
+        const SScaledProduct scaled = scope.Show(c.dCross, c.dDot);
+        scope.Copy(ring);
+        EXPECT_EQ(ring[nIdx], c.nX) << c.dCross;
+        EXPECT_EQ(ring[nIdx + 1], c.nY) << c.dCross;
+        EXPECT_EQ(scope.Index(), (nIdx + 2) & 15);
+        EXPECT_EQ(scaled.bStrong, c.bStrong) << c.dCross;
+        if (c.bStrong)
+        {
+            EXPECT_NEAR(std::hypot(scaled.dCross, scaled.dDot), 1000.0, 1e-9);
+            EXPECT_EQ(static_cast<int>(scaled.dCross), c.nX);
+        }
     }
-    int ring[16];
-    demod.GetVectorData(ring);
     EXPECT_EQ(ring[0], 0);
     EXPECT_EQ(ring[1], 1000);
     EXPECT_EQ(ring[6], 1);
+    for (int n = 0; n < 5; ++n)
+        scope.Show(0.0, 20000.0);
+    EXPECT_EQ(scope.Index(), 0); // eight pairs and round
+    scope.Reset();
+    scope.Copy(ring);
+    for (int v : ring)
+        EXPECT_EQ(v, 1);
 }
 
 TEST(Decision, DifferentialProductOverOneBit)
 {
     // Both halves reversed from one bit to the next: a 1; both kept: a 0.
-    CDemodulatorProbe demod;
-    demod.Init(8000, 2048, nullptr);
+    CDifferentialDetector detector;
+    CBlockFramer framer;
     const double s[] = {100, -100, 100, -100, -100, 100, -100, 100};
     for (double d : s)
-        demod.ProcessSymbol(d, 0.0);
+        framer.Take(-detector.Detect(d, 0.0).dDot);
     // Instants alternate data/alternate starting with data. The odd instants end a
     // bit and see both halves agree: bits 0, 0, 1, 0. The even ones straddle two bits,
     // where a change cancels (product 0, decided as 0).
-    EXPECT_EQ(demod.m_nAltReg & 0xF, 0b0010u);
-    EXPECT_EQ(demod.m_nDataReg & 0xF, 0b0000u);
+    EXPECT_EQ(framer.AltRegister() & 0xF, 0b0010u);
+    EXPECT_EQ(framer.DataRegister() & 0xF, 0b0000u);
+
+    // A rotation of the carrier by 90 degrees from bit to bit: dot 0, cross its sine.
+    CDifferentialDetector rotating;
+    SDifferentialProduct product{};
+    for (int n = 0; n < 6; ++n)
+    {
+        const double dAngle = (n / 2) * 1.5707963267948966;
+        product = rotating.Detect(100.0 * std::cos(dAngle), 100.0 * std::sin(dAngle));
+    }
+    EXPECT_NEAR(product.dDot, 0.0, 1e-9);
+    EXPECT_NEAR(product.dCross, 2 * 100.0 * 100.0, 1e-9);
 
     unsigned char crcCheck[9] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     EXPECT_EQ(Crc16CcittFalse(crcCheck, 9), 0x29B1);
+    CDemodulator demod;
     int sync[10];
     EXPECT_EQ(demod.GetSyncData(sync), 500);
     for (int v : sync)

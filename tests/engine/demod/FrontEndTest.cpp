@@ -1,4 +1,8 @@
+#include "demod/FrontEnd.h"
 #include "DemodulatorProbe.h"
+#include "FramerFeed.h"
+#include "demod/CarrierLoop.h"
+#include "demod/SymbolTiming.h"
 
 #include <gtest/gtest.h>
 
@@ -9,57 +13,68 @@ namespace
 {
 
 const double kTwoPi = 8.0 * std::atan(1.0);
+const double kNominalStep = kTwoPi * 0.2; // 1600 Hz at 8000 samples/s
 
 TEST(DemodulatorFrontEnd, SilenceAfterInitAdvancesNcoByNominalStepAndReads1600)
 {
     CDemodulatorProbe demod;
-    demod.Init(8000, 2048, nullptr);
+    demod.Init(8000, 2048);
     std::vector<double> silence(2048, 0.0);
+    SPassResult result;
 
-    EXPECT_EQ(demod.ProcessBuffer(silence.data()), 0);
+    EXPECT_EQ(demod.ProcessBuffer(silence.data(), result), 0);
     EXPECT_EQ(demod.GetFrequency(), 1600);
     // 2048 steps of 0.4 pi: the phase is wrapped into (0, 2 pi] along the way.
     double dExpected = 0.0;
     for (int n = 0; n < 2048; ++n)
     {
-        dExpected += kTwoPi * 0.2;
+        dExpected += kNominalStep;
         if (dExpected > kTwoPi)
             dExpected -= kTwoPi;
     }
-    EXPECT_DOUBLE_EQ(demod.m_dPhase, dExpected);
-    EXPECT_GT(demod.m_dPhase, 0.0);
-    EXPECT_LE(demod.m_dPhase, kTwoPi);
+    EXPECT_DOUBLE_EQ(demod.m_FrontEnd.Phase(), dExpected);
+    EXPECT_GT(demod.m_FrontEnd.Phase(), 0.0);
+    EXPECT_LE(demod.m_FrontEnd.Phase(), kTwoPi);
 }
 
 TEST(DemodulatorFrontEnd, ToneAtNcoFrequencyGivesSteadyVectorOfFilterGain)
 {
-    CDemodulatorProbe demod;
-    demod.Init(8000, 2048, nullptr);
     const double dAmplitude = 4000.0;
+    // Half the amplitude (the mixer's other image is filtered off) times the FIR's
+    // gain at 0 Hz; the IIR sections have unit gain there.
+    const double dExpected = 0.5 * dAmplitude * 0.9656;
+
+    CFrontEnd frontEnd;
+    frontEnd.BeginBuffer(kNominalStep);
+    double dSettledAngle = 0.0;
+    for (int n = 1; n <= 4 * 2048; ++n)
+    {
+        const auto [dI, dQ] = frontEnd.Step(dAmplitude * std::cos(kNominalStep * n), kNominalStep);
+        if (n == 1000)
+            dSettledAngle = std::atan2(dQ, dI);
+        if (n >= 1000)
+        {
+            ASSERT_NEAR(std::hypot(dI, dQ), dExpected, dExpected * 1e-3) << n;
+            ASSERT_NEAR(std::atan2(dQ, dI), dSettledAngle, 1e-5) << n;
+        }
+    }
+
+    // In the demodulator: the same length in every slot's energy, and a pure carrier
+    // with no phase change keeps the carrier loop all but quiet.
+    CDemodulatorProbe demod;
+    demod.Init(8000, 2048);
     std::vector<double> tone(2048);
+    SPassResult result;
     int nSample = 0;
     for (int nBuffer = 0; nBuffer < 4; ++nBuffer)
     {
         for (double& x : tone)
-        {
-            ++nSample;
-            x = dAmplitude * std::cos(kTwoPi * 0.2 * nSample);
-        }
-        demod.ProcessBuffer(tone.data());
+            x = dAmplitude * std::cos(kNominalStep * ++nSample);
+        demod.ProcessBuffer(tone.data(), result);
     }
-    // Half the amplitude (the mixer's other image is filtered off) times the FIR's
-    // gain at 0 Hz; the IIR sections have unit gain there.
-    const double dExpected = 0.5 * dAmplitude * 0.9656;
     for (int nSlot = 0; nSlot < 10; ++nSlot)
-        EXPECT_NEAR(std::sqrt(demod.m_dEnergy[nSlot]), dExpected, dExpected * 2e-3) << nSlot;
-    for (int n = 0; n < 4; ++n)
-    {
-        EXPECT_NEAR(std::hypot(demod.m_dI[n], demod.m_dQ[n]), dExpected, dExpected * 1e-3);
-        EXPECT_NEAR(std::atan2(demod.m_dQ[n], demod.m_dI[n]),
-                    std::atan2(demod.m_dQ[0], demod.m_dI[0]), 1e-5);
-    }
-    // A pure carrier with no phase change keeps the loop all but quiet.
-    EXPECT_NEAR(demod.m_dFreqError, 0.0, 0.01);
+        EXPECT_NEAR(std::sqrt(demod.m_Timing.Energy(nSlot)), dExpected, dExpected * 2e-3) << nSlot;
+    EXPECT_NEAR(demod.m_CarrierLoop.FreqError(), 0.0, 0.01);
     EXPECT_EQ(demod.GetFrequency(), 1600);
 }
 
@@ -83,7 +98,6 @@ TEST(DemodulatorFrontEnd, MatchesDirectFormReferenceOfMixerAndFilters)
     for (double& v : x)
     {
         nSeed = nSeed * 1103515245u + 12345u;
-        // Small enough that the carrier loop stays idle and the NCO keeps its step.
         v = double(int(nSeed >> 16) % 101 - 50);
     }
 
@@ -91,7 +105,7 @@ TEST(DemodulatorFrontEnd, MatchesDirectFormReferenceOfMixerAndFilters)
     double dPhase = 0.0;
     for (int n = 0; n < nSamples; ++n)
     {
-        dPhase += kTwoPi * 0.2;
+        dPhase += kNominalStep;
         if (dPhase > kTwoPi)
             dPhase -= kTwoPi;
         mixI[n] = x[n] * std::cos(dPhase);
@@ -113,15 +127,107 @@ TEST(DemodulatorFrontEnd, MatchesDirectFormReferenceOfMixerAndFilters)
         return out;
     };
     const std::vector<double> zI = filter(mixI), zQ = filter(mixQ);
+    double dScale = 0.0;
+    for (int n = 0; n < nSamples; ++n)
+        dScale = std::max(dScale, std::hypot(zI[n], zQ[n]));
+
+    // The front end sample by sample, its output through the symbol timing.
+    CFrontEnd frontEnd;
+    CSymbolTiming timing;
+    frontEnd.BeginBuffer(kNominalStep);
+    for (int n = 0; n < nSamples; ++n)
+    {
+        const auto [dI, dQ] = frontEnd.Step(x[n], kNominalStep);
+        ASSERT_NEAR(dI, zI[n], dScale * 1e-9) << n;
+        ASSERT_NEAR(dQ, zQ[n], dScale * 1e-9) << n;
+        timing.Advance(dI, dQ);
+    }
     double dEnergy[10] = {};
     for (int n = 0; n < nSamples; ++n)
         dEnergy[n % 10] = (zI[n] * zI[n] + zQ[n] * zQ[n]) * 0.01 + dEnergy[n % 10] * 0.99;
-
-    CDemodulatorProbe demod;
-    demod.Init(8000, nSamples, nullptr);
-    demod.ProcessBuffer(x.data());
     for (int nSlot = 0; nSlot < 10; ++nSlot)
-        EXPECT_NEAR(demod.m_dEnergy[nSlot], dEnergy[nSlot], dEnergy[nSlot] * 1e-9) << nSlot;
+        EXPECT_NEAR(timing.Energy(nSlot), dEnergy[nSlot], dEnergy[nSlot] * 1e-9) << nSlot;
+
+    // The demodulator's own front end on the same input: small enough that the carrier
+    // loop stays idle and the oscillator keeps its step.
+    CDemodulatorProbe demod;
+    demod.Init(8000, nSamples);
+    SPassResult result;
+    demod.ProcessBuffer(x.data(), result);
+    for (int nSlot = 0; nSlot < 10; ++nSlot)
+        EXPECT_NEAR(demod.m_Timing.Energy(nSlot), dEnergy[nSlot], dEnergy[nSlot] * 1e-9) << nSlot;
+}
+
+TEST(DemodulatorFrontEnd, ResetStartsTheFiltersAfreshAndRepeatedResetChangesNothingMore)
+{
+    std::vector<double> noise(500), probe(300);
+    for (size_t n = 0; n < noise.size(); ++n)
+        noise[n] = 3000.0 * std::sin(0.37 * n * n);
+    for (size_t n = 0; n < probe.size(); ++n)
+        probe[n] = 2000.0 * std::cos(0.11 * n) + 500.0 * std::sin(0.9 * n);
+
+    auto run = [&](CFrontEnd& frontEnd, double dStep)
+    {
+        std::vector<double> out;
+        frontEnd.BeginBuffer(dStep);
+        for (double x : probe)
+        {
+            const auto [dI, dQ] = frontEnd.Step(x, dStep);
+            out.push_back(dI);
+            out.push_back(dQ);
+        }
+        return out;
+    };
+    CFrontEnd fresh;
+    EXPECT_EQ(fresh.Phase(), 0.0);
+    EXPECT_EQ(fresh.TapIndex(), 20);
+    const std::vector<double> expected = run(fresh, 1.1);
+
+    for (int nResets : {1, 2})
+    {
+        CFrontEnd used;
+        used.BeginBuffer(0.7);
+        for (double x : noise)
+            used.Step(x, 0.7);
+        for (int n = 0; n < nResets; ++n)
+            used.Reset();
+        EXPECT_EQ(used.Phase(), 0.0);
+        EXPECT_EQ(used.TapIndex(), 20);
+        EXPECT_EQ(run(used, 1.1), expected) << nResets;
+    }
+}
+
+// The demodulator in a situation of its framer: synchronised, just onto the idle
+// pattern (still searching), or just past a block with a bad CRC.
+enum class EFramerSituation
+{
+    Synced,
+    JustFoundIdle,
+    AfterBadBlock,
+};
+
+void SetUpFramer(CBlockFramer& framer, EFramerSituation situation)
+{
+    framer.Reset();
+    switch (situation)
+    {
+    case EFramerSituation::Synced:
+        FeedDataBytes(framer, {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
+        ASSERT_EQ(framer.State(), 2);
+        break;
+    case EFramerSituation::JustFoundIdle:
+        FeedDataBytes(framer, {0x50, 0x50, 0x50, 0x50});
+        ASSERT_EQ(framer.State(), 1);
+        ASSERT_TRUE(framer.IsSearching());
+        break;
+    case EFramerSituation::AfterBadBlock:
+        FeedDataBytes(framer, {0x50, 0x50, 0x50, 0x50, 0x39, 0x15, 0xED, 0x30});
+        for (int n = 0; n < 515; ++n)
+            FeedDataByte(framer, 0x01); // a CRC that does not fit
+        ASSERT_EQ(framer.State(), 1);
+        ASSERT_TRUE(framer.HasBadBlock());
+        break;
+    }
 }
 
 TEST(DemodulatorFrontEnd, SetFrequencyCases)
@@ -129,52 +235,64 @@ TEST(DemodulatorFrontEnd, SetFrequencyCases)
     struct SCase
     {
         const char* name;
-        int bSearching;
-        int bBadBlock;
+        EFramerSituation situation;
+        bool bSearching;
+        bool bBadBlock;
         int nFrequency;
         int bForce;
         bool bApplied; // state reset to 0
         bool bRetuned; // increment and frequency replaced
     };
     const SCase cases[] = {
-        {"forced new frequency", 0, 0, 2000, 1, true, true},
-        {"forced same frequency resets state only", 0, 0, 1600, 1, true, false},
-        {"afc while neither flag is set", 0, 0, 2000, 0, false, false},
-        {"afc while searching", 1, 0, 2000, 0, true, true},
-        {"afc after a bad block", 0, 1, 1700, 0, true, true},
-        {"afc with no carrier found", 1, 1, -1, 0, false, false},
-        {"afc with zero", 1, 0, 0, 0, false, false},
+        {"forced new frequency", EFramerSituation::Synced, false, false, 2000, 1, true, true},
+        {"forced same frequency resets state only", EFramerSituation::Synced, false, false, 1600, 1,
+         true, false},
+        {"afc while neither flag is set", EFramerSituation::Synced, false, false, 2000, 0, false,
+         false},
+        {"afc while searching", EFramerSituation::JustFoundIdle, true, false, 2000, 0, true, true},
+        {"afc after a bad block", EFramerSituation::AfterBadBlock, false, true, 1700, 0, true,
+         true},
+        {"afc with no carrier found", EFramerSituation::AfterBadBlock, false, true, -1, 0, false,
+         false},
+        {"afc with zero", EFramerSituation::JustFoundIdle, true, false, 0, 0, false, false},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CDemodulatorProbe demod;
-        demod.Init(8000, 2048, nullptr);
-        demod.m_bSearching = c.bSearching;
-        demod.m_bBadBlock = c.bBadBlock;
-        demod.m_nState = 2;
-        demod.m_dFreqError = 3.0;
-        demod.m_dPhaseCorr = 0.001;
-        demod.m_dPhase = 1.25;
-        const double dIncBefore = demod.m_dPhaseInc;
+        demod.Init(8000, 2048);
+        // Silence moves the oscillator's phase away from 0 and leaves the loop alone.
+        std::vector<double> silence(2048, 0.0);
+        SPassResult result;
+        demod.ProcessBuffer(silence.data(), result);
+        const double dPhase = demod.m_FrontEnd.Phase();
+        ASSERT_NE(dPhase, 0.0);
+
+        SetUpFramer(demod.m_Framer, c.situation);
+        const int nStateBefore = demod.m_Framer.State();
+        ASSERT_NE(nStateBefore, 0);
+        EXPECT_EQ(demod.IsSearching(), c.bSearching);
+        EXPECT_EQ(demod.HasBadBlock(), c.bBadBlock);
+        const double dIncBefore = demod.m_CarrierLoop.Increment();
+        demod.m_CarrierLoop = CCarrierLoop(dIncBefore, 0.001, 3.0);
 
         EXPECT_EQ(demod.SetFrequency(c.nFrequency, c.bForce), c.nFrequency);
-        EXPECT_EQ(demod.m_nState, c.bApplied ? 0 : 2);
+        EXPECT_EQ(demod.m_Framer.State(), c.bApplied ? 0 : nStateBefore);
         if (c.bRetuned)
         {
             EXPECT_EQ(demod.GetFrequency(), c.nFrequency);
-            EXPECT_DOUBLE_EQ(demod.m_dPhaseInc, kTwoPi * c.nFrequency / 8000.0);
-            EXPECT_EQ(demod.m_dFreqError, 0.0);
+            EXPECT_DOUBLE_EQ(demod.m_CarrierLoop.Increment(), kTwoPi * c.nFrequency / 8000.0);
+            EXPECT_EQ(demod.m_CarrierLoop.FreqError(), 0.0);
         }
         else
         {
             EXPECT_EQ(demod.GetFrequency(), 1600);
-            EXPECT_EQ(demod.m_dPhaseInc, dIncBefore);
-            EXPECT_EQ(demod.m_dFreqError, 3.0);
+            EXPECT_EQ(demod.m_CarrierLoop.Increment(), dIncBefore);
+            EXPECT_EQ(demod.m_CarrierLoop.FreqError(), 3.0);
         }
-        // Neither the correction nor the NCO phase is touched by a retune.
-        EXPECT_EQ(demod.m_dPhaseCorr, 0.001);
-        EXPECT_EQ(demod.m_dPhase, 1.25);
+        // Neither the correction nor the oscillator's phase is touched by a retune.
+        EXPECT_EQ(demod.m_CarrierLoop.Correction(), 0.001);
+        EXPECT_EQ(demod.m_FrontEnd.Phase(), dPhase);
     }
 }
 
@@ -187,70 +305,90 @@ TEST(DemodulatorFrontEnd, ReadoutIncludesCorrectionAndRoundsHalfUp)
     };
     for (const SCase& c : {SCase{1234.5, 1235}, SCase{1234.49, 1234}, SCase{2000.0, 2000}})
     {
-        CDemodulatorProbe demod;
-        demod.Init(8000, 0, nullptr);
         // Split the frequency between increment and correction, as the loop does.
-        demod.m_dPhaseCorr = kTwoPi * 0.25 / 8000.0;
-        demod.m_dPhaseInc = kTwoPi * (c.dHz - 0.25) / 8000.0;
-        EXPECT_EQ(demod.ProcessBuffer(nullptr), 0);
+        const CCarrierLoop loop(kTwoPi * (c.dHz - 0.25) / 8000.0, kTwoPi * 0.25 / 8000.0);
+        EXPECT_EQ(loop.FrequencyHz(8000.0), c.nExpected) << c.dHz;
+
+        // The demodulator reads it out after every buffer, even an empty one.
+        CDemodulatorProbe demod;
+        demod.Init(8000, 0);
+        demod.m_CarrierLoop = loop;
+        SPassResult result;
+        EXPECT_EQ(demod.ProcessBuffer(nullptr, result), 0);
         EXPECT_EQ(demod.GetFrequency(), c.nExpected) << c.dHz;
     }
 }
 
 TEST(DemodulatorFrontEnd, InitKeepsTuningAndRepeatedInitChangesNothingMore)
 {
-    CDemodulatorProbe demod;
-    demod.Init(8000, 2048, nullptr);
-    // Dirty the receive state.
     std::vector<double> noise(2048);
     for (size_t n = 0; n < noise.size(); ++n)
         noise[n] = 3000.0 * std::sin(0.37 * n * n);
-    demod.ProcessBuffer(noise.data());
-    demod.SetFrequency(2000, 1);
-    demod.m_dPhaseCorr = 0.002;
-    demod.m_bDataTurn = 0;
-    demod.m_nVectorIdx = 6;
+    SPassResult result;
 
-    demod.Init(8000, 2048, nullptr);
-    auto snapshot = [](const CDemodulatorProbe& d)
+    // Two demodulators dirtied alike, with the alternation and the scope's write
+    // position away from where they start.
+    auto dirty = [&](CDemodulatorProbe& demod)
     {
-        std::vector<double> v = {d.m_dPhase,
-                                 d.m_dPhaseInc,
-                                 d.m_dPhaseCorr,
-                                 d.m_dFreqError,
-                                 d.m_dTimingClock,
-                                 double(d.m_nTapIdx),
-                                 double(d.m_nState),
-                                 double(d.m_bSearching),
-                                 double(d.m_bDataTurn),
-                                 double(d.m_nVectorIdx),
-                                 double(d.m_nAltReg),
-                                 double(d.m_nDataReg),
-                                 double(d.m_nSlot),
-                                 double(d.m_nSampleSlot),
-                                 double(d.m_nBestSlot),
-                                 double(d.GetFrequency())};
-        for (int n = 0; n < 10; ++n)
-            v.push_back(d.m_dEnergy[n]);
-        for (int n = 0; n < 16; ++n)
-            v.push_back(d.m_nVector[n]);
-        for (int n = 0; n < 21; ++n)
-            v.push_back(d.m_dTaps[n][0] + d.m_dTaps[n][1]);
-        return v;
+        demod.Init(8000, 2048);
+        demod.ProcessBuffer(noise.data(), result);
+        demod.SetFrequency(2000, 1);
+        demod.m_CarrierLoop =
+            CCarrierLoop(demod.m_CarrierLoop.Increment(), 0.002, demod.m_CarrierLoop.FreqError());
+        while (demod.m_Framer.IsDataTurn())
+            demod.m_Framer.Take(1.0);
+        while (demod.m_Scope.Index() != 6)
+            demod.m_Scope.Show(0.0, 20000.0);
     };
-    const std::vector<double> once = snapshot(demod);
-    demod.Init(8000, 2048, nullptr);
-    EXPECT_EQ(snapshot(demod), once);
+    CDemodulatorProbe once, twice;
+    dirty(once);
+    dirty(twice);
+    once.Init(8000, 2048);
+    twice.Init(8000, 2048);
+    twice.Init(8000, 2048);
 
-    EXPECT_EQ(demod.GetFrequency(), 2000);
-    EXPECT_EQ(demod.m_dPhaseCorr, 0.002);
-    EXPECT_EQ(demod.m_bDataTurn, 0);
-    EXPECT_EQ(demod.m_nVectorIdx, 6);
-    EXPECT_EQ(demod.m_dPhase, 0.0);
-    EXPECT_EQ(demod.m_nTapIdx, 20);
-    EXPECT_EQ(demod.m_bSearching, 1);
-    for (int n = 0; n < 16; ++n)
-        EXPECT_EQ(demod.m_nVector[n], 1);
+    for (CDemodulatorProbe* pDemod : {&once, &twice})
+    {
+        CDemodulatorProbe& demod = *pDemod;
+        EXPECT_EQ(demod.GetFrequency(), 2000);
+        EXPECT_DOUBLE_EQ(demod.m_CarrierLoop.Increment(), kTwoPi * 0.25);
+        EXPECT_EQ(demod.m_CarrierLoop.Correction(), 0.002);
+        EXPECT_EQ(demod.m_CarrierLoop.FreqError(), 0.0);
+        EXPECT_FALSE(demod.m_Framer.IsDataTurn());
+        EXPECT_EQ(demod.m_Scope.Index(), 6);
+        EXPECT_EQ(demod.m_FrontEnd.Phase(), 0.0);
+        EXPECT_EQ(demod.m_FrontEnd.TapIndex(), 20);
+        EXPECT_EQ(demod.m_Timing.Clock(), 0.0);
+        EXPECT_EQ(demod.m_Timing.Slot(), 0);
+        EXPECT_EQ(demod.m_Timing.SampleSlot(), 0);
+        EXPECT_EQ(demod.m_Timing.BestSlot(), 0);
+        for (int n = 0; n < 10; ++n)
+            EXPECT_EQ(demod.m_Timing.Energy(n), 0.0);
+        EXPECT_EQ(demod.m_Framer.State(), 0);
+        EXPECT_TRUE(demod.IsSearching());
+        EXPECT_FALSE(demod.HasBadBlock());
+        EXPECT_EQ(demod.m_Framer.DataRegister(), 0u);
+        EXPECT_EQ(demod.m_Framer.AltRegister(), 0u);
+        int ring[16];
+        demod.GetVectorData(ring);
+        for (int n = 0; n < 16; ++n)
+            EXPECT_EQ(ring[n], 1);
+    }
+
+    // Whatever else the state holds (filters, detector history) shows in what the same
+    // input makes of it.
+    std::vector<double> probe(2048);
+    for (size_t n = 0; n < probe.size(); ++n)
+        probe[n] = 4000.0 * std::cos(kTwoPi * 0.25 * n + ((n / 20) % 3 == 0 ? 3.14159 : 0.0));
+    SPassResult onceResult, twiceResult;
+    EXPECT_EQ(once.ProcessBuffer(probe.data(), onceResult),
+              twice.ProcessBuffer(probe.data(), twiceResult));
+    ASSERT_EQ(onceResult.nBits, twiceResult.nBits);
+    EXPECT_GT(onceResult.nBits, 0);
+    for (int n = 0; n < onceResult.nBits; ++n)
+        EXPECT_EQ(onceResult.dSoftBits[n], twiceResult.dSoftBits[n]) << n;
+    EXPECT_EQ(once.m_FrontEnd.Phase(), twice.m_FrontEnd.Phase());
+    EXPECT_EQ(once.GetFrequency(), twice.GetFrequency());
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
     std::function<void()> m_OnRunDetached;
 
 protected:
-    void RunDetachedItself() override
+    void RunEndedItself() override
     {
         if (m_OnRunDetached)
             m_OnRunDetached();
@@ -86,7 +86,7 @@ TEST_P(RunGeneration, RunThatEndsItselfLeavesTheNewerRunAlone)
     ASSERT_EQ(started.wait_for(std::chrono::seconds(15)), std::future_status::ready);
     EXPECT_EQ(started.get(), RXS_LOOKING_FOR_SIGNAL);
     // The first run has made its last reports and released what it held.
-    ASSERT_TRUE(engine.WaitForDetachedRuns(5000));
+    ASSERT_TRUE(engine.WaitForFormerRuns(5000));
 
     EXPECT_EQ(engine.GetStatus(), RXS_LOOKING_FOR_SIGNAL);
     EXPECT_TRUE(engine.IsRunning());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -66,6 +67,7 @@ SWeakRun ReceiveWeakBeacon(int nRepairLevel)
         digest.Add(receiver.Pass(buffer.data(), hWnd));
         digest.Add(receiver.Demodulator().GetFrequency());
         MSG msg{};
+        int nInPass = 0;
         while (PeekMessageA(&msg, hWnd))
         {
             digest.Add(static_cast<int>(msg.message));
@@ -79,6 +81,16 @@ SWeakRun ReceiveWeakBeacon(int nRepairLevel)
             ++run.nBlocks;
             run.nGood += nVerdict;
             run.nRepaired += receiver.Demodulator().GetRepairedBits() > 0;
+            // The pass's own record of the block says the same, repairs included.
+            const SPassResult& pass = receiver.LastPass();
+            EXPECT_LT(nInPass, pass.nBlocks);
+            if (nInPass < pass.nBlocks)
+            {
+                const SCompletedBlock& completed = pass.blocks[nInPass++];
+                EXPECT_EQ(completed.nCrcOk, nVerdict);
+                EXPECT_EQ(completed.nRepairedBits, receiver.Demodulator().GetRepairedBits());
+                EXPECT_EQ(std::memcmp(completed.bytes, block.data(), block.size()), 0);
+            }
             for (const BlockData& data : sent)
                 run.nIntact += nVerdict && block == FrameBlock(data);
         }

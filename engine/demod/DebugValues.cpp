@@ -1,7 +1,0 @@
-#include "DebugValues.h"
-
-CDebugValues& DebugValues()
-{
-    static CDebugValues values;
-    return values;
-}

@@ -1,0 +1,107 @@
+#include "FrontEnd.h"
+
+#include <cmath>
+
+namespace
+{
+
+const double kTwoPi = 8.0 * std::atan(1.0);
+
+// 21-tap linear-phase FIR, stored twice in a row so that one pass over the delay
+// line needs no modulo: slot k of the line takes coefficient 21 - tapIdx + k.
+constexpr double kFirHalf[11] = {-0.00039171975, -0.0035452392, -0.010823429, -0.021086277,
+                                 -0.027422866,   -0.018390751,  0.016085453,  0.076403237,
+                                 0.14856133,     0.20793765,    0.23097343};
+
+struct CFirTable
+{
+    double m_dCoef[2 * CFrontEnd::kTaps];
+    constexpr CFirTable() : m_dCoef()
+    {
+        for (int k = 0; k < CFrontEnd::kTaps; ++k)
+        {
+            const double h = k <= 10 ? kFirHalf[k] : kFirHalf[20 - k];
+            m_dCoef[k] = h;
+            m_dCoef[k + CFrontEnd::kTaps] = h;
+        }
+    }
+};
+constexpr CFirTable kFir;
+
+// Third-order Butterworth, cut-off near 560 Hz at 8000 Hz, in CIQLowpass::Init's order.
+constexpr double kIirTable[8] = {0.18280856, 0.18280856, -0.63438288, 0.03928822,
+                                 0.07857644, 0.03928822, 0.64874732,  -1.49159444};
+
+// Samples between two settings of the phasor from the phase itself.
+constexpr int kPhasorResync = 32;
+
+} // namespace
+
+void CFrontEnd::Reset()
+{
+    m_dPhase = 0.0;
+    for (auto& tap : m_dTaps)
+        tap[0] = tap[1] = 0.0;
+    m_nTapIdx = kTaps - 1;
+    m_Lowpass.Init(kIirTable);
+}
+
+void CFrontEnd::BeginBuffer(double dStep)
+{
+    // The step's own cosine and sine are recomputed whenever the step changes, and the
+    // phasor is set from the phase every kPhasorResync samples (the first of a buffer
+    // among them), so it never strays from cos/sin of the phase by more than a few
+    // units in the last place.
+    m_dStep = dStep;
+    m_dStepCos = std::cos(dStep);
+    m_dStepSin = std::sin(dStep);
+    m_nSample = 0;
+}
+
+std::pair<double, double> CFrontEnd::Step(double dX, double dStep)
+{
+    m_dPhase = dStep + m_dPhase;
+    if (m_dPhase > kTwoPi)
+        m_dPhase -= kTwoPi;
+    if (dStep != m_dStep || m_nSample % kPhasorResync == 0)
+    {
+        if (dStep != m_dStep)
+        {
+            m_dStep = dStep;
+            m_dStepCos = std::cos(dStep);
+            m_dStepSin = std::sin(dStep);
+        }
+        m_dCos = std::cos(m_dPhase);
+        m_dSin = std::sin(m_dPhase);
+    }
+    else
+    {
+        const double dRotCos = m_dCos * m_dStepCos - m_dSin * m_dStepSin;
+        m_dSin = m_dSin * m_dStepCos + m_dCos * m_dStepSin;
+        m_dCos = dRotCos;
+    }
+    ++m_nSample;
+
+    m_dTaps[m_nTapIdx][0] = dX * m_dCos;
+    m_dTaps[m_nTapIdx][1] = dX * m_dSin;
+
+    // Three partial sums per branch break the chain of dependent additions, which
+    // would otherwise bound the whole loop's speed.
+    const double* __restrict pCoef = &kFir.m_dCoef[kTaps - m_nTapIdx];
+    const double(*__restrict pTaps)[2] = m_dTaps;
+    double dI0 = 0.0, dI1 = 0.0, dI2 = 0.0;
+    double dQ0 = 0.0, dQ1 = 0.0, dQ2 = 0.0;
+    for (int k = 0; k < kTaps; k += 3)
+    {
+        dI0 += pCoef[k] * pTaps[k][0];
+        dQ0 += pCoef[k] * pTaps[k][1];
+        dI1 += pCoef[k + 1] * pTaps[k + 1][0];
+        dQ1 += pCoef[k + 1] * pTaps[k + 1][1];
+        dI2 += pCoef[k + 2] * pTaps[k + 2][0];
+        dQ2 += pCoef[k + 2] * pTaps[k + 2][1];
+    }
+    if (--m_nTapIdx < 0)
+        m_nTapIdx = kTaps - 1;
+
+    return m_Lowpass.Filter((dI0 + dI1) + dI2, (dQ0 + dQ1) + dQ2);
+}

@@ -1,0 +1,133 @@
+// One reception from its start to its end: the worker thread that runs it, its sample
+// source and buffer, where its reports go and what it has reported (status, running flag,
+// error text). The engine and the run's worker share the run; the engine publishes only
+// the state of its current run, so a run that is still ending when a newer one has
+// started writes only into itself. And once the engine has let go of a run (a newer run
+// has started, or a stop has given up on its worker), the run is silenced: from then on
+// its reports reach no window.
+//
+// A run is active until either a stop claims it or it ends by itself (its source failed,
+// its recording is played); whichever comes first decides, the other finds it no longer
+// active.
+#pragma once
+
+#include "WaveFormat.h"
+#include "WorkerThread.h"
+#include "demod/PassResult.h"
+#include "quadrel.h"
+#include "sources/SoundIn.h"
+#include "sources/WaveFileIn.h"
+#include "worker/ReceivePass.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CReceiveThread;
+
+// What a run's worker reads its samples from and into.
+struct SRunInput
+{
+    int bFileMode = 0;
+    std::string WavePath;
+    WAVEFORMATEX Format{};
+    std::unique_ptr<CSoundIn> pSoundIn;   // sound mode
+    std::unique_ptr<CWaveFileIn> pWaveIn; // file mode
+    // Silence until the first read: a capture restart on the first pass goes on with it.
+    std::unique_ptr<double[]> pSamples;
+    std::unique_ptr<SPassResult> pResult;
+    std::atomic<int> bSpectrumFed{0};               // cleared by the host's spectrum read
+    std::chrono::steady_clock::time_point NextPass; // file mode's pacing
+};
+
+class CReceiveRun final : public CPassReports
+{
+public:
+    // A run of engine reporting to hWnd, with everything it holds allocated; null when
+    // memory ran out. pszErrorText (static): the error text to show until the run has one.
+    static std::shared_ptr<CReceiveRun> Create(CReceiveThread& engine, int bFileMode,
+                                               const std::string& wavePath,
+                                               const WAVEFORMATEX& format, HWND hWnd,
+                                               const char* pszErrorText);
+    // Use Create.
+    CReceiveRun(CReceiveThread& engine, HWND hWnd, const char* pszErrorText);
+    ~CReceiveRun();
+
+    CReceiveRun(const CReceiveRun&) = delete;
+    CReceiveRun& operator=(const CReceiveRun&) = delete;
+
+    CReceiveThread& Engine() const { return m_Engine; }
+    SRunInput& Input() { return m_Input; }
+
+    // The worker: created suspended (false when it cannot be), then started with a
+    // reference to this run, which its entry function takes over by TakeWorkerReference.
+    bool CreateWorker(CWinThread::EntryFunction pfnEntry);
+    void StartWorker(std::shared_ptr<CReceiveRun> pSelf);
+    std::shared_ptr<CReceiveRun> TakeWorkerReference() { return std::move(m_pWorkerReference); }
+    // True once the worker's thread has ended, waiting at most nTimeoutMs.
+    bool WaitForWorker(int nTimeoutMs) { return m_pThread->Wait(nTimeoutMs); }
+
+    bool IsActive() const { return m_nLife.load() == kActive; }
+    // A stop claims the run: false when it is no longer active.
+    bool ClaimForStop();
+    // The claimed run stops: not running any more, the stop flag and event set.
+    void RaiseStop();
+    bool StopRaised() const { return m_bStop.load() != 0; }
+    // Waits up to nTimeoutMs for the stop; true when it came.
+    bool WaitForStop(int nTimeoutMs) { return m_StopEvent.Wait(nTimeoutMs); }
+    // The run ends by itself: false when a stop has claimed it first.
+    bool EndItself();
+
+    // WM_RX_BLOCK to the window of the run's start, the others to the target window, which
+    // a start while the run is active redirects.
+    void Post(unsigned int nMessage, WPARAM wParam) override;
+    // Stores the status and posts WM_RX_STATUS when it changed.
+    void ReportStatus(int nStatus);
+    // Stores the error's text and status; posts the status while running.
+    void ReportError(int nCode);
+    // Later updates and statuses go to hWnd.
+    void Redirect(HWND hWnd) { m_hTargetWnd.store(hWnd); }
+    // From now on nothing is posted: a post that has begun may still be made, a later
+    // one is not. Never waits, so a worker stuck in a host's notifier cannot hold it up.
+    void Silence() { m_bSilenced.store(true); }
+    // Waits up to nTimeoutMs for the first status or the stop; true when either came.
+    bool WaitForFirstReport(int nTimeoutMs);
+
+    int Status() const { return m_nStatus.load(); }
+    const char* ErrorText() const { return m_pszErrorText.load(); }
+    bool IsRunning() const { return m_bRunning.load() != 0; }
+    void SetRunning() { m_bRunning.store(1); }
+
+    // Closes and frees the source and the buffers; not running any more.
+    void ReleaseInput();
+
+private:
+    enum
+    {
+        kActive,
+        kStopped,
+        kEndedItself,
+    };
+
+    CReceiveThread& m_Engine;
+    SRunInput m_Input;
+    std::unique_ptr<CWinThread> m_pThread;
+    std::shared_ptr<CReceiveRun> m_pWorkerReference; // until the worker takes it
+    std::atomic<int> m_nLife{kActive};
+    std::atomic<int> m_bStop{0};
+    CAutoResetEvent m_StopEvent;
+    std::atomic<int> m_bRunning{0};
+    std::atomic<int> m_nStatus{-1};              // -1 until the first report
+    std::atomic<const char*> m_pszErrorText{""}; // static texts of the error table
+    std::atomic<HWND> m_hTargetWnd;
+    const HWND m_hBlockWnd;
+
+    std::atomic<bool> m_bSilenced{false};
+    // The status and the stop flag against the start's wait for the first report. Never
+    // held while posting: the host's notifier runs on the posting thread.
+    std::mutex m_ReportLock;
+    std::condition_variable m_Reported;
+};
