@@ -37,20 +37,36 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
     m_Name = Quoted(path);
     m_Options = options;
     const bool bStdin = path == "-";
-    const int nFd = bStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO opened without O_NONBLOCK would wait for its writer where no stop can reach.
+    const int nFd =
+        bStdin ? STDIN_FILENO
+               : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (m_nStopFd >= 0 ? O_NONBLOCK : 0));
     if (nFd < 0)
     {
         *pError = "cannot open " + m_Name + ": " + std::strerror(errno);
         return false;
     }
+    if (!bStdin && m_nStopFd >= 0)
+        ::fcntl(nFd, F_SETFL, ::fcntl(nFd, F_GETFL) & ~O_NONBLOCK);
     std::string reason;
+    m_Stream.SetStopDescriptor(m_nStopFd);
     if (!m_Stream.Open(nFd, !bStdin, &reason))
     {
         *pError = "cannot read " + m_Name + ": " + reason;
         return false;
     }
 
-    if (bStdin && !m_Stream.IsContainer())
+    const ESignature signature = m_Stream.Signature();
+    if (signature == ESignature::Mpeg && !m_Stream.IsSeekable())
+    {
+        *pError =
+            m_Name + " holds MPEG audio (MP3), which can be read from a file but not through a " +
+            "pipe: give the file's name, or convert it on the way, as in: sox in.mp3 -t wav " +
+            "- | quadrel-rx -";
+        return false;
+    }
+    if (m_Stream.WasStopped() ||
+        (bStdin && signature != ESignature::Container && signature != ESignature::Mpeg))
     {
         m_nRate = options.nRawRate;
         m_nChannels = 1;
@@ -65,7 +81,7 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
         if (!m_pFile)
         {
             const std::string why = sf_strerror(nullptr);
-            *pError = m_Stream.IsContainer()
+            *pError = signature != ESignature::None
                           ? m_Name + " cannot be read: " + why
                           : m_Name + " is not a RIFF WAVE file nor any other recording " +
                                 "libsndfile reads (" + why + ")";

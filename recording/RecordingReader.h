@@ -47,6 +47,10 @@ public:
     CRecordingReader(const CRecordingReader&) = delete;
     CRecordingReader& operator=(const CRecordingReader&) = delete;
 
+    // nStopFd turns readable when waiting for input should end: a pipe, a FIFO or a
+    // terminal then ends as if it had no more to give. Set before Open.
+    void SetStopDescriptor(int nStopFd) { m_nStopFd = nStopFd; }
+
     // path "-" is standard input: a recording when it starts with a container's header,
     // raw samples otherwise. False, with the file and the reason in words, when unusable.
     bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
@@ -84,6 +88,7 @@ private:
 
     std::string m_Name; // as messages show it
     SRecordingOptions m_Options;
+    int m_nStopFd = -1;
     CRecordingStream m_Stream;
     FRawRead m_RawRead; // raw samples: from the stream or from the caller
     SNDFILE* m_pFile = nullptr;

@@ -5,6 +5,8 @@
 // (a recorder that crashed) is read as reaching to the end of the stream.
 #pragma once
 
+#include "RecordingSignature.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
@@ -19,13 +21,22 @@ public:
     CRecordingStream(const CRecordingStream&) = delete;
     CRecordingStream& operator=(const CRecordingStream&) = delete;
 
+    // nStopFd turns readable when waiting for input should end (a stop was requested): a
+    // pipe or a terminal is then read only once it has bytes to give. Set before Open.
+    void SetStopDescriptor(int nStopFd) { m_nStopFd = nStopFd; }
+
     // Takes nFd (closed at the end when bOwned) and reads its first bytes. False with the
     // reason in *pError when even that fails.
     bool Open(int nFd, bool bOwned, std::string* pError);
 
-    // The first bytes name a container libsndfile reads (RIFF/RF64 WAVE, FLAC, Ogg, AIFF,
-    // AU); otherwise the stream is raw samples.
-    bool IsContainer() const;
+    // What the first bytes say the stream holds (RecordingSignature.h).
+    ESignature Signature() const;
+
+    // A regular file: libsndfile may read it in any order, MPEG audio included.
+    bool IsSeekable() const { return m_bSeekable; }
+
+    // A stop ended the wait for input: what had come is all there is.
+    bool WasStopped() const { return m_bInterrupted; }
 
     // The WAV header's data chunk said 0 bytes and was read as reaching to the end.
     bool HadEmptyDataSize() const { return m_bEmptyDataSize; }
@@ -41,12 +52,13 @@ public:
     void SetOpening(bool bOpening) { m_bOpening = bOpening; }
 
     // Raw reading in order, from the first byte: up to nBytes, 0 at the end (or once a stop
-    // signal interrupted a wait), -1 on error.
+    // ended a wait), -1 on error.
     long ReadRaw(void* pDst, long nBytes);
 
 private:
     void InspectWavHeader();
     long ReadAt(int64_t nPos, void* pDst, long nBytes);
+    ssize_t ReadFd(void* pDst, size_t nBytes);
 
     static sf_count_t GetLength(void* pUser);
     static sf_count_t Seek(sf_count_t nOffset, int nWhence, void* pUser);
@@ -54,6 +66,7 @@ private:
     static sf_count_t Tell(void* pUser);
 
     int m_nFd = -1;
+    int m_nStopFd = -1;
     bool m_bOwned = false;
     bool m_bSeekable = false;
     int64_t m_nLength = 0;               // of a file; a pipe's is not known
