@@ -14,21 +14,30 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+// Where the child's standard output goes.
+enum class EStdout
+{
+    File,       // stdout.txt in its directory
+    ReaderGone, // a pipe whose reader has already left, as after "| head -1"
+    Unread      // a pipe the test holds and never reads: writes stall once it is full
+};
+
 class CChildProcess
 {
 public:
-    // Output goes to stdout.txt and stderr.txt in dir; with bReaderGone standard output is
-    // instead a pipe whose reader has already left, as after "| head -1".
+    // Output goes to stdout.txt (unless stdoutTo says otherwise) and stderr.txt in dir.
     CChildProcess(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, bool bPipeStdin = false,
-                  bool bReaderGone = false, std::initializer_list<int> ignoredSignals = {})
+                  EStdout stdoutTo = EStdout::File, std::initializer_list<int> ignoredSignals = {})
         : m_dir(dir)
     {
+        const bool bReaderGone = stdoutTo != EStdout::File;
         // The test's ends are closed on exec: another child must not hold them open.
         int pipeFds[2] = {-1, -1};
         if (bPipeStdin && ::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -36,7 +45,7 @@ public:
         int goneFds[2] = {-1, -1};
         if (bReaderGone && ::pipe2(goneFds, O_CLOEXEC) != 0)
             return;
-        if (bReaderGone)
+        if (stdoutTo == EStdout::ReaderGone)
             ::close(goneFds[0]);
         const std::vector<int> ignored(ignoredSignals);
         m_nPid = ::fork();
@@ -67,6 +76,8 @@ public:
         }
         if (bReaderGone)
             ::close(goneFds[1]);
+        if (stdoutTo == EStdout::Unread)
+            m_nStdoutHeld = goneFds[0];
         if (bPipeStdin)
         {
             ::close(pipeFds[0]);
@@ -77,6 +88,8 @@ public:
     ~CChildProcess()
     {
         CloseStdin();
+        if (m_nStdoutHeld >= 0)
+            ::close(m_nStdoutHeld);
         if (m_nPid > 0 && !m_bWaited)
         {
             ::kill(m_nPid, SIGKILL);
@@ -170,6 +183,13 @@ public:
         return ((nBlocked | nCaught) >> (nSignal - 1) & 1) != 0;
     }
 
+    // EStdout::Unread: the bytes written and waiting in the pipe.
+    int StdoutWaiting() const
+    {
+        int nBytes = 0;
+        return ::ioctl(m_nStdoutHeld, FIONREAD, &nBytes) == 0 ? nBytes : 0;
+    }
+
     std::string Out() const { return Read(m_dir / "stdout.txt"); }
     std::string Err() const { return Read(m_dir / "stderr.txt"); }
 
@@ -185,6 +205,7 @@ private:
     std::filesystem::path m_dir;
     pid_t m_nPid = -1;
     int m_nStdin = -1;
+    int m_nStdoutHeld = -1;
     bool m_bWaited = false;
     int m_nStatus = 0;
 };

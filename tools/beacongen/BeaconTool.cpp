@@ -3,6 +3,7 @@
 #include "BeaconOptions.h"
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
+#include "OutputOnStop.h"
 
 #include <cstdio>
 #include <new>
@@ -99,7 +100,10 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
         return kBeaconExitFailure;
     }
     const int nRate = static_cast<int>(line.signal.dSampleRate);
-    if (!WriteWavFile(line.outputPath, samples, nRate, &error))
+    OutputStarted(line.outputPath);
+    const bool bWritten = WriteWavFile(line.outputPath, samples, nRate, &error);
+    OutputFinished();
+    if (!bWritten)
     {
         err << kProgram << ": " << error << "\n";
         return kBeaconExitFailure;

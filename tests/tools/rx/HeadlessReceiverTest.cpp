@@ -474,7 +474,7 @@ TEST_F(HeadlessReceiver, ReaderThatLeavesStopsPrintingButNotLogging)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.args.front());
-        CChildProcess rx(QUADREL_RX, c.args, m_dir.Path(), false, true);
+        CChildProcess rx(QUADREL_RX, c.args, m_dir.Path(), false, EStdout::ReaderGone);
         ASSERT_TRUE(rx.Started());
         EXPECT_EQ(rx.Wait(), 0) << rx.Err();
         EXPECT_NE(rx.Err().find(c.pSaid), std::string::npos) << rx.Err();

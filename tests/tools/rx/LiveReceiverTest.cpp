@@ -81,7 +81,7 @@ TEST(LiveReceiver, ReaderThatLeavesStopsTheRunWithCorDataWritten)
     const std::vector<int16_t> signal = SynthesizeBeacon(RandomBlocks(1, 32), options);
 
     const CEventWait wait;
-    CChildProcess rx(QUADREL_RX, {"--live", "--json"}, dir, false, true);
+    CChildProcess rx(QUADREL_RX, {"--live", "--json"}, dir, false, EStdout::ReaderGone);
     StartListening(rx, wait);
     // One block only: once the run has ended, what is fed waits in the FIFO's buffer.
     capture.Feed(signal, 64);

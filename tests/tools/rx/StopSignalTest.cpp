@@ -76,7 +76,7 @@ TEST(StopSignal, EndsTheRunCleanlyAtAnyMomentAfterTheReceiverTookCharge)
             else
                 args = {"-"}; // a pipe the test holds open and never writes
             row.pChild = std::make_unique<CChildProcess>(
-                QUADREL_RX, args, row.pDir->Path(), row.mode == "stdin", false,
+                QUADREL_RX, args, row.pDir->Path(), row.mode == "stdin", EStdout::File,
                 row.bStartedIgnoringSigint ? std::initializer_list<int>{SIGINT}
                                            : std::initializer_list<int>{});
             ASSERT_TRUE(row.pChild->Started());
@@ -139,7 +139,7 @@ TEST(StopSignal, SighupStaysIgnoredUnderNohup)
     const CEventWait wait;
     const CScratchDirectory dir("quadrel_stop_nohup");
     CChildProcess rx(QUADREL_RX, {"--udp", "127.0.0.1:" + std::to_string(FreeUdpPorts(1).at(0))},
-                     dir.Path(), false, false, {SIGHUP});
+                     dir.Path(), false, EStdout::File, {SIGHUP});
     ASSERT_TRUE(wait.Until([&] { return rx.Handles(SIGTERM); })) << rx.Err();
     // Left ignored: the hang-up the user asked nohup to keep away stays away.
     EXPECT_FALSE(rx.Handles(SIGHUP));
