@@ -113,7 +113,8 @@ ssize_t CRecordingStream::ReadFd(void* pDst, size_t nBytes)
     }
 }
 
-// Walks the chunks of a RIFF WAVE header inside the prefix to the data chunk.
+// Walks the chunks of a RIFF WAVE header inside the prefix to the data chunk, noting the
+// format of plain PCM on the way.
 void CRecordingStream::InspectWavHeader()
 {
     if (m_Prefix.size() < 12 || std::memcmp(m_Prefix.data(), "RIFF", 4) != 0 ||
@@ -123,6 +124,21 @@ void CRecordingStream::InspectWavHeader()
     while (nAt + 8 <= m_Prefix.size())
     {
         const uint32_t nSize = Le32(&m_Prefix[nAt + 4]);
+        if (std::memcmp(&m_Prefix[nAt], "fmt ", 4) == 0 && nSize >= 16 &&
+            nAt + 8 + 16 <= m_Prefix.size())
+        {
+            const unsigned char* pFormat = &m_Prefix[nAt + 8];
+            const unsigned nTag = pFormat[0] | pFormat[1] << 8;
+            const unsigned nChannels = pFormat[2] | pFormat[3] << 8;
+            const unsigned nBlockAlign = pFormat[12] | pFormat[13] << 8;
+            const unsigned nBits = pFormat[14] | pFormat[15] << 8;
+            // WAVE_FORMAT_PCM, 16-bit, frames of exactly the channels' samples.
+            if (nTag == 1 && nBits == 16 && nChannels >= 1 && nBlockAlign == 2 * nChannels)
+            {
+                m_Pcm16.nRate = static_cast<int>(Le32(pFormat + 4));
+                m_Pcm16.nChannels = static_cast<int>(nChannels);
+            }
+        }
         if (std::memcmp(&m_Prefix[nAt], "data", 4) == 0)
         {
             const int64_t nStart = static_cast<int64_t>(nAt) + 8;
@@ -139,6 +155,9 @@ void CRecordingStream::InspectWavHeader()
             }
             else
                 m_nClaimedDataBytes = nSize;
+            m_Pcm16.nDataStart = nStart;
+            m_Pcm16.nDataBytes = Le32(&m_Prefix[nAt + 4]);
+            m_bPcm16 = m_Pcm16.nChannels > 0;
             return;
         }
         nAt += 8 + static_cast<size_t>(nSize) + (nSize & 1);
@@ -192,6 +211,18 @@ long CRecordingStream::ReadAt(int64_t nPos, void* pDst, long nBytes)
         nPos += nGot;
     }
     return nDone;
+}
+
+bool CRecordingStream::PlainPcm16(SPcm16Layout* pLayout) const
+{
+    if (m_bPcm16)
+        *pLayout = m_Pcm16;
+    return m_bPcm16;
+}
+
+void CRecordingStream::SetRawPosition(int64_t nPosition)
+{
+    m_nPosition = nPosition;
 }
 
 long CRecordingStream::ReadRaw(void* pDst, long nBytes)

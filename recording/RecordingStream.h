@@ -13,6 +13,15 @@
 #include <string>
 #include <vector>
 
+// Where the samples of a plain 16-bit PCM WAV recording lie.
+struct SPcm16Layout
+{
+    int nRate = 0;
+    int nChannels = 0;
+    int64_t nDataStart = 0;  // the first byte of the data chunk's samples
+    uint64_t nDataBytes = 0; // as its header says (to the end of the stream when it said 0)
+};
+
 class CRecordingStream
 {
 public:
@@ -34,6 +43,7 @@ public:
 
     // A regular file: libsndfile may read it in any order, MPEG audio included.
     bool IsSeekable() const { return m_bSeekable; }
+    int64_t FileLength() const { return m_nLength; } // of a regular file
 
     // A stop ended the wait for input: what had come is all there is.
     bool WasStopped() const { return m_bInterrupted; }
@@ -43,6 +53,13 @@ public:
 
     // Bytes the WAV header's data chunk claims; 0 when unknown or not a WAV file.
     uint64_t ClaimedDataBytes() const { return m_nClaimedDataBytes; }
+
+    // A RIFF WAVE recording of 16-bit PCM (WAVE_FORMAT_PCM), with its data chunk in the
+    // first bytes: where its samples lie. False for any other stream.
+    bool PlainPcm16(SPcm16Layout* pLayout) const;
+
+    // Where ReadRaw reads next; on a pipe only forwards from what has been read.
+    void SetRawPosition(int64_t nPosition);
 
     // The calls through which libsndfile reads this stream (sf_open_virtual, user data this).
     static SF_VIRTUAL_IO& VirtualIo();
@@ -77,4 +94,6 @@ private:
     bool m_bInterrupted = false;
     bool m_bEmptyDataSize = false;
     uint64_t m_nClaimedDataBytes = 0;
+    bool m_bPcm16 = false;
+    SPcm16Layout m_Pcm16;
 };
