@@ -35,7 +35,7 @@ public:
     CChildProcess(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, bool bPipeStdin = false,
                   EStdout stdoutTo = EStdout::File, std::initializer_list<int> ignoredSignals = {})
-        : m_dir(dir)
+        : m_dir(dir), m_program(program)
     {
         const bool bReaderGone = stdoutTo != EStdout::File;
         // The test's ends are closed on exec: another child must not hold them open.
@@ -47,7 +47,23 @@ public:
             return;
         if (stdoutTo == EStdout::ReaderGone)
             ::close(goneFds[0]);
-        const std::vector<int> ignored(ignoredSignals);
+        // Signals to start ignored are set by a shell that then becomes the program, as a
+        // script or nohup does: a sanitizer's own signal handling in this process would
+        // not pass an ignored disposition on through exec.
+        std::vector<std::string> command{program};
+        if (ignoredSignals.size() > 0)
+        {
+            std::string script = "trap ''";
+            for (const int nSignal : ignoredSignals)
+                script.append(" ").append(std::to_string(nSignal));
+            script.append("; exec \"$0\" \"$@\"");
+            command = {"/bin/sh", "-c", script, program};
+        }
+        command.insert(command.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (const std::string& arg : command)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
         m_nPid = ::fork();
         if (m_nPid == 0)
         {
@@ -62,16 +78,10 @@ public:
             ::dup2(nErr, 2);
             for (int nSignal = 1; nSignal < NSIG; ++nSignal)
                 ::signal(nSignal, SIG_DFL);
-            for (const int nSignal : ignored)
-                ::signal(nSignal, SIG_IGN);
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         if (bReaderGone)
@@ -166,11 +176,16 @@ public:
     // The signal that ended the child, 0 when it exited or still runs.
     int TermSignal() const { return m_bWaited && WIFSIGNALED(m_nStatus) ? WTERMSIG(m_nStatus) : 0; }
 
-    // Whether the running child has taken charge of nSignal as the kernel sees it: the
+    // Whether the running program has taken charge of nSignal as the kernel sees it: the
     // signal is caught by a handler or blocked (waited for), not at its default action
     // nor ignored.
     bool Handles(int nSignal) const
     {
+        // Not the shell that sets ignored signals: the program itself, once it runs.
+        std::error_code error;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(m_nPid) + "/exe", error) !=
+            std::filesystem::canonical(m_program, error))
+            return false;
         std::ifstream status("/proc/" + std::to_string(m_nPid) + "/status");
         uint64_t nBlocked = 0, nCaught = 0;
         for (std::string line; std::getline(status, line);)
@@ -203,6 +218,7 @@ private:
     }
 
     std::filesystem::path m_dir;
+    std::string m_program;
     pid_t m_nPid = -1;
     int m_nStdin = -1;
     int m_nStdoutHeld = -1;
