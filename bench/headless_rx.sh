@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The headless receiver on a 10-minute beacon recording: speed against real time and
-# peak memory. Usage: bench/headless_rx.sh [BUILD_DIR]   (default build)
+# The headless receiver on a 10-minute beacon recording: speed against real time, the
+# processor time (the mean of RUNS runs, steadier than the wall clock on a busy machine)
+# and peak memory. Usage: bench/headless_rx.sh [BUILD_DIR [RUNS]]   (default build, 5)
 set -euo pipefail
 build=${1:-build}
+runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,9 +20,17 @@ wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time
 peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
 wall_s=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
 blocks=$(grep -c ' CRC OK ' "$work/out.txt" || true)
+: >"$work/user.txt"
+for _ in $(seq "$runs"); do
+    /usr/bin/time -a -o "$work/user.txt" -f %U "$build/bin/quadrel-rx" "$work/ten-minutes.wav" \
+        >/dev/null 2>&1
+done
+user_s=$(awk '{ s += $1 } END { printf "%.3f", s / NR }' "$work/user.txt")
 
 echo "recording:      ${seconds} s of audio, 54 blocks sent"
 echo "blocks decoded: ${blocks} with a good CRC"
 echo "wall clock:     ${wall_s} s"
 awk -v a="$seconds" -v w="$wall_s" 'BEGIN { printf "speed:          %.0f x real time\n", a / w }'
+echo "processor time: ${user_s} s (user, mean of ${runs} runs)"
+awk -v a="$seconds" -v u="$user_s" 'BEGIN { printf "                %.0f x real time\n", a / u }'
 awk -v k="$peak_kb" 'BEGIN { printf "peak memory:    %.1f MB (maximum resident set)\n", k / 1024 }'

@@ -6,11 +6,14 @@
 
 bool IsReceiverWav(const std::string& path)
 {
+    const SSndfile* pSndfile = Sndfile(nullptr);
+    if (!pSndfile)
+        return false;
     SF_INFO info{};
-    SNDFILE* pFile = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* pFile = pSndfile->open(path.c_str(), SFM_READ, &info);
     if (!pFile)
         return false;
-    sf_close(pFile);
+    pSndfile->close(pFile);
     return info.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) && info.channels == 1 &&
            info.samplerate == kReceiverRate;
 }
@@ -23,14 +26,17 @@ bool ConvertToReceiverWav(const std::string& input, const std::string& outputPat
     if (!reader.Open(input, options, pError))
         return false;
 
+    const SSndfile* pSndfile = Sndfile(pError);
+    if (!pSndfile)
+        return false;
     SF_INFO info{};
     info.samplerate = kReceiverRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* pOut = sf_open(outputPath.c_str(), SFM_WRITE, &info);
+    SNDFILE* pOut = pSndfile->open(outputPath.c_str(), SFM_WRITE, &info);
     if (!pOut)
     {
-        *pError = "cannot create '" + outputPath + "': " + sf_strerror(nullptr);
+        *pError = "cannot create '" + outputPath + "': " + pSndfile->strerror(nullptr);
         return false;
     }
     constexpr long kBlock = 4096;
@@ -42,9 +48,9 @@ bool ConvertToReceiverWav(const std::string& input, const std::string& outputPat
     {
         for (long n = 0; n < nRead; ++n)
             pcm[n] = static_cast<short>(std::lround(samples[n]));
-        if (sf_write_short(pOut, pcm, nRead) != nRead)
+        if (pSndfile->write_short(pOut, pcm, nRead) != nRead)
         {
-            *pError = "cannot write '" + outputPath + "': " + sf_strerror(pOut);
+            *pError = "cannot write '" + outputPath + "': " + pSndfile->strerror(pOut);
             bOk = false;
             break;
         }
@@ -56,7 +62,7 @@ bool ConvertToReceiverWav(const std::string& input, const std::string& outputPat
         }
     }
     bOk = bOk && nRead == 0;
-    if (sf_close(pOut) != 0 && bOk)
+    if (pSndfile->close(pOut) != 0 && bOk)
     {
         *pError = "cannot write '" + outputPath + "'";
         bOk = false;

@@ -1,7 +1,5 @@
 #include "RecordingReader.h"
 
-#include <soxr.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -26,9 +24,9 @@ CRecordingReader::CRecordingReader() = default;
 CRecordingReader::~CRecordingReader()
 {
     if (m_pResampler)
-        soxr_delete(m_pResampler);
+        m_pSoxr->destroy(m_pResampler);
     if (m_pFile)
-        sf_close(m_pFile);
+        m_pSndfile->close(m_pFile);
 }
 
 bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& options,
@@ -37,53 +35,110 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
     m_Name = Quoted(path);
     m_Options = options;
     const bool bStdin = path == "-";
-    const int nFd = bStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO opened without O_NONBLOCK would wait for its writer where no stop can reach.
+    const int nFd =
+        bStdin ? STDIN_FILENO
+               : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (m_nStopFd >= 0 ? O_NONBLOCK : 0));
     if (nFd < 0)
     {
         *pError = "cannot open " + m_Name + ": " + std::strerror(errno);
         return false;
     }
+    if (!bStdin && m_nStopFd >= 0)
+        ::fcntl(nFd, F_SETFL, ::fcntl(nFd, F_GETFL) & ~O_NONBLOCK);
     std::string reason;
+    m_Stream.SetStopDescriptor(m_nStopFd);
     if (!m_Stream.Open(nFd, !bStdin, &reason))
     {
         *pError = "cannot read " + m_Name + ": " + reason;
         return false;
     }
 
-    if (bStdin && !m_Stream.IsContainer())
+    const ESignature signature = m_Stream.Signature();
+    if (signature == ESignature::Mpeg && !m_Stream.IsSeekable())
     {
+        *pError =
+            m_Name + " holds MPEG audio (MP3), which can be read from a file but not through a " +
+            "pipe: give the file's name, or convert it on the way, as in: sox in.mp3 -t wav " +
+            "- | quadrel-rx -";
+        return false;
+    }
+    SPcm16Layout pcm;
+    if (m_Stream.WasStopped() ||
+        (bStdin && signature != ESignature::Container && signature != ESignature::Mpeg))
+    {
+        m_bRaw = true;
+        m_RawFormat = options.rawFormat;
         m_nRate = options.nRawRate;
         m_nChannels = 1;
         m_RawRead = [this](void* pDst, long nBytes) { return m_Stream.ReadRaw(pDst, nBytes); };
     }
-    else
+    else if (m_Stream.PlainPcm16(&pcm) && pcm.nChannels == 1)
     {
-        SF_INFO info{};
-        m_Stream.SetOpening(true);
-        m_pFile = sf_open_virtual(&CRecordingStream::VirtualIo(), SFM_READ, &info, &m_Stream);
-        m_Stream.SetOpening(false);
-        if (!m_pFile)
-        {
-            const std::string why = sf_strerror(nullptr);
-            *pError = m_Stream.IsContainer()
-                          ? m_Name + " cannot be read: " + why
-                          : m_Name + " is not a RIFF WAVE file nor any other recording " +
-                                "libsndfile reads (" + why + ")";
-            return false;
-        }
-        m_nRate = info.samplerate;
-        m_nChannels = info.channels;
-        // A pipe's header may claim any length, or none (SF_COUNT_MAX).
-        if (info.seekable && info.frames > 0 && info.frames != SF_COUNT_MAX)
-            m_nSourceFrames = static_cast<uint64_t>(info.frames);
-        if (info.seekable && info.frames == 0 && !m_Stream.HadEmptyDataSize())
+        if (m_Stream.IsSeekable() && pcm.nDataBytes == 0)
         {
             *pError = m_Name + " holds no samples";
             return false;
         }
+        m_nRate = pcm.nRate;
+        m_nChannels = 1;
+        // As libsndfile counts them: what the header claims, as far as the file reaches.
+        if (m_Stream.IsSeekable())
+            m_nSourceFrames =
+                std::min<uint64_t>(pcm.nDataBytes,
+                                   static_cast<uint64_t>(m_Stream.FileLength() - pcm.nDataStart)) /
+                2;
+        m_nDataBytesLeft = pcm.nDataBytes;
+        m_Stream.SetRawPosition(pcm.nDataStart);
+        // The data chunk and nothing after it.
+        m_RawRead = [this](void* pDst, long nBytes)
+        {
+            const long nAsk = static_cast<long>(std::min<uint64_t>(nBytes, m_nDataBytesLeft));
+            const long nGot = nAsk > 0 ? m_Stream.ReadRaw(pDst, nAsk) : 0;
+            if (nGot > 0)
+                m_nDataBytesLeft -= static_cast<uint64_t>(nGot);
+            return nGot;
+        };
     }
+    else if (!OpenWithLibsndfile(signature, pError))
+        return false;
 
     return Prepare(bStdin ? "input.wav" : path, pError);
+}
+
+bool CRecordingReader::OpenWithLibsndfile(ESignature signature, std::string* pError)
+{
+    std::string why;
+    m_pSndfile = Sndfile(&why);
+    if (!m_pSndfile)
+    {
+        *pError = "cannot read " + m_Name + ": libsndfile cannot be loaded: " + why;
+        return false;
+    }
+    SF_INFO info{};
+    m_Stream.SetOpening(true);
+    m_pFile = m_pSndfile->open_virtual(&CRecordingStream::VirtualIo(), SFM_READ, &info, &m_Stream);
+    m_Stream.SetOpening(false);
+    if (!m_pFile)
+    {
+        why = m_pSndfile->strerror(nullptr);
+        *pError = signature != ESignature::None
+                      ? m_Name + " cannot be read: " + why
+                      : m_Name + " is not a RIFF WAVE file nor any other recording " +
+                            "libsndfile reads (" + why + ")";
+        return false;
+    }
+    m_nRate = info.samplerate;
+    m_nChannels = info.channels;
+    // A pipe's header may claim any length, or none (SF_COUNT_MAX).
+    if (info.seekable && info.frames > 0 && info.frames != SF_COUNT_MAX)
+        m_nSourceFrames = static_cast<uint64_t>(info.frames);
+    if (info.seekable && info.frames == 0 && !m_Stream.HadEmptyDataSize())
+    {
+        *pError = m_Name + " holds no samples";
+        return false;
+    }
+    return true;
 }
 
 bool CRecordingReader::OpenRaw(FRawRead read, const std::string& name,
@@ -91,6 +146,8 @@ bool CRecordingReader::OpenRaw(FRawRead read, const std::string& name,
 {
     m_Name = name;
     m_Options = options;
+    m_bRaw = true;
+    m_RawFormat = options.rawFormat;
     m_RawRead = std::move(read);
     m_nRate = options.nRawRate;
     m_nChannels = 1;
@@ -116,14 +173,25 @@ bool CRecordingReader::Prepare(const std::string& shown, std::string* pError)
         return false;
     }
 
-    m_Frames.resize(static_cast<size_t>(kBlockFrames * m_nChannels));
+    if (m_pFile)
+        m_Frames.resize(static_cast<size_t>(kBlockFrames * m_nChannels));
+    if (m_RawRead)
+        m_Raw.resize(static_cast<size_t>(kBlockFrames) * sizeof(float));
     m_Mono.resize(kBlockFrames);
     if (m_nRate != kReceiverRate)
     {
+        std::string why;
+        m_pSoxr = Soxr(&why);
+        if (!m_pSoxr)
+        {
+            *pError = "cannot convert " + m_Name + " to 8000 samples/s: libsoxr cannot be " +
+                      "loaded: " + why;
+            return false;
+        }
         soxr_error_t error = nullptr;
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        m_pResampler = soxr_create(m_nRate, kReceiverRate, 1, &error, &io, &quality, nullptr);
+        const soxr_io_spec_t io = m_pSoxr->io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+        const soxr_quality_spec_t quality = m_pSoxr->quality_spec(SOXR_HQ, 0);
+        m_pResampler = m_pSoxr->create(m_nRate, kReceiverRate, 1, &error, &io, &quality, nullptr);
         if (!m_pResampler)
         {
             *pError = "cannot convert " + m_Name + " to 8000 samples/s: " + error;
@@ -135,51 +203,65 @@ bool CRecordingReader::Prepare(const std::string& shown, std::string* pError)
     return true;
 }
 
-long CRecordingReader::ReadRawMono(std::string* pError)
+long CRecordingReader::ReadRawMono(double* pOut, long nMax, std::string* pError)
 {
-    const size_t nFrameBytes = m_Options.rawFormat == ERawFormat::S16 ? 2 : 4;
-    m_Raw.resize(kBlockFrames * nFrameBytes);
-    const long nGot =
-        m_RawRead(m_Raw.data() + m_nRawCarry, static_cast<long>(m_Raw.size() - m_nRawCarry));
+    const size_t nFrameBytes = m_RawFormat == ERawFormat::S16 ? 2 : 4;
+    const size_t nWant = static_cast<size_t>(std::min(nMax, kBlockFrames)) * nFrameBytes;
+    const long nGot = m_RawRead(m_Raw.data() + m_nRawCarry, static_cast<long>(nWant - m_nRawCarry));
     if (nGot < 0)
     {
         *pError = "read error on " + m_Name + ": " + std::strerror(errno);
         return -1;
     }
-    // Short only at the end of the input or when a stop signal interrupted the wait.
+    // Short only at the end of the input or when a stop ended the wait.
     m_bInputEnded = nGot == 0;
     const size_t nBytes = m_nRawCarry + static_cast<size_t>(nGot);
     const size_t nFrames = nBytes / nFrameBytes;
     const unsigned char* p = m_Raw.data();
-    for (size_t n = 0; n < nFrames; ++n, p += nFrameBytes)
-    {
-        if (nFrameBytes == 2)
-            m_Mono[n] = static_cast<int16_t>(p[0] | p[1] << 8);
-        else
+    if (nFrameBytes == 2)
+        for (size_t n = 0; n < nFrames; ++n, p += 2)
+            pOut[n] = static_cast<int16_t>(p[0] | p[1] << 8);
+    else
+        for (size_t n = 0; n < nFrames; ++n, p += 4)
         {
             const uint32_t nBits =
                 p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
             float fValue;
             std::memcpy(&fValue, &nBits, sizeof fValue);
-            m_Mono[n] = std::isfinite(fValue) ? 32768.0 * fValue : 0.0;
+            pOut[n] = std::isfinite(fValue) ? 32768.0 * fValue : 0.0;
         }
-    }
     // A partial frame waits for the rest of its bytes.
     m_nRawCarry = nBytes - nFrames * nFrameBytes;
     std::memmove(m_Raw.data(), m_Raw.data() + nFrames * nFrameBytes, m_nRawCarry);
+    m_nFramesRead += nFrames;
     return static_cast<long>(nFrames);
+}
+
+// 16-bit samples at the receiver's rate need neither conversion nor clipping: straight
+// into the caller's buffer, as many as come.
+long CRecordingReader::ReadDirect(double* pDst, long nSamples, std::string* pError)
+{
+    long nDone = 0;
+    while (nDone < nSamples && !m_bInputEnded)
+    {
+        const long nGot = ReadRawMono(pDst + nDone, nSamples - nDone, pError);
+        if (nGot < 0)
+            return -1;
+        nDone += nGot;
+    }
+    return nDone;
 }
 
 long CRecordingReader::ReadMono(std::string* pError)
 {
     if (!m_pFile)
-        return ReadRawMono(pError);
-    const sf_count_t nFrames = sf_readf_double(m_pFile, m_Frames.data(), kBlockFrames);
+        return ReadRawMono(m_Mono.data(), kBlockFrames, pError);
+    const sf_count_t nFrames = m_pSndfile->readf_double(m_pFile, m_Frames.data(), kBlockFrames);
     if (nFrames <= 0)
     {
-        if (sf_error(m_pFile) != SF_ERR_NO_ERROR)
+        if (m_pSndfile->error(m_pFile) != SF_ERR_NO_ERROR)
         {
-            *pError = "read error in " + m_Name + ": " + sf_strerror(m_pFile);
+            *pError = "read error in " + m_Name + ": " + m_pSndfile->strerror(m_pFile);
             return -1;
         }
         return 0;
@@ -204,6 +286,8 @@ long CRecordingReader::ReadMono(std::string* pError)
 
 long CRecordingReader::Read(double* pDst, long nSamples, std::string* pError)
 {
+    if (!m_pFile && !m_pResampler && m_RawFormat == ERawFormat::S16)
+        return ReadDirect(pDst, nSamples, pError);
     long nDone = 0;
     while (nDone < nSamples)
     {
@@ -250,8 +334,8 @@ bool CRecordingReader::Convert(std::string* pError)
     // Without input, soxr drains what it still holds, a little per call.
     size_t nOut = 0;
     const soxr_error_t error =
-        soxr_process(m_pResampler, nIn > 0 ? m_Mono.data() : nullptr, static_cast<size_t>(nIn),
-                     nullptr, m_Converted.data(), m_Converted.size(), &nOut);
+        m_pSoxr->process(m_pResampler, nIn > 0 ? m_Mono.data() : nullptr, static_cast<size_t>(nIn),
+                         nullptr, m_Converted.data(), m_Converted.size(), &nOut);
     if (error)
     {
         *pError = "cannot convert " + m_Name + " to 8000 samples/s: " + error;
@@ -264,10 +348,12 @@ bool CRecordingReader::Convert(std::string* pError)
 
 uint64_t CRecordingReader::MissingFrames() const
 {
-    if (!m_pFile || m_Stream.ClaimedDataBytes() == 0 || !m_bInputEnded)
+    if (m_bRaw || m_Stream.ClaimedDataBytes() == 0 || !m_bInputEnded)
         return 0;
     SF_INFO info{};
-    sf_command(m_pFile, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+    info.format = SF_FORMAT_PCM_16; // plain PCM, read without libsndfile
+    if (m_pFile)
+        m_pSndfile->command(m_pFile, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
     const int nFrameBytes = m_nChannels * [&]
     {
         switch (info.format & SF_FORMAT_SUBMASK)

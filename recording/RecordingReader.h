@@ -3,17 +3,19 @@
 // or standard input, or raw samples on standard input; one channel of it or both mixed,
 // converted by libsoxr to 8000 samples/s and delivered block by block on the signed 16-bit
 // scale, clipped at full scale. Memory stays the same whatever the recording's length.
+// Mono 16-bit PCM WAV, the receiver's own format, is read as it lies, without libsndfile,
+// and at 8000 samples/s straight into the caller's buffer: libsndfile and libsoxr are
+// loaded only for what needs them (SoundLibraries.h).
 #pragma once
 
 #include "BeaconFormat.h"
 #include "RecordingStream.h"
+#include "SoundLibraries.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-struct soxr;
 
 enum class EChannel
 {
@@ -47,6 +49,10 @@ public:
     CRecordingReader(const CRecordingReader&) = delete;
     CRecordingReader& operator=(const CRecordingReader&) = delete;
 
+    // nStopFd turns readable when waiting for input should end: a pipe, a FIFO or a
+    // terminal then ends as if it had no more to give. Set before Open.
+    void SetStopDescriptor(int nStopFd) { m_nStopFd = nStopFd; }
+
     // path "-" is standard input: a recording when it starts with a container's header,
     // raw samples otherwise. False, with the file and the reason in words, when unusable.
     bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
@@ -61,7 +67,8 @@ public:
     // signal interrupted the wait for it). 0 at the end, -1 on a read error (*pError).
     long Read(double* pDst, long nSamples, std::string* pError);
 
-    bool IsRaw() const { return m_pFile == nullptr; }
+    // Samples without a header: standard input that is no recording, or OpenRaw's.
+    bool IsRaw() const { return m_bRaw; }
     // Frames the recording holds as its header says, 0 when it does not say (raw input,
     // a pipe); and the frames read from it so far.
     uint64_t SourceFrames() const { return m_nSourceFrames; }
@@ -78,16 +85,25 @@ public:
 
 private:
     long ReadMono(std::string* pError); // into m_Mono; frames, 0 at the end, -1 on error
-    long ReadRawMono(std::string* pError);
+    // Up to nMax frames of m_RawRead's bytes into pOut; frames, 0 at the end, -1 on error.
+    long ReadRawMono(double* pOut, long nMax, std::string* pError);
+    long ReadDirect(double* pDst, long nSamples, std::string* pError);
+    bool OpenWithLibsndfile(ESignature signature, std::string* pError);
     bool Prepare(const std::string& shown, std::string* pError);
     bool Convert(std::string* pError);
 
     std::string m_Name; // as messages show it
     SRecordingOptions m_Options;
+    int m_nStopFd = -1;
     CRecordingStream m_Stream;
-    FRawRead m_RawRead; // raw samples: from the stream or from the caller
+    FRawRead m_RawRead; // raw samples or plain PCM: from the stream or from the caller
+    ERawFormat m_RawFormat = ERawFormat::S16; // of what m_RawRead gives
+    bool m_bRaw = false;
+    uint64_t m_nDataBytesLeft = 0; // plain PCM: of its data chunk
+    const SSndfile* m_pSndfile = nullptr;
     SNDFILE* m_pFile = nullptr;
-    soxr* m_pResampler = nullptr;
+    const SSoxr* m_pSoxr = nullptr;
+    soxr_t m_pResampler = nullptr;
     int m_nRate = kReceiverRate;
     int m_nChannels = 1;
     uint64_t m_nSourceFrames = 0;

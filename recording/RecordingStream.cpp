@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,17 +59,13 @@ bool CRecordingStream::Open(int nFd, bool bOwned, std::string* pError)
     size_t nHave = 0;
     while (nHave < m_Prefix.size())
     {
-        if (nHave >= 4 && !m_bSeekable)
+        if (!m_bSeekable)
         {
-            m_Prefix.resize(nHave);
-            const bool bContainer = IsContainer();
-            m_Prefix.resize(kPrefixBytes);
-            if (!bContainer)
+            const ESignature signature = IdentifySignature(m_Prefix.data(), nHave, false);
+            if (signature == ESignature::None || signature == ESignature::Mpeg)
                 break;
         }
-        const ssize_t nGot = ::read(nFd, m_Prefix.data() + nHave, m_Prefix.size() - nHave);
-        if (nGot < 0 && errno == EINTR)
-            break; // a stop signal: what has come is all there is
+        const ssize_t nGot = ReadFd(m_Prefix.data() + nHave, m_Prefix.size() - nHave);
         if (nGot < 0)
         {
             *pError = std::strerror(errno);
@@ -84,16 +81,40 @@ bool CRecordingStream::Open(int nFd, bool bOwned, std::string* pError)
     return true;
 }
 
-bool CRecordingStream::IsContainer() const
+ESignature CRecordingStream::Signature() const
 {
-    if (m_Prefix.size() < 4)
-        return false;
-    const std::string magic(m_Prefix.begin(), m_Prefix.begin() + 4);
-    return magic == "RIFF" || magic == "RIFX" || magic == "RF64" || magic == "fLaC" ||
-           magic == "OggS" || magic == "FORM" || magic == ".snd";
+    return IdentifySignature(m_Prefix.data(), m_Prefix.size(), true);
 }
 
-// Walks the chunks of a RIFF WAVE header inside the prefix to the data chunk.
+// Bytes from the descriptor as they come; on a pipe or a terminal, once there are some to
+// give or a stop ends the wait (then 0, as at the end).
+ssize_t CRecordingStream::ReadFd(void* pDst, size_t nBytes)
+{
+    if (m_bInterrupted)
+        return 0;
+    for (;;)
+    {
+        if (!m_bSeekable && m_nStopFd >= 0)
+        {
+            pollfd waits[2] = {{m_nStopFd, POLLIN, 0}, {m_nFd, POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+                return -1;
+            if (waits[0].revents != 0)
+            {
+                m_bInterrupted = true;
+                return 0;
+            }
+            if (waits[1].revents == 0)
+                continue;
+        }
+        const ssize_t nGot = ::read(m_nFd, pDst, nBytes);
+        if (nGot >= 0 || errno != EINTR)
+            return nGot;
+    }
+}
+
+// Walks the chunks of a RIFF WAVE header inside the prefix to the data chunk, noting the
+// format of plain PCM on the way.
 void CRecordingStream::InspectWavHeader()
 {
     if (m_Prefix.size() < 12 || std::memcmp(m_Prefix.data(), "RIFF", 4) != 0 ||
@@ -103,6 +124,21 @@ void CRecordingStream::InspectWavHeader()
     while (nAt + 8 <= m_Prefix.size())
     {
         const uint32_t nSize = Le32(&m_Prefix[nAt + 4]);
+        if (std::memcmp(&m_Prefix[nAt], "fmt ", 4) == 0 && nSize >= 16 &&
+            nAt + 8 + 16 <= m_Prefix.size())
+        {
+            const unsigned char* pFormat = &m_Prefix[nAt + 8];
+            const unsigned nTag = pFormat[0] | pFormat[1] << 8;
+            const unsigned nChannels = pFormat[2] | pFormat[3] << 8;
+            const unsigned nBlockAlign = pFormat[12] | pFormat[13] << 8;
+            const unsigned nBits = pFormat[14] | pFormat[15] << 8;
+            // WAVE_FORMAT_PCM, 16-bit, frames of exactly the channels' samples.
+            if (nTag == 1 && nBits == 16 && nChannels >= 1 && nBlockAlign == 2 * nChannels)
+            {
+                m_Pcm16.nRate = static_cast<int>(Le32(pFormat + 4));
+                m_Pcm16.nChannels = static_cast<int>(nChannels);
+            }
+        }
         if (std::memcmp(&m_Prefix[nAt], "data", 4) == 0)
         {
             const int64_t nStart = static_cast<int64_t>(nAt) + 8;
@@ -119,6 +155,9 @@ void CRecordingStream::InspectWavHeader()
             }
             else
                 m_nClaimedDataBytes = nSize;
+            m_Pcm16.nDataStart = nStart;
+            m_Pcm16.nDataBytes = Le32(&m_Prefix[nAt + 4]);
+            m_bPcm16 = m_Pcm16.nChannels > 0;
             return;
         }
         nAt += 8 + static_cast<size_t>(nSize) + (nSize & 1);
@@ -152,22 +191,18 @@ long CRecordingStream::ReadAt(int64_t nPos, void* pDst, long nBytes)
             unsigned char skip[4096];
             while (m_nConsumed < nPos)
             {
-                const ssize_t nSkipped =
-                    ::read(m_nFd, skip,
-                           static_cast<size_t>(std::min<int64_t>(sizeof skip, nPos - m_nConsumed)));
+                const ssize_t nSkipped = ReadFd(
+                    skip, static_cast<size_t>(std::min<int64_t>(sizeof skip, nPos - m_nConsumed)));
                 if (nSkipped <= 0)
                     return nDone;
                 m_nConsumed += nSkipped;
             }
-            nGot = ::read(m_nFd, pOut + nDone, static_cast<size_t>(nBytes - nDone));
+            nGot = ReadFd(pOut + nDone, static_cast<size_t>(nBytes - nDone));
             if (nGot > 0)
                 m_nConsumed += nGot;
         }
         if (nGot < 0 && errno == EINTR)
-        {
-            m_bInterrupted = true; // a stop signal ends the input here
-            return nDone;
-        }
+            continue;
         if (nGot < 0)
             return nDone > 0 ? nDone : -1;
         if (nGot == 0)
@@ -176,6 +211,18 @@ long CRecordingStream::ReadAt(int64_t nPos, void* pDst, long nBytes)
         nPos += nGot;
     }
     return nDone;
+}
+
+bool CRecordingStream::PlainPcm16(SPcm16Layout* pLayout) const
+{
+    if (m_bPcm16)
+        *pLayout = m_Pcm16;
+    return m_bPcm16;
+}
+
+void CRecordingStream::SetRawPosition(int64_t nPosition)
+{
+    m_nPosition = nPosition;
 }
 
 long CRecordingStream::ReadRaw(void* pDst, long nBytes)

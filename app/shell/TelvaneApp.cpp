@@ -10,7 +10,12 @@
 #include <QApplication>
 #include <QSessionManager>
 
-CTelvaneApp::CTelvaneApp() = default;
+CTelvaneApp::CTelvaneApp()
+{
+    // A stop signal during the start waits for the event loop instead of killing the
+    // receiver before it has written anything.
+    CTerminationSignals::Catch();
+}
 
 CTelvaneApp::~CTelvaneApp()
 {
@@ -67,10 +72,19 @@ int CTelvaneApp::ExitInstance(int nExitCode)
 
 int CTelvaneApp::Run()
 {
+    // Before the start: a signal that comes while the engine starts closes the window as
+    // soon as the event loop runs, and a dialog open over it first.
+    CTerminationSignals termination;
+    QObject::connect(&termination, &CTerminationSignals::Received, &termination,
+                     [this]
+                     {
+                         if (QWidget* pBox = QApplication::activeModalWidget())
+                             pBox->close();
+                         if (m_pFrame)
+                             m_pFrame->close();
+                     });
     if (!InitInstance())
         return ExitInstance(m_nExitCode);
-    CTerminationSignals termination;
-    QObject::connect(&termination, &CTerminationSignals::Received, m_pFrame.get(), &QWidget::close);
     // A log-out may end the process without a close: keep the placement first.
     CMainFrame* pFrame = m_pFrame.get();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, pFrame,

@@ -21,10 +21,26 @@ void OnSignal(int /*nSignal*/)
 
 } // namespace
 
+bool CTerminationSignals::Catch()
+{
+    if (g_nPipe[0] >= 0)
+        return true;
+    if (::pipe2(g_nPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int nSignal : kSignals)
+        ::sigaction(nSignal, &action, nullptr);
+    return true;
+}
+
 CTerminationSignals::CTerminationSignals(QObject* pParent) : QObject(pParent)
 {
-    if (::pipe2(g_nPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!Catch())
         return;
+    // A byte written before the loop runs is there when it does.
     m_pNotifier = new QSocketNotifier(g_nPipe[0], QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this,
             [this]
@@ -35,12 +51,6 @@ CTerminationSignals::CTerminationSignals(QObject* pParent) : QObject(pParent)
                 }
                 emit Received();
             });
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int nSignal : kSignals)
-        ::sigaction(nSignal, &action, nullptr);
 }
 
 CTerminationSignals::~CTerminationSignals()

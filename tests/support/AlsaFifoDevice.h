@@ -1,6 +1,7 @@
 // Real ALSA capture without a sound card, for any test framework: the process's ALSA
-// configuration makes the default capture device read its audio from a FIFO that the
-// test feeds. A FIFO that is held open but not written gives a real input time-out.
+// configuration makes the default capture device read its audio from a file, the FIFO
+// that the test feeds or /dev/zero. A FIFO that is held open but not written gives a
+// real input time-out.
 #pragma once
 
 #include <cstdint>
@@ -13,28 +14,22 @@
 #include <unistd.h>
 #include <vector>
 
-class CAlsaFifoDevice
+// Points ALSA (ALSA_CONFIG_PATH, for this process and the children it starts) at a
+// configuration of its own in dir whose default capture device reads raw 16-bit audio
+// from infile (the `file` plugin over a `null` slave); gives the old setting back at the
+// end, so later tests are unaffected.
+class CAlsaCaptureConfig
 {
 public:
-    // Points ALSA at a configuration of its own; the FIFO is made and held open, so
-    // that opening the device never waits for a writer.
-    CAlsaFifoDevice()
+    CAlsaCaptureConfig(const std::filesystem::path& dir, const std::string& infile)
     {
-        m_dir =
-            std::filesystem::temp_directory_path() / ("quadrel_alsa_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        m_fifo = (m_dir / "capture.fifo").string();
-        std::filesystem::remove(m_fifo);
-        m_bFifoMade = ::mkfifo(m_fifo.c_str(), 0600) == 0;
-        m_nFd = ::open(m_fifo.c_str(), O_RDWR | O_CLOEXEC);
-
-        const std::string config = (m_dir / "asound.conf").string();
+        const std::string config = (dir / "asound.conf").string();
         std::ofstream(config) << "pcm.!default {\n"
                                  "    type file\n"
                                  "    slave.pcm { type null }\n"
                                  "    file \"/dev/null\"\n"
                                  "    infile \""
-                              << m_fifo << "\"\n    format \"raw\"\n}\n";
+                              << infile << "\"\n    format \"raw\"\n}\n";
         const char* pszOld = std::getenv("ALSA_CONFIG_PATH");
         m_bHadConfigPath = pszOld != nullptr;
         if (pszOld)
@@ -42,14 +37,36 @@ public:
         ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     }
 
-    // Gives the process its own ALSA configuration back, so later tests are unaffected.
-    ~CAlsaFifoDevice()
+    ~CAlsaCaptureConfig()
     {
-        Release();
         if (m_bHadConfigPath)
             ::setenv("ALSA_CONFIG_PATH", m_oldConfigPath.c_str(), 1);
         else
             ::unsetenv("ALSA_CONFIG_PATH");
+    }
+
+    CAlsaCaptureConfig(const CAlsaCaptureConfig&) = delete;
+    CAlsaCaptureConfig& operator=(const CAlsaCaptureConfig&) = delete;
+
+private:
+    bool m_bHadConfigPath = false;
+    std::string m_oldConfigPath;
+};
+
+class CAlsaFifoDevice
+{
+public:
+    // The FIFO is made and held open, so that opening the device never waits for a writer.
+    CAlsaFifoDevice()
+        : m_dir(MakeDirectory()), m_fifo((m_dir / "capture.fifo").string()),
+          m_bFifoMade(::mkfifo(m_fifo.c_str(), 0600) == 0),
+          m_nFd(::open(m_fifo.c_str(), O_RDWR | O_CLOEXEC)), m_Config(m_dir, m_fifo)
+    {
+    }
+
+    ~CAlsaFifoDevice()
+    {
+        Release();
         std::error_code error;
         std::filesystem::remove_all(m_dir, error);
     }
@@ -91,10 +108,18 @@ public:
     }
 
 private:
+    static std::filesystem::path MakeDirectory()
+    {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("quadrel_alsa_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::remove(dir / "capture.fifo");
+        return dir;
+    }
+
     std::filesystem::path m_dir;
     std::string m_fifo;
     bool m_bFifoMade = false;
     int m_nFd = -1;
-    bool m_bHadConfigPath = false;
-    std::string m_oldConfigPath;
+    CAlsaCaptureConfig m_Config;
 };

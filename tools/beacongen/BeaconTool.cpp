@@ -4,6 +4,7 @@
 #include "BeaconSignal.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
+#include "OutputOnStop.h"
 #include "Transmission.h"
 
 #include <cerrno>
@@ -188,7 +189,10 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
         return kBeaconExitFailure;
     }
     const int nRate = static_cast<int>(line.signal.dSampleRate);
-    if (!WriteWavFile(line.outputPath, samples, nRate, &error))
+    OutputStarted(line.outputPath);
+    const bool bWritten = WriteWavFile(line.outputPath, samples, nRate, &error);
+    OutputFinished();
+    if (!bWritten)
     {
         err << kProgram << ": " << error << "\n";
         return kBeaconExitFailure;

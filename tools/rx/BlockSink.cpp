@@ -70,6 +70,14 @@ int CBlockSink::Finish()
     return m_Output.Failed() || m_LogWatch.Unlogged() > 0 ? 1 : 0;
 }
 
+void CBlockSink::PrintTotals(double dSeconds, const std::string& source, bool bStopped) const
+{
+    std::fprintf(stderr, "%d block(s), %d with a good CRC, in %.1f s of audio%s\n", m_nBlocks,
+                 m_nGood, dSeconds, bStopped ? " (stopped)" : "");
+    if (m_nBlocks == 0)
+        std::fprintf(stderr, "No telemetry block found in %s.\n", source.c_str());
+}
+
 void CBlockSink::OnState(int nState, double dSeconds)
 {
     if (nState == m_nState || nState < 0 || nState > 3)

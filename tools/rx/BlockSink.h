@@ -28,6 +28,10 @@ public:
     // status the run's output and logs call for.
     int Finish();
 
+    // The run's last words on standard error: blocks, good ones, seconds of audio, whether
+    // a stop ended it, and where no block was found.
+    void PrintTotals(double dSeconds, const std::string& source, bool bStopped) const;
+
     int Blocks() const { return m_nBlocks; }
     int GoodBlocks() const { return m_nGood; }
 

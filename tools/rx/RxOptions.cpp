@@ -19,8 +19,9 @@ void PrintUsage()
                "Receives the 400 bit/s BPSK telemetry beacon and prints every 514-byte block.\n"
                "INPUT is a recording, decoded as fast as the machine allows: WAV (8- to 32-bit\n"
                "integer or float, WAVE_FORMAT_EXTENSIBLE), FLAC, Ogg or any other format\n"
-               "libsndfile reads, mono or stereo, at 8000 to 192000 samples/s (converted to the\n"
-               "receiver's 8000). A recording may come through a pipe: quadrel-rx <(sox ...).\n"
+               "libsndfile reads (MP3 from a file only), mono or stereo, at 8000 to 192000\n"
+               "samples/s (converted to the receiver's 8000). A recording may come through a\n"
+               "pipe: quadrel-rx <(sox ...).\n"
                "INPUT - is standard input: a recording when it starts with one's header, raw\n"
                "samples (see --rate and --format) otherwise, for example from\n"
                "  arecord -q -t raw -f S16_LE -r 8000 -c 1 | quadrel-rx -\n"
@@ -45,19 +46,23 @@ void PrintUsage()
                "               the channel of a stereo recording to decode; default mix, the\n"
                "               two averaged\n"
                "  --rate N     raw input's sample rate, 8000 to 192000; default 8000 on standard\n"
-               "               input, 48000 with --udp\n"
+               "               input, 48000 with --udp. A recording's header gives its own\n"
                "  --format s16|f32\n"
                "               raw input's samples: signed 16-bit or 32-bit float (full scale\n"
                "               1.0), little-endian, mono; default s16\n"
+               "               (an option the input makes pointless is said once on standard\n"
+               "               error: --channel on mono, --rate or --format with a recording)\n"
                "  --udp [ADDR:]PORT\n"
                "               receive raw audio datagrams on PORT (SDR programs send signed\n"
                "               16-bit mono at 48000 samples/s, port 7355) instead of reading\n"
-               "               INPUT; ADDR defaults to 127.0.0.1. Runs until Ctrl+C; a pause of\n"
-               "               2 s in the stream is reported and waited out\n"
+               "               INPUT. ADDR is an IPv4 address, an IPv6 address in brackets\n"
+               "               ([::1]:7355) or a host name (every address it has); without it\n"
+               "               every interface listens, IPv6 and IPv4. Runs until stopped; a\n"
+               "               pause of 2 s in the stream is reported and waited out\n"
                "  --live       capture from the sound card instead of reading INPUT\n"
                "  --device N   with --live: card N through ALSA's plug layer (plughw:N); -1,\n"
                "               the default, is ALSA's default device\n"
-               "  --repair[=1|2]\n"
+               "  --repair [1|2]\n"
                "               repair blocks whose CRC failed by flipping their least reliable\n"
                "               bit decisions: 1 each of the 8 weakest alone, 2 (the default)\n"
                "               pairs of them too. A repaired block counts as good; its summary\n"
@@ -65,11 +70,18 @@ void PrintUsage()
                "               block beyond repair passes as good about 5 times in 10000\n"
                "  --start-time TIME\n"
                "               when the recording began, in ISO 8601 (2026-12-17T02:03:12Z;\n"
-               "               without a zone UTC): each block is stamped, and logged to the\n"
-               "               day's log, at that time plus its place in the recording.\n"
-               "               Recordings carry no time of reception: without this option\n"
-               "               blocks are stamped with the time they are decoded\n"
+               "               without a zone UTC), 1970-01-01 to 9998-12-31: each block is\n"
+               "               stamped, and logged to the day's log, at that time plus its\n"
+               "               place in the recording. Recordings carry no time of reception:\n"
+               "               without it, blocks are stamped with the time they are decoded.\n"
+               "               Not with --live or --udp: blocks from a live stream are stamped\n"
+               "               from the clock as they arrive, gaps and all\n"
                "  --help       show this help and exit\n"
+               "  --version    show the version and exit\n"
+               "\n"
+               "SIGINT (Ctrl+C), SIGTERM and SIGHUP stop a run at any moment: the blocks\n"
+               "complete so far are printed (with --live CorData.prn is written too) and the\n"
+               "exit status is 0. Under nohup SIGHUP stays ignored.\n"
                "\n"
                "Exit status: 0 when the input was read to its end (or a stop signal came, or\n"
                "standard output was closed by its reader), 1 when it could not be read, standard\n"
@@ -78,6 +90,10 @@ void PrintUsage()
 }
 
 constexpr int kUdpRate = 48000; // what SDR programs send
+
+// Stamps keep four-digit years even a year of audio after the start.
+constexpr std::time_t kEarliestStart = 0;            // 1970-01-01T00:00:00Z
+constexpr std::time_t kLatestStart = 253370764799LL; // 9998-12-31T23:59:59Z
 
 int UsageError(const std::string& message)
 {
@@ -102,27 +118,39 @@ FValueCheck IntegerIn(long long nMin, long long nMax, const std::string& refusal
 int ParseArguments(int argc, char** argv, SOptions* pOptions)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (HasFlagBeforeEnd(args, {"--help", "-h"}))
+    const bool bHelp = HasFlagBeforeEnd(args, {"--help", "-h"});
+    if (bHelp || HasFlagBeforeEnd(args, {"--version"}))
     {
-        PrintUsage();
+        if (bHelp)
+            PrintUsage();
+        else
+            std::printf("quadrel-rx %s\n", QUADREL_RX_VERSION);
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
         {
-            std::fprintf(stderr, "quadrel-rx: cannot write the help to standard output: %s\n",
-                         std::strerror(errno));
+            std::fprintf(stderr, "quadrel-rx: cannot write the %s to standard output: %s\n",
+                         bHelp ? "help" : "version", std::strerror(errno));
             return 1;
         }
         return -1;
     }
 
-    // --repair alone means level 2; it takes its level only as --repair=N, so that a bare
-    // --repair never swallows the input that follows it.
-    std::vector<std::string> parsed = args;
-    for (std::string& arg : parsed)
+    // --repair alone means level 2. It takes a level as --repair=N or as a whole number
+    // after it (--repair 1); anything else after it is the input, not its level.
+    std::vector<std::string> parsed;
+    for (size_t n = 0; n < args.size(); ++n)
     {
-        if (arg == "--")
+        long long nLevel = 0;
+        if (args[n] == "--")
+        {
+            parsed.insert(parsed.end(), args.begin() + static_cast<long>(n), args.end());
             break;
-        if (arg == "--repair")
-            arg = "--repair=2";
+        }
+        if (args[n] != "--repair")
+            parsed.push_back(args[n]);
+        else if (n + 1 < args.size() && ParseWholeNumber(args[n + 1], &nLevel))
+            parsed.push_back("--repair=" + args[++n]);
+        else
+            parsed.push_back("--repair=2");
     }
 
     CLI::App app("quadrel-rx");
@@ -168,18 +196,23 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     app.add_option("--repair", pOptions->nRepair)
         ->check(ValueCheck("--repair", IntegerIn(1, 2, "--repair takes 1 or 2")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--udp", pOptions->udp)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    std::string udp;
+    app.add_option("--udp", udp)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string startTime;
     app.add_option("--start-time", startTime)
         ->check(ValueCheck("--start-time",
                            [](const std::string& value)
                            {
-                               std::time_t tIgnored = 0;
-                               return ParseIsoTime(value, &tIgnored)
-                                          ? std::string()
-                                          : "--start-time takes a date and time in ISO 8601 "
-                                            "such as 2026-12-17T02:03:12Z, not '" +
-                                                value + "'";
+                               std::time_t tStart = 0;
+                               if (!ParseIsoTime(value, &tStart))
+                                   return "--start-time takes a date and time in ISO 8601 such "
+                                          "as 2026-12-17T02:03:12Z, not '" +
+                                          value + "'";
+                               if (tStart < kEarliestStart || tStart > kLatestStart)
+                                   return "--start-time takes a time from 1970-01-01 to "
+                                          "9998-12-31, not '" +
+                                          value + "'";
+                               return std::string();
                            }))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("input", pOptions->input);
@@ -196,16 +229,24 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                                   : channel == "right" ? EChannel::Right
                                                        : EChannel::Mix;
     pOptions->recording.rawFormat = format == "f32" ? ERawFormat::F32 : ERawFormat::S16;
+    pOptions->bChannelGiven = app.count("--channel") > 0;
+    pOptions->bRateGiven = app.count("--rate") > 0;
+    pOptions->bFormatGiven = app.count("--format") > 0;
+    pOptions->bUdp = app.count("--udp") > 0;
     pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
-    if (pOptions->bLive && pOptions->bStartTime)
-        return UsageError("--start-time is for recordings: live blocks carry the time they arrive");
-    if (!app.count("--rate"))
-        pOptions->recording.nRawRate = pOptions->udp.empty() ? kReceiverRate : kUdpRate;
-    if (!pOptions->udp.empty() && (pOptions->bLive || !pOptions->input.empty()))
+    if ((pOptions->bLive || pOptions->bUdp) && pOptions->bStartTime)
+        return UsageError(std::string("--start-time is for recordings: blocks from ") +
+                          (pOptions->bLive ? "the sound card" : "UDP") +
+                          " are stamped from the clock as they arrive, gaps and all");
+    if (!pOptions->bRateGiven)
+        pOptions->recording.nRawRate = pOptions->bUdp ? kUdpRate : kReceiverRate;
+    if (pOptions->bUdp && (pOptions->bLive || !pOptions->input.empty()))
         return UsageError("--udp takes no other input: it listens to the network");
+    if (pOptions->bUdp && !ParseUdpEndpoint(udp, &pOptions->udp, &error))
+        return UsageError(error);
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
-    if (!pOptions->bLive && pOptions->udp.empty() && pOptions->input.empty())
+    if (!pOptions->bLive && !pOptions->bUdp && pOptions->input.empty())
         return UsageError("no input given");
     return 0;
 }

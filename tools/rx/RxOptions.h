@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RecordingReader.h"
+#include "UdpEndpoint.h"
 
 #include <ctime>
 #include <string>
@@ -9,7 +10,8 @@
 struct SOptions
 {
     std::string input; // a recording, "-" for standard input; empty with --live or --udp
-    std::string udp;   // "[ADDR:]PORT" to receive datagrams on; empty when not
+    bool bUdp = false; // datagrams on udp instead
+    SUdpEndpoint udp;
     int nFrequency = 0;
     bool bJson = false;
     bool bHex = false;
@@ -19,9 +21,12 @@ struct SOptions
     int nDevice = -1;
     int nRepair = 0;             // repair level for blocks whose CRC failed: 0 off, 1, 2
     SRecordingOptions recording; // channel; rate and format of raw input
-    bool bStartTime = false;     // blocks are stamped from tStart, not from the decoding time
-    std::time_t tStart = 0;      // when the recording began (UTC)
+    bool bChannelGiven = false;  // --channel, --rate, --format on the command line
+    bool bRateGiven = false;
+    bool bFormatGiven = false;
+    bool bStartTime = false; // blocks are stamped from tStart, not from the decoding time
+    std::time_t tStart = 0;  // when the recording began (UTC)
 };
 
-// 0 to go on; otherwise the process's exit code (-1: --help was shown, exit 0).
+// 0 to go on; otherwise the process's exit code (-1: --help or --version was shown, exit 0).
 int ParseArguments(int argc, char** argv, SOptions* pOptions);

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-bool CSampleInput::Open(const std::string& path, const SRecordingOptions& options,
+bool CSampleInput::Open(const std::string& path, const SRecordingOptions& options, int nStopFd,
                         std::string* pError)
 {
+    m_Reader.SetStopDescriptor(nStopFd);
     return m_Reader.Open(path, options, pError);
 }
 
-bool CSampleInput::OpenUdp(const std::string& endpoint, const SRecordingOptions& options,
-                           std::string* pError)
+bool CSampleInput::OpenUdp(const SUdpEndpoint& endpoint, const SRecordingOptions& options,
+                           int nStopFd, std::string* pError)
 {
-    if (!m_Udp.Open(endpoint, pError))
+    if (!m_Udp.Open(endpoint, nStopFd, pError))
         return false;
     return m_Reader.OpenRaw([this](void* pDst, long nBytes) { return m_Udp.Read(pDst, nBytes); },
                             m_Udp.Name(), options, pError);

@@ -11,11 +11,13 @@
 class CSampleInput
 {
 public:
-    // path "-" is standard input. False, with the reason in words, when unusable.
-    bool Open(const std::string& path, const SRecordingOptions& options, std::string* pError);
+    // path "-" is standard input. nStopFd turns readable when waiting for input should end.
+    // False, with the reason in words, when unusable.
+    bool Open(const std::string& path, const SRecordingOptions& options, int nStopFd,
+              std::string* pError);
 
-    // Raw datagrams on a UDP port, "[ADDR:]PORT".
-    bool OpenUdp(const std::string& endpoint, const SRecordingOptions& options,
+    // Raw datagrams on a UDP endpoint.
+    bool OpenUdp(const SUdpEndpoint& endpoint, const SRecordingOptions& options, int nStopFd,
                  std::string* pError);
 
     // Fills one pass of nSamples (the last one padded with zeros): nSamples, 0 at the

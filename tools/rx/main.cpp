@@ -1,45 +1,19 @@
-// quadrel-rx: the headless receiver. Decodes a WAV recording as fast as the machine
-// allows, raw audio from standard input as it arrives, or the sound card live, and
-// prints every telemetry block with the same renderings and daily raw logs as the
+// quadrel-rx: the headless receiver. Decodes a recording as fast as the machine allows,
+// raw audio from standard input or UDP datagrams as they arrive, or the sound card live,
+// and prints every telemetry block with the same renderings and daily raw logs as the
 // desktop receiver.
-#include "BeaconFormat.h"
-#include "BlockSink.h"
-#include "CaptureFailure.h"
-#include "CorrelationDump.h"
+#include "DecodeRun.h"
+#include "LiveRun.h"
 #include "RxOptions.h"
-#include "SampleInput.h"
-#include "quadrel.h"
-#include "quadrel_window.h"
-#include "worker/StandaloneReceiver.h"
+#include "StopSignals.h"
 
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstring>
 
 namespace
 {
-
-volatile std::sig_atomic_t g_bStopRequested = 0;
-
-constexpr double kSampleRate = BeaconFormat::kSampleRate;
-
-void OnStopSignal(int)
-{
-    g_bStopRequested = 1;
-}
-
-void CatchStopSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 // A reader that goes away (quadrel-rx ... | head) must not kill the run: the failed write
 // says so instead, and the logs and "CorData.prn" are still written.
@@ -51,178 +25,20 @@ void IgnoreBrokenPipes()
     sigaction(SIGPIPE, &action, nullptr);
 }
 
-void PrintTotals(const CBlockSink& sink, double dSeconds, const std::string& source)
-{
-    std::fprintf(stderr, "%d block(s), %d with a good CRC, in %.1f s of audio%s\n", sink.Blocks(),
-                 sink.GoodBlocks(), dSeconds, g_bStopRequested ? " (stopped)" : "");
-    if (sink.Blocks() == 0)
-        std::fprintf(stderr, "No telemetry block found in %s.\n", source.c_str());
-}
-
-// A recording or standard input, decoded pass by pass on this thread. Each pass's
-// blocks are collected before the next pass can overwrite them.
-int RunInput(const SOptions& options)
-{
-    CSampleInput input;
-    std::string error;
-    const bool bOpened = options.udp.empty()
-                             ? input.Open(options.input, options.recording, &error)
-                             : input.OpenUdp(options.udp, options.recording, &error);
-    if (!bOpened)
-    {
-        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
-        return 1;
-    }
-    CatchStopSignals();
-    if (input.HadEmptyDataSize())
-        std::fprintf(stderr,
-                     "quadrel-rx: '%s' has a data chunk size of 0, as a recorder that stopped "
-                     "without finishing the file leaves; decoding to the end of the file\n",
-                     options.input.c_str());
-
-    CBlockSink sink(options);
-    if (!sink.CheckLogs(&error))
-    {
-        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
-        return 1;
-    }
-    if (!options.udp.empty())
-        std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
-                     input.Reader().Name().c_str(), input.Reader().SourceRate());
-    CStandaloneReceiver receiver;
-    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
-    receiver.Start(hWnd, options.nFrequency);
-    receiver.Demodulator().SetRepairLevel(options.nRepair);
-    auto pSamples = std::make_unique<double[]>(kPassSamples);
-    long nPasses = 0;
-    int nRead = 0;
-    while (!g_bStopRequested && !sink.WantsStop() &&
-           (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
-    {
-        const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
-        const int nState = receiver.Pass(pSamples.get(), nullptr);
-        MSG msg{};
-        while (PeekMessageA(&msg, hWnd))
-        {
-            if (msg.message != WM_RX_BLOCK)
-                continue;
-            unsigned char block[RX_BLOCK_BYTES];
-            const bool bCrcOk = receiver.Demodulator().GetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(),
-                         receiver.Demodulator().GetFrequency(), dSeconds);
-        }
-        sink.OnState(nState, dSeconds);
-    }
-    UnregisterMessageWindow(hWnd);
-
-    if (nRead < 0)
-    {
-        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
-        return 1;
-    }
-    if (input.IsTruncated())
-        std::fprintf(stderr,
-                     "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
-                     "decoded what is there\n",
-                     options.input.c_str(), input.MissingSamples());
-    const std::string source = !options.udp.empty()   ? input.Reader().Name()
-                               : options.input == "-" ? std::string("standard input")
-                                                      : "'" + options.input + "'";
-    PrintTotals(sink, nPasses * kPassSamples / kSampleRate, source);
-    return sink.Finish();
-}
-
-// The sound card through the engine's exports, as the desktop receiver runs it.
-int RunLive(const SOptions& options)
-{
-    CatchStopSignals();
-    CBlockSink sink(options);
-    std::string logError;
-    if (!sink.CheckLogs(&logError))
-    {
-        std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
-        return 1;
-    }
-    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
-    if (options.nFrequency)
-        fnSetRXFrequency(options.nFrequency);
-    fnSetFFTParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
-                   BeaconFormat::kDisplayReferenceDb);
-    fnSetRepairLevel(options.nRepair);
-    const auto start = std::chrono::steady_clock::now();
-    auto seconds = [&]
-    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-
-    const std::time_t nStartTime = std::time(nullptr);
-    const int nStart = fnStartSoundReceive(hWnd, options.nDevice);
-    char error[64] = "";
-    if (nStart > RXS_CPU_TOO_SLOW)
-    {
-        fnGetErrorString(error);
-        std::fprintf(stderr, "quadrel-rx: the sound card cannot be used: %s\n",
-                     DescribeCaptureFailure(options.nDevice, error).c_str());
-        UnregisterMessageWindow(hWnd);
-        return 1;
-    }
-    std::fprintf(stderr, "Listening on %s; Ctrl+C stops.\n",
-                 options.nDevice < 0 ? "the default capture device"
-                                     : ("card " + std::to_string(options.nDevice)).c_str());
-
-    std::vector<int> spectrum(1024);
-    int nExit = 0;
-    bool bRunning = true;
-    // After a stop, what the last pass posted is still handled: no block it completed
-    // is lost.
-    auto handle = [&](const MSG& msg)
-    {
-        if (msg.message == WM_RX_UPDATE)
-            fnGetFFTData(spectrum.data(), 0,
-                         BeaconFormat::kDisplayLastBin); // keeps the carrier search fed
-        else if (msg.message == WM_RX_BLOCK)
-        {
-            unsigned char block[RX_BLOCK_BYTES];
-            const bool bCrcOk = fnGetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), fnGetRXFrequency(), seconds());
-        }
-        else if (msg.message == WM_RX_STATUS)
-        {
-            const int nStatus = static_cast<int>(msg.wParam);
-            if (nStatus > RXS_CPU_TOO_SLOW)
-            {
-                fnGetErrorString(error);
-                std::fprintf(stderr, "quadrel-rx: capture stopped: %s\n",
-                             DescribeCaptureFailure(options.nDevice, error).c_str());
-                nExit = 1;
-                bRunning = false;
-            }
-            else
-                sink.OnState(nStatus, seconds());
-        }
-    };
-    MSG msg{};
-    while (bRunning && !g_bStopRequested && !sink.WantsStop())
-        if (WaitMessageA(&msg, hWnd, 200))
-            handle(msg);
-    fnStopReceive();
-    while (PeekMessageA(&msg, hWnd))
-        handle(msg);
-    UnregisterMessageWindow(hWnd);
-    // Written by the stop, or when capture stopped under the running receiver.
-    std::string problem;
-    if (!CorrelationDumpWritten(nStartTime - 1, &problem))
-        std::fprintf(stderr, "quadrel-rx: could not write CorData.prn: %s\n", problem.c_str());
-    PrintTotals(sink, seconds(), "the sound card's audio");
-    const int nOutputExit = sink.Finish();
-    return nExit ? nExit : nOutputExit;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // First of all, before any thread exists: from here no stop signal is lost.
+    if (!CatchStopSignals())
+    {
+        std::fprintf(stderr, "quadrel-rx: cannot take the stop signals: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     IgnoreBrokenPipes();
     SOptions options;
     if (const int nExit = ParseArguments(argc, argv, &options))
         return nExit < 0 ? 0 : nExit;
-    return options.bLive ? RunLive(options) : RunInput(options);
+    return options.bLive ? RunLive(options) : RunDecode(options);
 }

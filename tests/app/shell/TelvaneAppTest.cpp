@@ -49,16 +49,20 @@ void CTelvaneAppTest::initTestCase()
 
 void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable_data()
 {
-    QTest::addColumn<int>("signal"); // 0: the window is closed
-    QTest::newRow("window closed") << 0;
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<int>("signal");       // 0: the window is closed
+    QTest::addColumn<bool>("duringStart"); // the signal comes before the engine has started
+    QTest::newRow("window closed") << 0 << false;
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    QTest::newRow("SIGTERM during the start") << SIGTERM << true;
+    QTest::newRow("SIGINT during the start") << SIGINT << true;
 }
 
 void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
 {
     QFETCH(int, signal);
+    QFETCH(bool, duringStart);
     QVERIFY(!QFile::exists(QStringLiteral("CorData.prn")) ||
             QFile::remove(QStringLiteral("CorData.prn")));
     QSettings(QStringLiteral("Brenvale Software"), QStringLiteral("Telvane"))
@@ -69,15 +73,23 @@ void CTelvaneAppTest::QuitStopsTheEngineWhichWritesItsTable()
 
     CTelvaneApp app;
     bool bShown = false;
-    QTimer::singleShot(700,
-                       [&]
-                       {
-                           bShown = app.MainFrame() && app.MainFrame()->isVisible();
-                           if (signal != 0)
-                               std::raise(signal);
-                           else if (app.MainFrame())
-                               app.MainFrame()->close();
-                       });
+    if (duringStart)
+    {
+        // Before there is a window or an event loop: the window closes once they are (its
+        // placement, checked below, is written by that close).
+        std::raise(signal);
+        bShown = true;
+    }
+    else
+        QTimer::singleShot(700,
+                           [&]
+                           {
+                               bShown = app.MainFrame() && app.MainFrame()->isVisible();
+                               if (signal != 0)
+                                   std::raise(signal);
+                               else if (app.MainFrame())
+                                   app.MainFrame()->close();
+                           });
     QCOMPARE(app.Run(), 0);
     QVERIFY(bShown);
     QVERIFY(app.MainFrame() == nullptr);

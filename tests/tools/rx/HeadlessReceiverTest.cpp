@@ -2,8 +2,11 @@
 #include "BeaconSignal.h"
 #include "ChildProcess.h"
 #include "DemoBlocks.h"
+#include "EventWait.h"
+#include "HeadlessReceiverFixture.h"
 #include "ScratchDirectory.h"
 #include "SoundFileFixture.h"
+#include "UdpPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,111 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace
 {
-
-struct SRunResult
-{
-    int nExit = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class HeadlessReceiver : public ::testing::Test
-{
-protected:
-    // Runs the receiver in the scratch directory with the given arguments; its standard
-    // output goes to stdoutFile when one is given.
-    SRunResult Run(const std::string& args, const std::string& stdinFile = "",
-                   const std::string& stdoutFile = "")
-    {
-        return RunShell("'" QUADREL_RX "' " + args +
-                            (stdinFile.empty() ? " </dev/null" : " <'" + stdinFile + "'"),
-                        stdoutFile);
-    }
-
-    // Runs shell commands in the scratch directory, their output collected.
-    SRunResult RunShell(const std::string& commands, const std::string& stdoutFile = "")
-    {
-        const fs::path out = stdoutFile.empty() ? m_dir / "stdout.txt" : fs::path(stdoutFile);
-        const fs::path err = m_dir / "stderr.txt";
-        const std::string command = "cd '" + m_dir.Path().string() + "' && { " + commands +
-                                    "; } >'" + out.string() + "' 2>'" + err.string() + "'";
-        SRunResult result;
-        const int nStatus = std::system(command.c_str());
-        result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-        if (stdoutFile.empty())
-            result.out = ReadFile(out);
-        result.err = ReadFile(err);
-        return result;
-    }
-
-    // The receiver reading file twice: redirected to standard input, then from a pipe.
-    SRunResult RunPiped(const std::string& args, const std::string& file)
-    {
-        const std::string rx = "'" QUADREL_RX "' " + args + " -";
-        return RunShell(rx + " <'" + file + "' && cat '" + file + "' | " + rx);
-    }
-
-    std::string Recording(const std::vector<BlockData>& blocks, const char* name = "rec.wav")
-    {
-        SBeaconOptions options;
-        options.dCarrierOffsetHz = 3.0;
-        options.nIdleBetween = 20;
-        m_samples = SynthesizeBeacon(blocks, options);
-        const std::string path = (m_dir / name).string();
-        std::string error;
-        EXPECT_TRUE(WriteWavFile(path, m_samples, 8000, &error)) << error;
-        return path;
-    }
-
-    // The good-block logs in the scratch directory: name and content.
-    std::vector<std::pair<std::string, std::string>> GoodLogs() const
-    {
-        std::vector<std::pair<std::string, std::string>> logs;
-        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name.size() == 11 && name[0] == 'T' && name.ends_with(".raw"))
-                logs.emplace_back(name, ReadFile(entry.path()));
-        }
-        return logs;
-    }
-
-    CScratchDirectory m_dir{"quadrel_rx"};
-    std::vector<int16_t> m_samples;
-};
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Hex(const FramedBlock& block)
-{
-    std::string hex;
-    char pair[3];
-    for (unsigned char b : block)
-    {
-        std::snprintf(pair, sizeof(pair), "%02x", b);
-        hex += pair;
-    }
-    return hex;
-}
 
 TEST_F(HeadlessReceiver, JsonLinesCarryEveryBlockFromFileAndFromStandardInput)
 {
@@ -248,8 +148,14 @@ TEST_F(HeadlessReceiver, RepairMarksRepairedBlocksAndLogsThemAsGood)
     EXPECT_EQ(nLogs, 1);
     EXPECT_EQ(static_cast<int>(goodBytes.size()), 512 * nGood);
 
-    const SRunResult text = Run("--repair=1 " + wav);
-    EXPECT_NE(text.out.find("CRC repaired (1 bit)"), std::string::npos) << text.out;
+    // The level given with = or as the next argument; a bare --repair leaves the input alone.
+    for (const std::string& args : {"--repair=1 " + wav, "--repair 1 " + wav})
+    {
+        const SRunResult text = Run(args);
+        EXPECT_EQ(text.nExit, 0) << args << ": " << text.err;
+        EXPECT_NE(text.out.find("CRC repaired (1 bit)"), std::string::npos) << args;
+        EXPECT_EQ(text.out.find("CRC repaired (2 bits)"), std::string::npos) << args;
+    }
 }
 
 TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
@@ -278,6 +184,8 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
         {"--bogus x.wav", 2, "unknown option '--bogus'"},
         {"a.wav b.wav", 2, "one input at a time"},
         {"--repair=3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
+        {"--repair 3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
+        {"--repair 1", 2, "no input given"},
         {"--freq=300 missing.wav", 1, "cannot open 'missing.wav'"},
         {"-- -odd.wav", 1, "cannot open '-odd.wav'"},
         {"--json=1 x.wav", 2, "option '--json' takes no value"},
@@ -331,6 +239,8 @@ TEST_F(HeadlessReceiver, StartTimeStampsAndLogsBlocksAtTheirTimeOfReception)
         {"2024-02-29 23:59:55", "2024-03-01T00:00:06Z", "T240301.raw"},
         {"2024-03-01T00:59:55+01:00", "2024-03-01T00:00:06Z", "T240301.raw"},
         {"2031-07-04T12:00-0330", "2031-07-04T15:30:11Z", "T310704.raw"},
+        {"1970-01-01T00:00:00Z", "1970-01-01T00:00:11Z", "T700101.raw"},
+        {"9998-12-31T23:59:55Z", "9999-01-01T00:00:06Z", "T990101.raw"},
     };
     for (const SCase& c : cases)
     {
@@ -343,17 +253,39 @@ TEST_F(HeadlessReceiver, StartTimeStampsAndLogsBlocksAtTheirTimeOfReception)
         EXPECT_EQ(fs::file_size(m_dir / c.pLog), 512u);
         fs::remove(m_dir / c.pLog);
     }
-    for (const char* pBad : {"2024-02-30T00:00:00Z", "2024-13-01T00:00Z", "yesterday",
-                             "2024-01-01T00:00:00+25:00", "2024-01-01"})
+    struct SBad
     {
-        const SRunResult result = Run(std::string("--start-time '") + pBad + "' " + wav);
-        EXPECT_EQ(result.nExit, 2) << pBad;
-        EXPECT_NE(result.err.find("--start-time takes a date and time in ISO 8601"),
-                  std::string::npos)
-            << result.err;
+        std::string args;
+        const char* pMessage;
+    };
+    const char* const kIso = "--start-time takes a date and time in ISO 8601";
+    // A start that would stamp blocks in the year 10000, or before 1970, is refused.
+    const char* const kRange = "--start-time takes a time from 1970-01-01 to 9998-12-31";
+    // Live streams are stamped from the clock: their gaps would make any start wrong.
+    const char* const kLive = "--start-time is for recordings: blocks from ";
+    const SBad bad[] = {
+        {"--start-time 2024-02-30T00:00:00Z " + wav, kIso},
+        {"--start-time 2024-13-01T00:00Z " + wav, kIso},
+        {"--start-time yesterday " + wav, kIso},
+        {"--start-time 2024-01-01T00:00:00+25:00 " + wav, kIso},
+        {"--start-time 2024-01-01 " + wav, kIso},
+        {"--start-time 9999-12-31T23:59:55Z " + wav, kRange},
+        {"--start-time 9999-01-01T00:00Z " + wav, kRange},
+        {"--start-time 1969-07-20T20:17:40Z " + wav, kRange},
+        {"--start-time 1970-01-01T00:30+01:00 " + wav, kRange},
+        {"--live --start-time 2024-01-01T00:00Z", kLive},
+        {"--udp 7355 --start-time 2024-01-01T00:00Z", kLive},
+    };
+    for (const SBad& c : bad)
+    {
+        const SRunResult result = Run(c.args);
+        EXPECT_EQ(result.nExit, 2) << c.args;
+        EXPECT_NE(result.err.find(c.pMessage), std::string::npos) << c.args << ": " << result.err;
+        EXPECT_TRUE(result.out.empty()) << c.args;
     }
-    EXPECT_EQ(Run("--live --start-time 2024-01-01T00:00Z").nExit, 2);
-    EXPECT_NE(Run("--help").out.find("stamped with the time they are decoded"), std::string::npos);
+    const std::string help = Run("--help").out;
+    EXPECT_NE(help.find("stamped with the time they are decoded"), std::string::npos);
+    EXPECT_NE(help.find("Not with --live or --udp"), std::string::npos);
 }
 
 TEST_F(HeadlessReceiver, RecordingWithoutBlocksSaysSoAndSucceeds)
@@ -429,14 +361,11 @@ TEST_F(HeadlessReceiver, LogFailuresAreToldAndCountedAndEachLogIsTriedAgain)
     const size_t nFirstEnd = 40 * 8 * nBitSamples + nBlockSamples + 4096;
 
     const std::string good = TodaysLog("T%y%m%d.raw"), bad = TodaysLog("BadCRC%y%m%d.raw");
+    const CEventWait wait;
     CChildProcess rx(QUADREL_RX, {"--json", "--log", "--keep-bad", "-"}, m_dir.Path(), true);
     ASSERT_TRUE(rx.Started());
     auto waitFor = [&](const std::function<bool()>& done)
-    {
-        for (int n = 0; n < 100 && !done(); ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(done()) << rx.Err();
-    };
+    { ASSERT_TRUE(wait.Until(done)) << rx.Err(); };
     auto lines = [&] { return Lines(rx.Out()).size(); };
     // Past the start-up check, both logs stop taking records.
     ASSERT_TRUE(rx.WriteStdin(LittleEndian(m_samples, 0, 2048).data(), 4096));
@@ -451,7 +380,7 @@ TEST_F(HeadlessReceiver, LogFailuresAreToldAndCountedAndEachLogIsTriedAgain)
     const auto rest = LittleEndian(m_samples, nFirstEnd + nBlockSamples, m_samples.size());
     ASSERT_TRUE(rx.WriteStdin(rest.data(), rest.size()));
     rx.CloseStdin();
-    EXPECT_EQ(rx.Wait(), 1);
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 1);
 
     const std::string err = rx.Err();
     EXPECT_EQ(lines(), 3u);
@@ -485,6 +414,7 @@ TEST_F(HeadlessReceiver, StopSignalDuringADecodeKeepsTheBlocksSoFar)
 {
     const std::vector<BlockData> sent = RandomBlocks(2, 12);
     Recording(sent);
+    const CEventWait wait;
     CChildProcess rx(QUADREL_RX, {"--json", "-"}, m_dir.Path(), true);
     ASSERT_TRUE(rx.Started());
     // The first block and a little more; then the input stalls, as a live pipe can.
@@ -496,11 +426,11 @@ TEST_F(HeadlessReceiver, StopSignalDuringADecodeKeepsTheBlocksSoFar)
         bytes[2 * n + 1] = static_cast<unsigned char>((m_samples[n] >> 8) & 0xFF);
     }
     ASSERT_TRUE(rx.WriteStdin(bytes.data(), bytes.size()));
-    for (int n = 0; n < 100 && rx.Out().find("crc_ok") == std::string::npos; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(wait.Until([&] { return rx.Out().find("crc_ok") != std::string::npos; }))
+        << rx.Err();
 
     rx.Signal(SIGINT);
-    EXPECT_EQ(rx.Wait(), 0);
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0);
     const std::vector<std::string> lines = Lines(rx.Out());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(Hex(FrameBlock(sent[0]))), std::string::npos);
@@ -544,7 +474,7 @@ TEST_F(HeadlessReceiver, ReaderThatLeavesStopsPrintingButNotLogging)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.args.front());
-        CChildProcess rx(QUADREL_RX, c.args, m_dir.Path(), false, true);
+        CChildProcess rx(QUADREL_RX, c.args, m_dir.Path(), false, EStdout::ReaderGone);
         ASSERT_TRUE(rx.Started());
         EXPECT_EQ(rx.Wait(), 0) << rx.Err();
         EXPECT_NE(rx.Err().find(c.pSaid), std::string::npos) << rx.Err();
@@ -553,45 +483,6 @@ TEST_F(HeadlessReceiver, ReaderThatLeavesStopsPrintingButNotLogging)
         const auto logs = GoodLogs();
         EXPECT_EQ(logs.empty() ? 0u : logs[0].second.size() / 512, c.nLogged);
     }
-}
-
-// The blocks of the JSON lines in out, as hex, in order.
-std::vector<std::string> JsonBlocks(const std::string& out)
-{
-    std::vector<std::string> blocks;
-    for (const std::string& line : Lines(out))
-    {
-        const size_t nAt = line.find("\"bytes\":\"");
-        if (nAt != std::string::npos)
-            blocks.push_back(line.substr(nAt + 9, 2 * 514));
-    }
-    return blocks;
-}
-
-std::vector<std::string> Hexes(const std::vector<BlockData>& blocks)
-{
-    std::vector<std::string> hexes;
-    for (const BlockData& block : blocks)
-        hexes.push_back(Hex(FrameBlock(block)));
-    return hexes;
-}
-
-// Every block twice: the input read once redirected and once through a pipe.
-std::vector<std::string> Twice(std::vector<std::string> hexes)
-{
-    const std::vector<std::string> once = hexes;
-    hexes.insert(hexes.end(), once.begin(), once.end());
-    return hexes;
-}
-
-std::vector<double> Beacon(const std::vector<BlockData>& blocks, double dRate)
-{
-    SBeaconOptions options;
-    options.dSampleRate = dRate;
-    options.dCarrierOffsetHz = 3.0;
-    options.nIdleBetween = 20;
-    const std::vector<int16_t> samples = SynthesizeBeacon(blocks, options);
-    return std::vector<double>(samples.begin(), samples.end());
 }
 
 TEST_F(HeadlessReceiver, EveryRecordingFormatDecodesTheSameBlocks)
@@ -677,17 +568,29 @@ TEST_F(HeadlessReceiver, RawStandardInputAtAnyRateInS16OrF32)
 TEST_F(HeadlessReceiver, RecordingsArrivingThroughAPipeAreReadAsRecordings)
 {
     const std::vector<BlockData> sent = RandomBlocks(2, 43);
-    ASSERT_EQ(WriteSoundFile((m_dir / "in.flac").string(), Beacon(sent, 48000), 48000, 1,
-                             SF_FORMAT_FLAC | SF_FORMAT_PCM_16),
-              "");
-    ASSERT_EQ(WriteSoundFile((m_dir / "in.wav").string(), Beacon(sent, 8000), 8000, 1,
-                             SF_FORMAT_WAV | SF_FORMAT_PCM_16),
-              "");
-    const std::vector<std::string> twice = Twice(Hexes(sent));
-    for (const char* pFile : {"in.flac", "in.wav"})
+    struct SCase
     {
-        SCOPED_TRACE(pFile);
-        const SRunResult result = RunPiped("--json", (m_dir / pFile).string());
+        const char* pName;
+        int nRate;
+        int nFormat;
+    };
+    // Containers that libsndfile reads from a pipe, each known by its first bytes.
+    const SCase cases[] = {
+        {"in.flac", 48000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"in.wav", 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"in.caf", 16000, SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+        {"in.w64", 8000, SF_FORMAT_W64 | SF_FORMAT_PCM_24},
+        {"in.au", 8000, SF_FORMAT_AU | SF_FORMAT_PCM_16},
+        {"in.nist", 8000, SF_FORMAT_NIST | SF_FORMAT_PCM_16},
+    };
+    const std::vector<std::string> twice = Twice(Hexes(sent));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pName);
+        ASSERT_EQ(WriteSoundFile((m_dir / c.pName).string(), Beacon(sent, c.nRate), c.nRate, 1,
+                                 c.nFormat),
+                  "");
+        const SRunResult result = RunPiped("--json", (m_dir / c.pName).string());
         EXPECT_EQ(result.nExit, 0) << result.err;
         EXPECT_EQ(JsonBlocks(result.out), twice) << result.err;
     }
@@ -725,61 +628,142 @@ TEST_F(HeadlessReceiver, DataSizeOfZeroIsDecodedToTheEndWithAWarning)
 
 TEST_F(HeadlessReceiver, UdpDatagramsWithAGapDecodeUntilStopped)
 {
-    // A free port: bound and let go again.
-    const int nProbe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(nProbe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t nLength = sizeof address;
-    ::getsockname(nProbe, reinterpret_cast<sockaddr*>(&address), &nLength);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-
-    // The port in use, and a bad address, are refused.
-    for (const std::string& endpoint : {"127.0.0.1:" + port, "127.0.0.256:" + port, port + "x"})
-    {
-        const SRunResult refused = Run("--udp " + endpoint);
-        EXPECT_EQ(refused.nExit, 1) << endpoint;
-        EXPECT_TRUE(refused.err.find("Address already in use") != std::string::npos ||
-                    refused.err.find("--udp takes [ADDRESS:]PORT") != std::string::npos)
-            << refused.err;
-    }
-    ::close(nProbe);
-
+    const CEventWait wait;
+    const std::string port = std::to_string(FreeUdpPorts(1).at(0));
     const std::vector<BlockData> sent = RandomBlocks(2, 45);
-    std::vector<int16_t> samples;
-    for (double dSample : Beacon(sent, 48000))
-        samples.push_back(static_cast<int16_t>(dSample));
+    const std::vector<int16_t> samples = Samples16(Beacon(sent, 48000));
+    // A bare port: every interface, IPv4 datagrams on the dual-stack socket.
     CChildProcess rx(QUADREL_RX, {"--json", "--udp", port}, m_dir.Path());
     ASSERT_TRUE(rx.Started());
-    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int nSender = ::socket(AF_INET, SOCK_DGRAM, 0);
-    address.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
-    // 1024 samples per datagram, eight times faster than real time.
+    ASSERT_TRUE(wait.Until([&] { return rx.Err().find("Listening") != std::string::npos; }))
+        << rx.Err();
+    const std::string name = rx.Err().find("UDP [::]:") != std::string::npos
+                                 ? "UDP [::]:" + port
+                                 : "UDP 0.0.0.0:" + port;
+    // 1024 samples per datagram, eight times faster than real time; the gap lasts until the
+    // receiver has told it.
     auto send = [&](size_t nFirst, size_t nEnd)
     {
         for (size_t n = nFirst; n < nEnd; n += 1024)
         {
-            const size_t nCount = std::min<size_t>(1024, nEnd - n);
-            ::sendto(nSender, samples.data() + n, 2 * nCount, 0,
-                     reinterpret_cast<sockaddr*>(&address), sizeof address);
+            const std::vector<int16_t> part(samples.begin() + static_cast<long>(n),
+                                            samples.begin() +
+                                                static_cast<long>(std::min(n + 1024, nEnd)));
+            ASSERT_TRUE(SendSamples("127.0.0.1", std::stoi(port), part));
             std::this_thread::sleep_for(std::chrono::microseconds(1024 * 1000000 / 48000 / 8));
         }
     };
     const size_t nHalf = samples.size() / 2;
     send(0, nHalf);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-    send(nHalf, samples.size());
-    for (int n = 0; n < 100 && JsonBlocks(rx.Out()).size() < 2; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::close(nSender);
-    rx.Signal(SIGINT);
-    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
-    EXPECT_EQ(JsonBlocks(rx.Out()), Hexes(sent)) << rx.Err();
-    EXPECT_NE(rx.Err().find("no datagram on UDP 127.0.0.1:" + port + " for 2 s"), std::string::npos)
+    ASSERT_TRUE(wait.Until([&] { return rx.Err().find("no datagram on") != std::string::npos; }))
         << rx.Err();
+    send(nHalf, samples.size());
+    EXPECT_TRUE(wait.Until([&] { return JsonBlocks(rx.Out()).size() >= 2; })) << rx.Err();
+    rx.Signal(SIGINT);
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
+    EXPECT_EQ(JsonBlocks(rx.Out()), Hexes(sent)) << rx.Err();
+    EXPECT_NE(rx.Err().find("no datagram on " + name + " for 2 s"), std::string::npos) << rx.Err();
+    EXPECT_NE(rx.Err().find("datagrams on " + name + " again"), std::string::npos) << rx.Err();
     EXPECT_NE(rx.Err().find("2 block(s), 2 with a good CRC"), std::string::npos);
+}
+
+bool HasIpv6Loopback()
+{
+    const int nSocket = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bBound =
+        nSocket >= 0 && ::bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (nSocket >= 0)
+        ::close(nSocket);
+    return bBound;
+}
+
+TEST_F(HeadlessReceiver, UdpEndpointsAreCheckedAsArgumentsAndEachFormListens)
+{
+    const CEventWait wait;
+    const std::vector<int> ports = FreeUdpPorts(5);
+    ASSERT_EQ(ports.size(), 5u);
+    // A port taken by another socket.
+    const int nTaken = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in taken{};
+    taken.sin_family = AF_INET;
+    taken.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    taken.sin_port = htons(static_cast<uint16_t>(ports[0]));
+    ASSERT_EQ(::bind(nTaken, reinterpret_cast<sockaddr*>(&taken), sizeof taken), 0);
+
+    struct SBad
+    {
+        std::string endpoint;
+        int nExit;
+        std::string message;
+    };
+    const std::string kForm = "--udp takes [ADDRESS:]PORT (PORT 1 to 65535";
+    const SBad bad[] = {
+        {"999999", 2, kForm},
+        {"0", 2, kForm},
+        {"abc", 2, kForm},
+        {"7355x", 2, kForm},
+        {"127.0.0.1:", 2, kForm},
+        {"not-an-address:7", 2, "'not-an-address' does not resolve"},
+        {"127.0.0.256:7", 2, "'127.0.0.256' does not resolve"},
+        {"::1:7355", 2, "an IPv6 address goes in brackets, as in [::1]:7355"},
+        {"[::1]", 2, "an IPv6 address in brackets is followed by :PORT"},
+        {"[localhost]:7", 2, "not an IPv6 address"},
+        {":7355", 2, "the address is missing"},
+        {"127.0.0.1:" + std::to_string(ports[0]), 1, "Address already in use"},
+    };
+    for (const SBad& c : bad)
+    {
+        const SRunResult result = Run("--udp '" + c.endpoint + "'");
+        EXPECT_EQ(result.nExit, c.nExit) << c.endpoint;
+        EXPECT_NE(result.err.find(c.message), std::string::npos)
+            << c.endpoint << ": " << result.err;
+        EXPECT_EQ(result.err.find("Try 'quadrel-rx --help'.") != std::string::npos, c.nExit == 2)
+            << c.endpoint << ": " << result.err;
+    }
+    ::close(nTaken);
+
+    // Each form listens where it says: a few passes of audio sent there are decoded.
+    struct SGood
+    {
+        std::string endpoint;
+        std::string sendTo;
+        std::string name; // as the receiver names it
+        bool bNeedsIpv6;
+    };
+    const bool bIpv6 = HasIpv6Loopback();
+    const std::string p1 = std::to_string(ports[1]), p2 = std::to_string(ports[2]),
+                      p3 = std::to_string(ports[3]), p4 = std::to_string(ports[4]);
+    const SGood good[] = {
+        {p1, "127.0.0.1", bIpv6 ? "UDP [::]:" + p1 : "UDP 0.0.0.0:" + p1, false},
+        {"127.0.0.1:" + p2, "127.0.0.1", "UDP 127.0.0.1:" + p2, false},
+        {"localhost:" + p3, "127.0.0.1", "UDP localhost:" + p3, false},
+        {"[::1]:" + p4, "::1", "UDP [::1]:" + p4, true},
+    };
+    for (const SGood& c : good)
+    {
+        SCOPED_TRACE(c.endpoint);
+        if (c.bNeedsIpv6 && !bIpv6)
+        {
+            std::printf("skipped %s: no IPv6 loopback here\n", c.endpoint.c_str());
+            continue;
+        }
+        const CScratchDirectory dir("quadrel_rx_udp_" + std::to_string(&c - good));
+        CChildProcess rx(QUADREL_RX, {"--udp", c.endpoint}, dir.Path());
+        ASSERT_TRUE(wait.Until(
+            [&] { return rx.Err().find("Listening on " + c.name) != std::string::npos; }))
+            << rx.Err();
+        // Three passes at 48000 samples/s: the first pass's state is said.
+        ASSERT_TRUE(SendSamples(c.sendTo, std::stoi(c.endpoint.substr(c.endpoint.rfind(':') + 1)),
+                                std::vector<int16_t>(3 * 6 * 2048, 0)));
+        EXPECT_TRUE(
+            wait.Until([&] { return rx.Err().find("looking for signal") != std::string::npos; }))
+            << rx.Err();
+        rx.Signal(SIGTERM);
+        EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
+    }
 }
 
 } // namespace

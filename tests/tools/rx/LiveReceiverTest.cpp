@@ -3,6 +3,7 @@
 #include "BeaconSignal.h"
 #include "ChildProcess.h"
 #include "DemoBlocks.h"
+#include "EventWait.h"
 #include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,14 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// Starts quadrel-rx --live and waits until it listens.
+void StartListening(CChildProcess& rx, const CEventWait& wait)
+{
+    ASSERT_TRUE(rx.Started());
+    ASSERT_TRUE(wait.Until([&] { return rx.Err().find("Listening") != std::string::npos; }))
+        << "not listening: " << rx.Err();
+}
+
 TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
 {
     CAlsaTestCapture capture;
@@ -33,18 +42,17 @@ TEST(LiveReceiver, SigintStopsCleanlyWithEveryCompletedBlockPrinted)
     options.nIdleBetween = 0;
     const std::vector<int16_t> signal = SynthesizeBeacon(sent, options);
 
+    const CEventWait wait;
     CChildProcess rx(QUADREL_RX, {"--live", "--json"}, dir);
-    ASSERT_TRUE(rx.Started());
     // Feed only once it listens: audio queued up before would arrive in one burst, as
     // no sound card delivers it, and overflow the capture ring.
-    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    StartListening(rx, wait);
     // Four times faster than the air and back to back; the last block completes one
     // byte time after its CRC, inside the last pass or two.
     capture.Feed(signal, 64);
     capture.Feed(std::vector<int16_t>(2 * 2048, 0), 64);
     rx.Signal(SIGINT);
-    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
 
     const std::string out = rx.Out();
     for (const BlockData& block : sent)
@@ -72,19 +80,15 @@ TEST(LiveReceiver, ReaderThatLeavesStopsTheRunWithCorDataWritten)
     options.nIdleBetween = 0;
     const std::vector<int16_t> signal = SynthesizeBeacon(RandomBlocks(1, 32), options);
 
-    CChildProcess rx(QUADREL_RX, {"--live", "--json"}, dir, false, true);
-    ASSERT_TRUE(rx.Started());
-    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const CEventWait wait;
+    CChildProcess rx(QUADREL_RX, {"--live", "--json"}, dir, false, EStdout::ReaderGone);
+    StartListening(rx, wait);
     // One block only: once the run has ended, what is fed waits in the FIFO's buffer.
     capture.Feed(signal, 64);
     capture.Feed(std::vector<int16_t>(2 * 2048, 0), 64);
-    // The block's line meets the closed pipe: the run ends by itself.
-    for (int n = 0; n < 50 && rx.Err().find("block(s)") == std::string::npos; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The block's line meets the closed pipe: the run ends by itself, no signal needed.
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
     EXPECT_NE(rx.Err().find("block(s)"), std::string::npos) << rx.Err();
-    rx.Signal(SIGINT);
-    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
     EXPECT_NE(rx.Err().find("printing stopped, stopping"), std::string::npos) << rx.Err();
     EXPECT_TRUE(fs::exists(dir / "CorData.prn"));
 }
@@ -94,24 +98,16 @@ TEST(LiveReceiver, CardThatDoesNotExistIsReportedInWords)
     CAlsaTestCapture capture;
     const CScratchDirectory scratch("quadrel_live_rx");
     const fs::path& dir = scratch.Path();
+    const CEventWait wait;
     // Card 7 is absent; ALSA rejects card numbers from 32 on by name.
     for (const char* pszCard : {"7", "32"})
     {
         CChildProcess rx(QUADREL_RX, {"--live", "--device", pszCard}, dir);
-        EXPECT_EQ(rx.Wait(), 1);
+        EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 1);
         EXPECT_NE(rx.Err().find("Bad Device ID"), std::string::npos) << rx.Err();
         EXPECT_NE(rx.Err().find(std::string("plughw:") + pszCard + ": "), std::string::npos)
             << rx.Err();
     }
-}
-
-// Starts quadrel-rx --live in dir and waits until it listens.
-void StartListening(CChildProcess& rx)
-{
-    ASSERT_TRUE(rx.Started());
-    for (int n = 0; n < 100 && rx.Err().find("Listening") == std::string::npos; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_NE(rx.Err().find("Listening"), std::string::npos) << rx.Err();
 }
 
 int DumpLines(const fs::path& path)
@@ -128,12 +124,13 @@ TEST(LiveReceiver, DeviceThatVanishesIsReportedAndTheDiagnosticsAreWritten)
     CAlsaTestCapture capture;
     const CScratchDirectory scratch("quadrel_live_rx");
     const fs::path& dir = scratch.Path();
+    const CEventWait wait;
     CChildProcess rx(QUADREL_RX, {"--live"}, dir);
-    StartListening(rx);
+    StartListening(rx, wait);
     capture.Feed(std::vector<int16_t>(4 * 2048, 0), 64);
     capture.Release(); // the device goes away
 
-    EXPECT_EQ(rx.Wait(), 1);
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 1);
     EXPECT_NE(rx.Err().find("capture stopped: default: "), std::string::npos) << rx.Err();
     EXPECT_EQ(DumpLines(dir / "CorData.prn"), 231) << rx.Err();
     EXPECT_EQ(rx.Err().find("could not write CorData.prn"), std::string::npos) << rx.Err();
@@ -145,12 +142,13 @@ TEST(LiveReceiver, DiagnosticsThatCannotBeWrittenAreReported)
     const CScratchDirectory scratch("quadrel_live_rx");
     const fs::path& dir = scratch.Path();
     fs::create_directory(dir / "CorData.prn"); // in the way of the file
+    const CEventWait wait;
     CChildProcess rx(QUADREL_RX, {"--live"}, dir);
-    StartListening(rx);
+    StartListening(rx, wait);
     capture.Feed(std::vector<int16_t>(2 * 2048, 0), 64);
     rx.Signal(SIGINT);
 
-    EXPECT_EQ(rx.Wait(), 0) << rx.Err();
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
     EXPECT_NE(rx.Err().find("could not write CorData.prn: Is a directory"), std::string::npos)
         << rx.Err();
 }

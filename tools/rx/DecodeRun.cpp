@@ -1,0 +1,93 @@
+#include "DecodeRun.h"
+
+#include "BeaconFormat.h"
+#include "BlockSink.h"
+#include "InputNotes.h"
+#include "SampleInput.h"
+#include "StopSignals.h"
+#include "quadrel.h"
+#include "quadrel_window.h"
+#include "worker/StandaloneReceiver.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr double kSampleRate = BeaconFormat::kSampleRate;
+}
+
+// Each pass's blocks are collected before the next pass can overwrite them.
+int RunDecode(const SOptions& options)
+{
+    CSampleInput input;
+    std::string error;
+    const bool bOpened =
+        options.bUdp ? input.OpenUdp(options.udp, options.recording, StopDescriptor(), &error)
+                     : input.Open(options.input, options.recording, StopDescriptor(), &error);
+    if (!bOpened)
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
+        return 1;
+    }
+    if (input.HadEmptyDataSize())
+        std::fprintf(stderr,
+                     "quadrel-rx: '%s' has a data chunk size of 0, as a recorder that stopped "
+                     "without finishing the file leaves; decoding to the end of the file\n",
+                     options.input.c_str());
+    NoteUnusedOptions(options, &input.Reader());
+
+    CBlockSink sink(options);
+    if (!sink.CheckLogs(&error))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.bUdp)
+        std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
+                     input.Reader().Name().c_str(), input.Reader().SourceRate());
+    CStandaloneReceiver receiver;
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
+    receiver.Start(hWnd, options.nFrequency);
+    receiver.Demodulator().SetRepairLevel(options.nRepair);
+    auto pSamples = std::make_unique<double[]>(kPassSamples);
+    long nPasses = 0;
+    int nRead = 0;
+    while (!StopRequested() && !sink.WantsStop() &&
+           (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
+    {
+        const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
+        const int nState = receiver.Pass(pSamples.get(), nullptr);
+        MSG msg{};
+        while (PeekMessageA(&msg, hWnd))
+        {
+            if (msg.message != WM_RX_BLOCK)
+                continue;
+            unsigned char block[RX_BLOCK_BYTES];
+            const bool bCrcOk = receiver.Demodulator().GetDataBlock(block) != 0;
+            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(),
+                         receiver.Demodulator().GetFrequency(), dSeconds);
+        }
+        sink.OnState(nState, dSeconds);
+    }
+    UnregisterMessageWindow(hWnd);
+
+    if (nRead < 0)
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
+        return 1;
+    }
+    if (input.IsTruncated())
+        std::fprintf(stderr,
+                     "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
+                     "decoded what is there\n",
+                     options.input.c_str(), input.MissingSamples());
+    const std::string source = options.bUdp           ? input.Reader().Name()
+                               : options.input == "-" ? std::string("standard input")
+                                                      : "'" + options.input + "'";
+    sink.PrintTotals(nPasses * kPassSamples / kSampleRate, source, StopRequested());
+    if (sink.Blocks() == 0 && nPasses > 0 && input.Reader().IsRaw())
+        HintRawAssumption(options, input.Reader());
+    return sink.Finish();
+}

@@ -1,0 +1,61 @@
+#include "InputNotes.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+void Note(const std::string& text)
+{
+    std::fprintf(stderr, "quadrel-rx: %s\n", text.c_str());
+}
+
+const char* FormatName(ERawFormat format)
+{
+    return format == ERawFormat::F32 ? "32-bit float" : "signed 16-bit";
+}
+
+} // namespace
+
+void NoteUnusedOptions(const SOptions& options, const CRecordingReader* pReader)
+{
+    if (!pReader)
+    {
+        for (const auto& [bGiven, pName] : {std::pair{options.bChannelGiven, "--channel"},
+                                            {options.bRateGiven, "--rate"},
+                                            {options.bFormatGiven, "--format"}})
+            if (bGiven)
+                Note(std::string(pName) +
+                     " has no effect with --live: the sound card is read as 16-bit mono at "
+                     "8000 samples/s");
+        return;
+    }
+    const std::string& name = pReader->Name();
+    if (pReader->IsRaw())
+    {
+        if (options.bChannelGiven)
+            Note("--channel has no effect: raw input is read as one channel");
+        return;
+    }
+    if (options.bChannelGiven && pReader->SourceChannels() == 1)
+        Note("--channel has no effect: " + name + " is mono");
+    if (options.bRateGiven)
+        Note("--rate has no effect: " + name + " gives its own rate in its header (" +
+             std::to_string(pReader->SourceRate()) + " samples/s)");
+    if (options.bFormatGiven)
+        Note("--format has no effect: " + name + " gives its own sample format in its header");
+}
+
+void HintRawAssumption(const SOptions& options, const CRecordingReader& reader)
+{
+    const SRecordingOptions& raw = options.recording;
+    std::string text = reader.Name() + " was read as raw " + FormatName(raw.rawFormat) +
+                       " mono samples at " + std::to_string(raw.nRawRate) + " samples/s";
+    if (!options.bUdp)
+        text += ", as no recording's header was recognised";
+    text += ". If they are something else, say so with --format (s16, f32) and --rate";
+    if (!options.bUdp)
+        text += ", or send a recording with its header: sox ... -t wav - | quadrel-rx -";
+    Note(text);
+}

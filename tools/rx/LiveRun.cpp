@@ -1,0 +1,103 @@
+#include "LiveRun.h"
+
+#include "BeaconFormat.h"
+#include "BlockSink.h"
+#include "CaptureFailure.h"
+#include "CorrelationDump.h"
+#include "InputNotes.h"
+#include "StopSignals.h"
+#include "quadrel.h"
+#include "quadrel_window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+int RunLive(const SOptions& options)
+{
+    NoteUnusedOptions(options, nullptr);
+    CBlockSink sink(options);
+    std::string logError;
+    if (!sink.CheckLogs(&logError))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
+        return 1;
+    }
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
+    // From here a stop wakes the wait below, whenever it comes.
+    PostStopTo(hWnd);
+    if (options.nFrequency)
+        fnSetRXFrequency(options.nFrequency);
+    fnSetFFTParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
+                   BeaconFormat::kDisplayReferenceDb);
+    fnSetRepairLevel(options.nRepair);
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [&]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+
+    const std::time_t nStartTime = std::time(nullptr);
+    const int nStart = fnStartSoundReceive(hWnd, options.nDevice);
+    char error[64] = "";
+    if (nStart > RXS_CPU_TOO_SLOW)
+    {
+        fnGetErrorString(error);
+        std::fprintf(stderr, "quadrel-rx: the sound card cannot be used: %s\n",
+                     DescribeCaptureFailure(options.nDevice, error).c_str());
+        PostStopTo(nullptr);
+        UnregisterMessageWindow(hWnd);
+        return 1;
+    }
+    std::fprintf(stderr, "Listening on %s; Ctrl+C stops.\n",
+                 options.nDevice < 0 ? "the default capture device"
+                                     : ("card " + std::to_string(options.nDevice)).c_str());
+
+    std::vector<int> spectrum(1024);
+    int nExit = 0;
+    bool bRunning = true;
+    // After a stop, what the last pass posted is still handled: no block it completed
+    // is lost.
+    auto handle = [&](const MSG& msg)
+    {
+        if (msg.message == WM_RX_UPDATE)
+            fnGetFFTData(spectrum.data(), 0,
+                         BeaconFormat::kDisplayLastBin); // keeps the carrier search fed
+        else if (msg.message == WM_RX_BLOCK)
+        {
+            unsigned char block[RX_BLOCK_BYTES];
+            const bool bCrcOk = fnGetDataBlock(block) != 0;
+            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), fnGetRXFrequency(), seconds());
+        }
+        else if (msg.message == WM_RX_STATUS)
+        {
+            const int nStatus = static_cast<int>(msg.wParam);
+            if (nStatus > RXS_CPU_TOO_SLOW)
+            {
+                fnGetErrorString(error);
+                std::fprintf(stderr, "quadrel-rx: capture stopped: %s\n",
+                             DescribeCaptureFailure(options.nDevice, error).c_str());
+                nExit = 1;
+                bRunning = false;
+            }
+            else
+                sink.OnState(nStatus, seconds());
+        }
+    };
+    MSG msg{};
+    while (bRunning && !StopRequested() && !sink.WantsStop())
+        if (WaitMessageA(&msg, hWnd, -1))
+            handle(msg);
+    fnStopReceive();
+    PostStopTo(nullptr);
+    while (PeekMessageA(&msg, hWnd))
+        handle(msg);
+    UnregisterMessageWindow(hWnd);
+    // Written by the stop, or when capture stopped under the running receiver.
+    std::string problem;
+    if (!CorrelationDumpWritten(nStartTime - 1, &problem))
+        std::fprintf(stderr, "quadrel-rx: could not write CorData.prn: %s\n", problem.c_str());
+    sink.PrintTotals(seconds(), "the sound card's audio", StopRequested());
+    const int nOutputExit = sink.Finish();
+    return nExit ? nExit : nOutputExit;
+}
