@@ -195,7 +195,23 @@ public:
             else if (line.rfind("SigCgt:", 0) == 0)
                 nCaught = std::stoull(line.substr(7), nullptr, 16);
         }
+        // A mask that blocks even SIGUSR2 and SIGALRM, which none of the programs wait for,
+        // is a moment's (a sanitizer's runtime blocks everything while it creates a
+        // thread), not the program's own say: ask again later.
+        const uint64_t nMomentary = uint64_t{1} << (SIGUSR2 - 1) | uint64_t{1} << (SIGALRM - 1);
+        if ((nBlocked & nMomentary) == nMomentary)
+            nBlocked = 0;
         return ((nBlocked | nCaught) >> (nSignal - 1) & 1) != 0;
+    }
+
+    // Whether the running program leaves nSignal ignored, as the kernel sees it.
+    bool Ignores(int nSignal) const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_nPid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigIgn:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (nSignal - 1) & 1) != 0;
+        return false;
     }
 
     // EStdout::Unread: the bytes written and waiting in the pipe.

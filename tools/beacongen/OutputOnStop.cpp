@@ -1,8 +1,14 @@
 #include "OutputOnStop.h"
 
+#include "InheritedSignals.h"
+
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -16,7 +22,9 @@ enum : int
     kFinished
 };
 
-volatile std::sig_atomic_t g_nState = kNothingYet;
+// Written by the generator, read by the stop's thread (or handler): atomic for both.
+std::atomic<int> g_nState{kNothingYet};
+static_assert(std::atomic<int>::is_always_lock_free);
 char g_szPath[4096]; // set before g_nState says a file is being written
 
 void Say(int nFd, const char* pszText)
@@ -39,10 +47,16 @@ const char* SignalName(int nSignal)
     }
 }
 
-void OnStop(int nSignal)
+// The stop's work, then the signal's own default action, so that whoever started the
+// generator sees it ended by that signal.
+void StopBy(int nSignal)
 {
     DealWithPartialOutput(nSignal, STDERR_FILENO);
     ::signal(nSignal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, nSignal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(nSignal);
 }
 
@@ -50,21 +64,40 @@ void OnStop(int nSignal)
 
 void CatchGeneratorStops()
 {
-    struct sigaction action = {};
-    action.sa_handler = OnStop;
-    sigemptyset(&action.sa_mask);
-    // One stop at a time: the others wait while the output is dealt with.
-    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&action.sa_mask, nSignal);
-    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    // nohup's ignored SIGHUP stays ignored.
+    if (!SignalIgnored(SIGHUP))
+        sigaddset(&signals, SIGHUP);
+    // A thread of their own waits for the stops, rather than a handler: a handler may not
+    // run while the writer is stuck in a write to a full pipe (a sanitizer's runtime defers
+    // it to the writer's next safe point, which never comes).
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    try
     {
-        struct sigaction old = {};
-        // nohup's ignored SIGHUP stays ignored.
-        if (nSignal == SIGHUP && ::sigaction(nSignal, nullptr, &old) == 0 &&
-            old.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(nSignal, &action, nullptr);
+        std::thread(
+            [signals]
+            {
+                int nSignal = 0;
+                if (::sigwait(&signals, &nSignal) == 0)
+                    StopBy(nSignal);
+            })
+            .detach();
+        return;
     }
+    catch (const std::system_error&)
+    {
+        ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    }
+    // Without a thread, a handler; one stop at a time while the output is dealt with.
+    struct sigaction action = {};
+    action.sa_handler = StopBy;
+    action.sa_mask = signals;
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
+        if (sigismember(&signals, nSignal))
+            ::sigaction(nSignal, &action, nullptr);
 }
 
 void OutputStarted(const std::string& path)

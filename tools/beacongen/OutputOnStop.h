@@ -6,7 +6,8 @@
 
 #include <string>
 
-// Installs the handlers; first thing in main.
+// Takes the stops (a thread that waits for them); first thing in main, before any other
+// thread exists.
 void CatchGeneratorStops();
 
 // The output being written: a path, "-" for standard output. Until OutputFinished, a stop
@@ -15,5 +16,6 @@ void OutputStarted(const std::string& path);
 void OutputFinished();
 
 // What a stop does to the output, said on nFd: removes a partial regular file and tells
-// what was left. Only async-signal-safe calls; the handler's work, callable on its own.
+// what was left. Only async-signal-safe calls, so that a handler may make it too; the stop's
+// work, callable on its own.
 void DealWithPartialOutput(int nSignal, int nFd);

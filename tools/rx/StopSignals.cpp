@@ -1,5 +1,6 @@
 #include "StopSignals.h"
 
+#include "InheritedSignals.h"
 #include "quadrel_window.h"
 
 #include <atomic>
@@ -41,8 +42,7 @@ bool CatchStopSignals()
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    struct sigaction hangUp = {};
-    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+    if (!SignalIgnored(SIGHUP))
         sigaddset(&signals, SIGHUP);
     if (::pipe2(g_nWake, O_CLOEXEC) != 0)
         return false;

@@ -142,7 +142,8 @@ TEST(StopSignal, SighupStaysIgnoredUnderNohup)
                      dir.Path(), false, EStdout::File, {SIGHUP});
     ASSERT_TRUE(wait.Until([&] { return rx.Handles(SIGTERM); })) << rx.Err();
     // Left ignored: the hang-up the user asked nohup to keep away stays away.
-    EXPECT_FALSE(rx.Handles(SIGHUP));
+    EXPECT_TRUE(rx.Ignores(SIGHUP));
+    EXPECT_TRUE(wait.Until([&] { return !rx.Handles(SIGHUP); }));
     rx.Signal(SIGHUP);
     rx.Signal(SIGTERM);
     EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
