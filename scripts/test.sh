@@ -12,12 +12,10 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# The widget tests stay out of the ThreadSanitizer run: Qt is not built with it, and its
-# own threads (the raster painter's pool, its wait conditions) read as races there.
-declare -A excluded=([asan]='^$' [tsan]='^(view_tests|shell_.*_tests)$')
+# The ThreadSanitizer preset builds no widget tests (see TELVANE_BUILD_WIDGET_TESTS).
 for preset in asan tsan; do
     echo "== tests under the $preset preset"
     cmake --preset "$preset" >/dev/null
     cmake --build "build-$preset" -j"$(nproc)"
-    ctest --test-dir "build-$preset" --output-on-failure -j"$(nproc)" -E "${excluded[$preset]}"
+    ctest --test-dir "build-$preset" --output-on-failure -j"$(nproc)"
 done
