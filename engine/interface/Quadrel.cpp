@@ -15,6 +15,8 @@
 namespace
 {
 
+static_assert(RX_CODED_FRAME_BYTES == kCodedPayloadBytes && kRsCodewords == 2);
+
 CReceiveThread* g_pEngine = nullptr;
 
 int Clamp(int nValue, int nLow, int nHigh)
@@ -103,7 +105,24 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         if (!pEngine || !pEngine->Demodulator())
             return 0;
-        return pEngine->Demodulator()->GetDataBlock(pDst);
+        SCompletedBlock block;
+        if (!pEngine->Blocks().Read(&block))
+            return pEngine->Demodulator()->GetDataBlock(pDst); // none announced yet
+        std::memcpy(pDst, block.bytes, RX_BLOCK_BYTES);
+        return block.nCrcOk;
+    }
+
+    int fnGetCodedFrame(RX_CODED_FRAME* pDst)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        SCodedFrame frame;
+        if (!pEngine || !pEngine->CodedFrames().Read(&frame))
+            return -1;
+        std::memcpy(pDst->bytes, frame.payload.data(), RX_CODED_FRAME_BYTES);
+        pDst->bDecoded = frame.bOk ? 1 : 0;
+        for (int j = 0; j < 2; ++j)
+            pDst->nCorrected[j] = frame.CodewordFailed(j) ? -1 : frame.corrected[j];
+        return pDst->bDecoded;
     }
 
     void fnGetErrorString(char* pszDst)
@@ -168,7 +187,10 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         if (!pEngine || !pEngine->Demodulator())
             return 0;
-        return pEngine->Demodulator()->GetRepairedBits();
+        SCompletedBlock block;
+        if (!pEngine->Blocks().Current(&block))
+            return pEngine->Demodulator()->GetRepairedBits();
+        return block.nRepairedBits;
     }
 
 } // extern "C"
