@@ -4,6 +4,7 @@
 
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
+#include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
 #include <cstdio>
@@ -14,8 +15,6 @@
 
 namespace
 {
-
-static_assert(RX_CODED_FRAME_BYTES == kCodedPayloadBytes && kRsCodewords == 2);
 
 CReceiveThread* g_pEngine = nullptr;
 
@@ -118,11 +117,7 @@ extern "C"
         SCodedFrame frame;
         if (!pEngine || !pEngine->CodedFrames().Read(&frame))
             return -1;
-        std::memcpy(pDst->bytes, frame.payload.data(), RX_CODED_FRAME_BYTES);
-        pDst->bDecoded = frame.bOk ? 1 : 0;
-        for (int j = 0; j < 2; ++j)
-            pDst->nCorrected[j] = frame.CodewordFailed(j) ? -1 : frame.corrected[j];
-        return pDst->bDecoded;
+        return ExportCodedFrame(frame, pDst);
     }
 
     void fnGetErrorString(char* pszDst)
