@@ -35,6 +35,9 @@ struct SPassResult
     int nBits = 0;
     double dSoftBits[kMaxBits];
     double dReliability[kMaxBits];
+    // The same bits decided on whole bits (each bit's two halves combined before the
+    // comparison with the previous bit), > 0 for a reversal: the coded frames' input.
+    double dWholeBitSoft[kMaxBits];
 
     // Blocks completed in the buffer, in order.
     int nBlocks = 0;

@@ -2,9 +2,9 @@
 
 void SearchCodedFrames(CCodedFrameReceiver& receiver, SPassResult& result)
 {
-    // The demodulator's soft bit is the negated differential product: positive for a phase
-    // reversal, which is the coded frame's channel symbol 1, so the values go in as they are.
-    receiver.Push(result.dSoftBits, result.nBits);
+    // Positive for a phase reversal, which is the coded frame's channel symbol 1, so the
+    // values go in as they are.
+    receiver.Push(result.dWholeBitSoft, result.nBits);
     result.nCodedFrames = 0;
     while (result.nCodedFrames < SPassResult::kMaxCodedFrames &&
            receiver.PopFrame(&result.codedFrames[result.nCodedFrames]))
