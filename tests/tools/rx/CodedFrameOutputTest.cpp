@@ -15,18 +15,6 @@
 namespace
 {
 
-std::string HexOf(const CodedPayload& payload)
-{
-    std::string hex;
-    char pair[3];
-    for (unsigned char b : payload)
-    {
-        std::snprintf(pair, sizeof(pair), "%02x", b);
-        hex += pair;
-    }
-    return hex;
-}
-
 // The payload's text as printed: 64 characters a line, bytes outside printable ASCII as '.'.
 std::string TextOf(const CodedPayload& payload)
 {
@@ -125,7 +113,7 @@ TEST_P(CodedFrameOutputCases, FramesPrintInOrderWithTheBlocks)
         const std::string line = result.out.substr(nFirst, result.out.find('\n', nFirst) - nFirst);
         EXPECT_NE(line.find("\"rs_ok\":true"), std::string::npos) << line;
         EXPECT_NE(line.find("\"rs_corrected\":[0,0]"), std::string::npos) << line;
-        EXPECT_NE(line.find("\"bytes\":\"" + HexOf(m_payloads[0]) + "\""), std::string::npos);
+        EXPECT_NE(line.find("\"bytes\":\"" + Hex(m_payloads[0]) + "\""), std::string::npos);
     }
     else
     {
@@ -151,7 +139,7 @@ TEST_P(CodedFrameOutputCases, FramesPrintInOrderWithTheBlocks)
     if (!c.bSpoilSecond)
     {
         // The second frame, good as well, in its place.
-        EXPECT_NE(result.out.find(bJson ? HexOf(m_payloads[1]) : TextOf(m_payloads[1])),
+        EXPECT_NE(result.out.find(bJson ? Hex(m_payloads[1]) : TextOf(m_payloads[1])),
                   std::string::npos);
     }
 }
@@ -183,7 +171,7 @@ TEST_F(CodedFrameOutput, FramesComeThroughAPipeToo)
     const SRunResult result = RunShell("cat '" + wav + "' | '" QUADREL_RX "' --json -");
     ASSERT_EQ(result.nExit, 0) << result.err;
     for (const CodedPayload& payload : m_payloads)
-        EXPECT_NE(result.out.find("\"bytes\":\"" + HexOf(payload) + "\""), std::string::npos);
+        EXPECT_NE(result.out.find("\"bytes\":\"" + Hex(payload) + "\""), std::string::npos);
 }
 
 } // namespace
