@@ -1,9 +1,14 @@
 // One receive pass (2048 samples through the spectrum's two blocks, the carrier
-// search and the demodulator) on a noisy beacon, with the allocations it makes.
+// search, the demodulator and the coded-frame search) on a noisy beacon, with the
+// allocations it makes. BM_ReceivePass/0 leaves the coded-frame search out, /1 runs it
+// on the beacon's blocks and coded frames in turn (one trellis and Reed-Solomon decoding
+// every 13 s of audio, spread over the passes).
 #include "AllocationCounter.h"
 #include "BeaconFormat.h"
 #include "BeaconSignal.h"
+#include "CodedPayloads.h"
 #include "DemoBlocks.h"
+#include "Transmission.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <benchmark/benchmark.h>
@@ -14,13 +19,26 @@
 namespace
 {
 
+class CNoReports final : public CPassReports
+{
+public:
+    void Post(unsigned int, WPARAM) override {}
+};
+
+std::mutex g_lock;
+std::atomic<int> g_bFed{0};
+
 void BM_ReceivePass(benchmark::State& state)
 {
     SBeaconOptions options;
     options.bNoise = true;
     options.dEbN0Db = 12.0;
     options.dCarrierOffsetHz = 5.0;
-    const std::vector<int16_t> beacon = SynthesizeBeacon(DemoBlocks(), options);
+    const bool bCoded = state.range(0) != 0;
+    const std::vector<int16_t> beacon =
+        bCoded
+            ? SynthesizeBits(TransmissionBits(DemoBlocks(), RandomPayloads(4, 3), options), options)
+            : SynthesizeBeacon(DemoBlocks(), options);
     const size_t nPasses = beacon.size() / kPassSamples;
     std::vector<double> samples(nPasses * kPassSamples);
     for (size_t n = 0; n < samples.size(); ++n)
@@ -30,11 +48,20 @@ void BM_ReceivePass(benchmark::State& state)
     // below is the signal processing alone.
     CStandaloneReceiver receiver;
     receiver.Start(nullptr);
+    const SReceiveObjects objects{&receiver.Demodulator(), &receiver.Spectrum(), &g_lock, &g_bFed,
+                                  bCoded ? &receiver.CodedReceiver() : nullptr};
+    auto pResult = std::make_unique<SPassResult>();
+    CNoReports reports;
+    auto pass = [&](const double* pSamples)
+    {
+        g_bFed.store(0); // the host reads every spectrum
+        return RunReceivePass(objects, pSamples, *pResult, reports);
+    };
 
     // Warm up: the message queue and anything lazily made reach their working size.
     for (size_t n = 0; n < nPasses; ++n)
     {
-        receiver.Pass(&samples[n * kPassSamples], nullptr);
+        pass(&samples[n * kPassSamples]);
     }
 
     size_t nPass = 0;
@@ -42,8 +69,7 @@ void BM_ReceivePass(benchmark::State& state)
     for (auto _ : state)
     {
         // The host reads every spectrum, so each pass pays for both blocks.
-        benchmark::DoNotOptimize(
-            receiver.Pass(&samples[(nPass++ % nPasses) * kPassSamples], nullptr));
+        benchmark::DoNotOptimize(pass(&samples[(nPass++ % nPasses) * kPassSamples]));
     }
     const size_t nAllocations = AllocationCount() - nAllocationsBefore;
 
@@ -53,7 +79,7 @@ void BM_ReceivePass(benchmark::State& state)
     state.counters["x_real_time"] = benchmark::Counter(
         BeaconFormat::kPassMs / 1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReceivePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceivePass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -7,7 +7,9 @@
 // Usage: bench_soak [CYCLES]   (default 1000)
 #include "BeaconFormat.h"
 #include "BeaconSignal.h"
+#include "CodedPayloads.h"
 #include "DemoBlocks.h"
+#include "Transmission.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
 
@@ -89,7 +91,9 @@ int main(int argc, char** argv)
     SBeaconOptions options;
     options.bNoise = true;
     options.dEbN0Db = 15.0;
-    const std::vector<int16_t> signal = SynthesizeBeacon(RandomBlocks(3, 5), options);
+    // As the beacon sends: blocks and coded frames in turn, so both searches run.
+    const std::vector<int16_t> signal = SynthesizeBits(
+        TransmissionBits(RandomBlocks(3, 5), RandomPayloads(2, 6), options), options);
     const std::string wav = (dir / "beacon.wav").string();
     std::string error;
     if (!WriteWavFile(wav, signal, BeaconFormat::kSampleRate, &error))

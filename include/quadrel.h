@@ -22,6 +22,9 @@ typedef intptr_t LPARAM;
 #define WM_RX_UPDATE 2024 /* once per pass of 2048 samples; wParam 0 */
 #define WM_RX_STATUS 2025 /* the receiver status changed; wParam the new status */
 #define WM_RX_BLOCK 2026  /* a telemetry block is complete; wParam 1 CRC good, 0 bad */
+/* A coded frame was found; wParam 1 when both its Reed-Solomon codewords decoded, 0 when
+ * not (its bytes are then not to be trusted). Read it with fnGetCodedFrame. */
+#define WM_RX_CODED_FRAME 2027
 
 /* Receiver statuses (wParam of WM_RX_STATUS, result of a start). 10 to 33 are
  * error statuses; fnGetErrorString gives their text. */
@@ -75,6 +78,15 @@ typedef intptr_t LPARAM;
 #define RX_BLOCK_BYTES 514
 #define RX_BLOCK_DATA_BYTES 512 /* the data bytes, as the raw logs keep them */
 
+/* A coded frame: its 256 data bytes and how its two Reed-Solomon codewords decoded. */
+#define RX_CODED_FRAME_BYTES 256
+typedef struct tagRX_CODED_FRAME
+{
+    unsigned char bytes[RX_CODED_FRAME_BYTES]; /* corrected when bDecoded, else as received */
+    int bDecoded;      /* 1 both codewords decoded, 0 at least one failed */
+    int nCorrected[2]; /* bytes corrected in codeword 0 and 1 (0..16); -1 for one that failed */
+} RX_CODED_FRAME;
+
 #ifdef __cplusplus
 extern "C"
 {
@@ -114,9 +126,17 @@ extern "C"
      * lets the engine feed it the next pass. */
     QUADREL_API int fnGetFFTData(int* pDst, int nFirst, int nLast);
 
-    /* Copies the last telemetry block (RX_BLOCK_BYTES bytes); returns 1 when its CRC was
-     * good, 0 when not. */
+    /* Copies a telemetry block (RX_BLOCK_BYTES bytes); returns 1 when its CRC was good, 0
+     * when not. The engine keeps the last 8 blocks it announced with WM_RX_BLOCK and not yet
+     * read: each call gives the oldest of them, so a host a few messages behind loses none
+     * and reads them in order. With none unread it gives the last block read again. */
     QUADREL_API int fnGetDataBlock(unsigned char* pDst);
+
+    /* Copies a coded frame into *pDst: as fnGetDataBlock does for blocks, the oldest of the
+     * last 8 announced with WM_RX_CODED_FRAME and not yet read, or the last one read again.
+     * Returns 1 when the frame decoded, 0 when it did not, -1 (pDst untouched) when no
+     * coded frame has been found since the library was loaded. */
+    QUADREL_API int fnGetCodedFrame(RX_CODED_FRAME* pDst);
 
     /* Copies the last error text (at most 47 characters and the NUL; pszDst holds 48). */
     QUADREL_API void fnGetErrorString(char* pszDst);
@@ -150,8 +170,8 @@ extern "C"
      * It holds from the next completed block until changed, across starts and stops. */
     QUADREL_API int fnSetRepairLevel(int nLevel);
 
-    /* How many bit decisions the last completed block needed flipped to pass its CRC:
-     * 0 for a block taken as received or one that failed, else 1 or 2. */
+    /* How many bit decisions the block fnGetDataBlock gave last needed flipped to pass its
+     * CRC: 0 for a block taken as received or one that failed, else 1 or 2. */
     QUADREL_API int fnGetRepairedBits(void);
 
 #ifdef __cplusplus

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the WAV reading (the RIFF reader, the engine's WAV source and the headless
-# receiver's input) with libFuzzer under AddressSanitizer and UBSan.
+# receiver's input) and the coded frames' stream receiver with libFuzzer under
+# AddressSanitizer and UBSan, each half of the runs.
 # Usage: scripts/fuzz.sh [RUNS]   (default 10000000, spread over the machine's cores)
 # Findings land in build-fuzz/findings/; the corpus grows in build-fuzz/corpus/.
 set -euo pipefail
@@ -57,11 +58,15 @@ echo "Fuzzing with $cxx ($("$cxx" -dumpversion))"
 
 CC=$cc CXX=$cxx cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTELVANE_FUZZ=ON -DTELVANE_BUILD_TESTS=OFF -DTELVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_wav_input make_seed_corpus
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_wav_input fuzz_coded_receiver \
+    make_seed_corpus
 
-mkdir -p build-fuzz/corpus build-fuzz/seeds build-fuzz/findings
+mkdir -p build-fuzz/corpus build-fuzz/corpus-coded build-fuzz/seeds build-fuzz/findings
 build-fuzz/bin/make_seed_corpus build-fuzz/seeds
 jobs=$(nproc)
 cd build-fuzz/findings
-../bin/fuzz_wav_input -runs=$((runs / jobs)) -jobs="$jobs" -workers="$jobs" \
+../bin/fuzz_wav_input -runs=$((runs / 2 / jobs)) -jobs="$jobs" -workers="$jobs" \
     -max_len=65536 -print_final_stats=1 ../corpus ../seeds
+# Its input is a program of pushes, so a short one already makes whole frames.
+../bin/fuzz_coded_receiver -runs=$((runs / 2 / jobs)) -jobs="$jobs" -workers="$jobs" \
+    -max_len=8192 -print_final_stats=1 ../corpus-coded

@@ -21,6 +21,11 @@ std::string FileName(bool bCrcOk, std::time_t tNow)
 
 bool AppendRecord(const std::string& name, const unsigned char* pRecord, int* pError)
 {
+    return AppendBytes(name, pRecord, kRecordBytes, pError);
+}
+
+bool AppendBytes(const std::string& name, const unsigned char* pRecord, int nBytes, int* pError)
+{
     int nIgnored = 0;
     int& nError = pError ? *pError : nIgnored;
     nError = 0;
@@ -43,10 +48,10 @@ bool AppendRecord(const std::string& name, const unsigned char* pRecord, int* pE
 
     ssize_t nWritten;
     do
-        nWritten = write(fd, pRecord, kRecordBytes);
+        nWritten = write(fd, pRecord, static_cast<size_t>(nBytes));
     while (nWritten < 0 && errno == EINTR);
 
-    bool bOk = nWritten == kRecordBytes;
+    bool bOk = nWritten == nBytes;
     if (!bOk)
         nError = nWritten < 0 ? errno : ENOSPC; // a short write: the device is full
     if (!bOk && nWritten > 0 && bKnownSize)

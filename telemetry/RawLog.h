@@ -20,5 +20,8 @@ std::string FileName(bool bCrcOk, std::time_t tNow);
 // missing. True only when the whole record reached the file and the file closed cleanly;
 // otherwise *pError, when given, holds the reason as an errno value.
 bool AppendRecord(const std::string& name, const unsigned char* pRecord, int* pError = nullptr);
+// The same for a record of nBytes bytes, for logs of other records.
+bool AppendBytes(const std::string& name, const unsigned char* pRecord, int nBytes,
+                 int* pError = nullptr);
 
 } // namespace RawLog

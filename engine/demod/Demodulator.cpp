@@ -95,6 +95,7 @@ void CDemodulator::ProcessSymbol(double dI, double dQ, SPassResult& result)
     {
         result.dSoftBits[result.nBits] = dSoft;
         result.dReliability[result.nBits] = std::fabs(dSoft);
+        result.dWholeBitSoft[result.nBits] = -product.dWholeBitDot;
         ++result.nBits;
     }
     const SScaledProduct scaled = m_Scope.Show(product.dCross, product.dDot);

@@ -21,5 +21,7 @@ SDifferentialProduct CDifferentialDetector::Detect(double dI, double dQ)
         (m_dI[0] * m_dI[2] + m_dQ[0] * m_dQ[2]) + (m_dI[1] * m_dI[3] + m_dQ[1] * m_dQ[3]);
     const double dCross =
         (m_dQ[0] * m_dI[2] - m_dI[0] * m_dQ[2]) + (m_dQ[1] * m_dI[3] - m_dQ[3] * m_dI[1]);
-    return {dDot, dCross};
+    const double dWholeBitDot =
+        (m_dI[0] - m_dI[1]) * (m_dI[2] - m_dI[3]) + (m_dQ[0] - m_dQ[1]) * (m_dQ[2] - m_dQ[3]);
+    return {dDot, dCross, dWholeBitDot};
 }

@@ -8,6 +8,11 @@ struct SDifferentialProduct
 {
     double dDot;   // real part: negative when the phase reversed
     double dCross; // imaginary part: the rotation's sine times the length
+    // The real part of (s0 - s1) conj(s2 - s3): each bit's two opposite halves combined
+    // before the comparison, negative when the phase reversed. With noise the halves'
+    // sum is twice as clean as either half, so at low signal-to-noise ratios this is the
+    // better decision variable; the block framing keeps dDot.
+    double dWholeBitDot;
 };
 
 class CDifferentialDetector

@@ -6,6 +6,7 @@
 
 #include "BlockFramer.h"
 #include "SymbolTiming.h"
+#include "coded/CodedFrame.h"
 #include "format/BeaconFormat.h"
 
 struct SCompletedBlock
@@ -34,10 +35,21 @@ struct SPassResult
     int nBits = 0;
     double dSoftBits[kMaxBits];
     double dReliability[kMaxBits];
+    // The same bits decided on whole bits (each bit's two halves combined before the
+    // comparison with the previous bit), > 0 for a reversal: the coded frames' input.
+    double dWholeBitSoft[kMaxBits];
 
     // Blocks completed in the buffer, in order.
     int nBlocks = 0;
     SCompletedBlock blocks[kMaxBlocks];
+
+    // Coded frames found in the stream of soft decisions by the pass's bits, in order
+    // (filled by the receive pass when it searches for them; the demodulator leaves it). A
+    // pass holds far fewer bits than a frame, so one frame a pass is usual; more wait for
+    // the next pass.
+    static constexpr int kMaxCodedFrames = 4;
+    int nCodedFrames = 0;
+    SCodedFrame codedFrames[kMaxCodedFrames];
 };
 
 // Between two completed blocks lie at least the 515 byte times of the second.

@@ -4,6 +4,7 @@
 
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
+#include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
 #include <cstdio>
@@ -103,7 +104,20 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         if (!pEngine || !pEngine->Demodulator())
             return 0;
-        return pEngine->Demodulator()->GetDataBlock(pDst);
+        SCompletedBlock block;
+        if (!pEngine->Blocks().Read(&block))
+            return pEngine->Demodulator()->GetDataBlock(pDst); // none announced yet
+        std::memcpy(pDst, block.bytes, RX_BLOCK_BYTES);
+        return block.nCrcOk;
+    }
+
+    int fnGetCodedFrame(RX_CODED_FRAME* pDst)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        SCodedFrame frame;
+        if (!pEngine || !pEngine->CodedFrames().Read(&frame))
+            return -1;
+        return ExportCodedFrame(frame, pDst);
     }
 
     void fnGetErrorString(char* pszDst)
@@ -168,7 +182,10 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         if (!pEngine || !pEngine->Demodulator())
             return 0;
-        return pEngine->Demodulator()->GetRepairedBits();
+        SCompletedBlock block;
+        if (!pEngine->Blocks().Current(&block))
+            return pEngine->Demodulator()->GetRepairedBits();
+        return block.nRepairedBits;
     }
 
 } // extern "C"

@@ -4,10 +4,12 @@
 #include "quadrel.h"
 #include "quadrel_window.h"
 #include "spectrum/Spectrum.h"
+#include "worker/CodedFrameSearch.h"
 
 void CWindowReports::Post(unsigned int nMessage, WPARAM wParam)
 {
-    PostMessageA(nMessage == WM_RX_BLOCK ? m_hBlockWnd : m_hUpdateWnd, nMessage, wParam, 0);
+    const bool bData = nMessage == WM_RX_BLOCK || nMessage == WM_RX_CODED_FRAME;
+    PostMessageA(bData ? m_hBlockWnd : m_hUpdateWnd, nMessage, wParam, 0);
 }
 
 int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPassResult& result,
@@ -37,7 +39,18 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPass
     }
 
     const int nState = pDemodulator->ProcessBuffer(pSamples, result);
+    result.nCodedFrames = 0;
+    if (objects.pCoded)
+        SearchCodedFrames(*objects.pCoded, result);
     for (int n = 0; n < result.nBlocks; ++n)
+    {
+        reports.Keep(result.blocks[n]);
         reports.Post(WM_RX_BLOCK, static_cast<WPARAM>(result.blocks[n].nCrcOk));
+    }
+    for (int n = 0; n < result.nCodedFrames; ++n)
+    {
+        reports.Keep(result.codedFrames[n]);
+        reports.Post(WM_RX_CODED_FRAME, static_cast<WPARAM>(result.codedFrames[n].bOk ? 1 : 0));
+    }
     return nState;
 }

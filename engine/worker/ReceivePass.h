@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 
+class CCodedFrameReceiver;
 class CDemodulator;
 class CSpectrum;
 
@@ -21,19 +22,25 @@ struct SReceiveObjects
     CSpectrum* pSpectrum = nullptr;           // may be null: no spectrum, no frequency control
     std::mutex* pEngineLock = nullptr;        // guards every call into the spectrum
     std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
+    CCodedFrameReceiver* pCoded = nullptr;    // may be null: no search for coded frames
 };
 
-// Where a pass's reports go: WM_RX_UPDATE (wParam 0) and WM_RX_BLOCK (wParam the verdict).
+// Where a pass's reports go: WM_RX_UPDATE (wParam 0), WM_RX_BLOCK (wParam the verdict) and
+// WM_RX_CODED_FRAME (wParam 1 decoded, 0 not). Each block and frame is handed to Keep
+// before its message is posted, for reports that hold them for the host.
 class CPassReports
 {
 public:
     virtual void Post(unsigned int nMessage, WPARAM wParam) = 0;
+    virtual void Keep(const SCompletedBlock&) {}
+    virtual void Keep(const SCodedFrame&) {}
 
 protected:
     ~CPassReports() = default;
 };
 
-// The same reports as posts to two windows: blocks to one, updates to the other.
+// The same reports as posts to two windows: blocks and coded frames to one, updates to the
+// other.
 class CWindowReports final : public CPassReports
 {
 public:

@@ -97,9 +97,22 @@ bool CReceiveRun::EndItself()
 
 void CReceiveRun::Post(unsigned int nMessage, WPARAM wParam)
 {
+    if (m_bSilenced.load())
+        return;
+    const bool bData = nMessage == WM_RX_BLOCK || nMessage == WM_RX_CODED_FRAME;
+    PostMessageA(bData ? m_hBlockWnd : m_hTargetWnd.load(), nMessage, wParam, 0);
+}
+
+void CReceiveRun::Keep(const SCompletedBlock& block)
+{
     if (!m_bSilenced.load())
-        PostMessageA(nMessage == WM_RX_BLOCK ? m_hBlockWnd : m_hTargetWnd.load(), nMessage, wParam,
-                     0);
+        m_Engine.Blocks().Push(block);
+}
+
+void CReceiveRun::Keep(const SCodedFrame& frame)
+{
+    if (!m_bSilenced.load())
+        m_Engine.CodedFrames().Push(frame);
 }
 
 void CReceiveRun::ReportStatus(int nStatus)

@@ -81,9 +81,12 @@ public:
     // The run ends by itself: false when a stop has claimed it first.
     bool EndItself();
 
-    // WM_RX_BLOCK to the window of the run's start, the others to the target window, which
-    // a start while the run is active redirects.
+    // WM_RX_BLOCK and WM_RX_CODED_FRAME to the window of the run's start, the others to the target
+    // window, which a start while the run is active redirects.
     void Post(unsigned int nMessage, WPARAM wParam) override;
+    // Into the engine's queues for the host, unless the run is silenced.
+    void Keep(const SCompletedBlock& block) override;
+    void Keep(const SCodedFrame& frame) override;
     // Stores the status and posts WM_RX_STATUS when it changed.
     void ReportStatus(int nStatus);
     // Stores the error's text and status; posts the status while running.

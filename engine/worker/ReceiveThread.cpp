@@ -1,6 +1,7 @@
 #include "ReceiveThread.h"
 
 #include "WorkerThread.h"
+#include "coded/CodedFrameReceiver.h"
 #include "demod/Demodulator.h"
 #include "quadrel.h"
 #include "sources/SourceErrors.h"
@@ -58,6 +59,8 @@ bool CReceiveThread::CreateObjects()
             m_pSpectrum = std::make_unique<CSpectrum>();
         if (!m_pDemodulator)
             m_pDemodulator = std::make_unique<CDemodulator>();
+        if (!m_pCoded)
+            m_pCoded = std::make_unique<CCodedFrameReceiver>();
     }
     catch (const std::bad_alloc&)
     {
@@ -80,7 +83,7 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
     }
     if (!bActive)
     {
-        if ((!m_pSpectrum || !m_pDemodulator) && !CreateObjects())
+        if ((!m_pSpectrum || !m_pDemodulator || !m_pCoded) && !CreateObjects())
             return RXS_ERR_NO_MEMORY;
         std::shared_ptr<CReceiveRun> pRun =
             CReceiveRun::Create(*this, nSource, m_WavePath, m_CaptureFormat, hWnd, pszErrorText);
@@ -207,12 +210,13 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
         m_pSpectrum->Clear();
     }
     m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
+    m_pCoded->Reset();
     run.SetRunning();
     run.ReportStatus(RXS_LOOKING_FOR_SIGNAL);
     Sleep(50);
 
     const SReceiveObjects objects{m_pDemodulator.get(), m_pSpectrum.get(), &m_EngineLock,
-                                  &input.bSpectrumFed};
+                                  &input.bSpectrumFed, m_pCoded.get()};
     input.NextPass = std::chrono::steady_clock::now();
     while (!run.StopRaised())
     {

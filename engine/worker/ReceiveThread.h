@@ -7,8 +7,11 @@
 #pragma once
 
 #include "WaveFormat.h"
+#include "coded/CodedFrame.h"
+#include "demod/PassResult.h"
 #include "format/BeaconFormat.h"
 #include "quadrel.h"
+#include "worker/HostQueue.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+class CCodedFrameReceiver;
 class CDemodulator;
 class CSpectrum;
 class CReceiveRun;
@@ -48,6 +52,13 @@ public:
     int GetStatus();
     bool IsRunning();
     CDemodulator* Demodulator() { return m_pDemodulator.get(); }
+
+    // The blocks and coded frames the runs announced, for the host's reads.
+    static constexpr int kHostQueueDepth = 8;
+    using CBlockQueue = CHostQueue<SCompletedBlock, kHostQueueDepth>;
+    using CCodedFrameQueue = CHostQueue<SCodedFrame, kHostQueueDepth>;
+    CBlockQueue& Blocks() { return m_Blocks; }
+    CCodedFrameQueue& CodedFrames() { return m_CodedFrames; }
 
     // Writes "CorData.prn" in the current directory: the carrier search's correlation
     // table, 231 lines "index,value".
@@ -91,6 +102,9 @@ private:
     std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
+    std::unique_ptr<CCodedFrameReceiver> m_pCoded; // the worker's alone
+    CBlockQueue m_Blocks;
+    CCodedFrameQueue m_CodedFrames;
     std::string m_WavePath;
     WAVEFORMATEX m_CaptureFormat{
         WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};

@@ -4,6 +4,7 @@
 // the carrier search always sees it.
 #pragma once
 
+#include "coded/CodedFrameReceiver.h"
 #include "demod/Demodulator.h"
 #include "demod/PassResult.h"
 #include "quadrel.h"
@@ -27,15 +28,18 @@ public:
     // returns the demodulator's state.
     int Pass(const double* pSamples, HWND hUpdateWnd);
 
-    // What the last pass produced: its blocks and the soft decisions of its data bits.
+    // What the last pass produced: its blocks, its coded frames and the soft decisions of
+    // its data bits.
     const SPassResult& LastPass() const { return *m_pResult; }
 
     CDemodulator& Demodulator() { return *m_pDemodulator; }
     CSpectrum& Spectrum() { return *m_pSpectrum; }
+    CCodedFrameReceiver& CodedReceiver() { return *m_pCoded; }
 
 private:
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
+    std::unique_ptr<CCodedFrameReceiver> m_pCoded;
     std::unique_ptr<SPassResult> m_pResult;
     std::mutex m_lock;
     std::atomic<int> m_bSpectrumFed{0};

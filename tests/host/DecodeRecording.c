@@ -88,6 +88,16 @@ int main(int argc, char** argv)
             nVerdict = fnGetDataBlock(block);
             nPostedVerdict = (int)msg.wParam;
             break;
+        case WM_RX_CODED_FRAME:
+        {
+            RX_CODED_FRAME frame;
+            if (fnGetCodedFrame(&frame) != (int)msg.wParam)
+            {
+                fprintf(stderr, "a coded frame read otherwise than announced\n");
+                return 1;
+            }
+            break;
+        }
         case WM_RX_STATUS:
             bEnded = msg.wParam == RXS_END_OF_DATA;
             break;

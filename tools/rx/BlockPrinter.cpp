@@ -56,11 +56,12 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
         std::snprintf(type, sizeof(type), "%c", nType);
     else
         std::snprintf(type, sizeof(type), "\\u%04x", nType);
-    std::fprintf(pOut,
-                 "{\"time\":\"%s\",\"offset_s\":%.2f,\"type\":\"%s\",\"crc_ok\":%s,"
-                 "\"frequency_hz\":%d,",
-                 UtcTimestamp(block.nTime).c_str(), block.dSeconds, type,
-                 block.bCrcOk ? "true" : "false", block.nFrequency);
+    std::fprintf(
+        pOut,
+        "{\"kind\":\"uncoded\",\"time\":\"%s\",\"offset_s\":%.2f,\"type\":\"%s\",\"crc_ok\":%s,"
+        "\"frequency_hz\":%d,",
+        UtcTimestamp(block.nTime).c_str(), block.dSeconds, type, block.bCrcOk ? "true" : "false",
+        block.nFrequency);
     if (block.nRepaired >= 0)
         std::fprintf(pOut, "\"repaired\":%d,", block.nRepaired);
     std::fputs("\"bytes\":\"", pOut);

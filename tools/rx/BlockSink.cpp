@@ -1,6 +1,7 @@
 #include "BlockSink.h"
 
 #include "BlockPrinter.h"
+#include "CodedFrameLog.h"
 #include "RawLog.h"
 
 #include <cstdio>
@@ -25,8 +26,7 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired
 {
     ++m_nBlocks;
     m_nGood += bCrcOk;
-    m_tBlock = m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(dSeconds)
-                                    : std::time(nullptr);
+    m_tBlock = ReceptionTime(dSeconds);
     const SReceivedBlock received{pBlock,   bCrcOk,   nFrequency,
                                   dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1};
     if (m_Output.Printing())
@@ -50,12 +50,50 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired
     m_Output.Check();
 }
 
+std::time_t CBlockSink::ReceptionTime(double dSeconds) const
+{
+    return m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(dSeconds)
+                                : std::time(nullptr);
+}
+
+void CBlockSink::OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dSeconds)
+{
+    ++m_nCodedFrames;
+    m_nCodedGood += frame.bDecoded != 0;
+    const SReceivedCodedFrame received{
+        frame.bytes, frame.bDecoded != 0,    {frame.nCorrected[0], frame.nCorrected[1]}, nFrequency,
+        dSeconds,    ReceptionTime(dSeconds)};
+    // A frame that failed has no check at all on its bytes: shown only when asked for.
+    const bool bShown = received.bDecoded || m_Options.bKeepBad;
+    if (bShown && m_Output.Printing())
+    {
+        if (m_Options.bJson)
+            PrintCodedJsonLine(stdout, received);
+        else
+        {
+            PrintCodedSummaryLine(stdout, received);
+            PrintCodedText(stdout, received);
+            if (m_Options.bHex)
+                PrintCodedHex(stdout, received);
+            std::fputc('\n', stdout);
+        }
+    }
+    if (received.bDecoded && m_Options.bLog)
+    {
+        std::string name;
+        const int nError = CodedFrameLog::Append(frame.bytes, received.nTime, &name);
+        m_CodedLogWatch.OnLogged(true, name, nError);
+    }
+    m_Output.Check();
+}
+
 bool CBlockSink::CheckLogs(std::string* pError) const
 {
     if (!m_Options.bLog)
         return true;
     const std::time_t tNow = m_Texts.m_Clock();
-    if (!CDailyLogWatch::CheckWritable(RawLog::FileName(true, tNow), pError))
+    if (!CDailyLogWatch::CheckWritable(RawLog::FileName(true, tNow), pError) ||
+        !CDailyLogWatch::CheckWritable(CodedFrameLog::FileName(tNow), pError))
         return false;
     return !m_Options.bKeepBad ||
            CDailyLogWatch::CheckWritable(RawLog::FileName(false, tNow), pError);
@@ -67,14 +105,20 @@ int CBlockSink::Finish()
     if (m_LogWatch.Unlogged() > 0)
         std::fprintf(stderr, "quadrel-rx: %d block(s) could not be logged\n",
                      m_LogWatch.Unlogged());
-    return m_Output.Failed() || m_LogWatch.Unlogged() > 0 ? 1 : 0;
+    if (m_CodedLogWatch.Unlogged() > 0)
+        std::fprintf(stderr, "quadrel-rx: %d coded frame(s) could not be logged\n",
+                     m_CodedLogWatch.Unlogged());
+    const bool bUnlogged = m_LogWatch.Unlogged() > 0 || m_CodedLogWatch.Unlogged() > 0;
+    return m_Output.Failed() || bUnlogged ? 1 : 0;
 }
 
 void CBlockSink::PrintTotals(double dSeconds, const std::string& source, bool bStopped) const
 {
     std::fprintf(stderr, "%d block(s), %d with a good CRC, in %.1f s of audio%s\n", m_nBlocks,
                  m_nGood, dSeconds, bStopped ? " (stopped)" : "");
-    if (m_nBlocks == 0)
+    if (m_nCodedFrames > 0)
+        std::fprintf(stderr, "%d coded frame(s), %d decoded\n", m_nCodedFrames, m_nCodedGood);
+    if (m_nBlocks == 0 && m_nCodedFrames == 0)
         std::fprintf(stderr, "No telemetry block found in %s.\n", source.c_str());
 }
 

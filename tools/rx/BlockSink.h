@@ -3,6 +3,7 @@
 // and, when asked, log it to the daily raw logs.
 #pragma once
 
+#include "CodedFramePrinter.h"
 #include "DailyLogWatch.h"
 #include "PrintedOutput.h"
 #include "RxOptions.h"
@@ -16,6 +17,8 @@ public:
     // nRepaired: the decisions the repair flipped (0 when it did not act).
     void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
                  double dSeconds);
+    // A coded frame, printed in turn with the blocks; decoded ones go to their own daily log.
+    void OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dSeconds);
     void OnState(int nState, double dSeconds);
 
     // With --log: whether the day's logs can be written; false with the reason.
@@ -34,16 +37,21 @@ public:
 
     int Blocks() const { return m_nBlocks; }
     int GoodBlocks() const { return m_nGood; }
+    int CodedFrames() const { return m_nCodedFrames; }
 
 private:
     void PrintRendering(unsigned char nType);
+    std::time_t ReceptionTime(double dSeconds) const;
 
     const SOptions& m_Options;
     CPrintedOutput m_Output;
     CTelemetryTexts m_Texts;
     CDailyLogWatch m_LogWatch;
+    CDailyLogWatch m_CodedLogWatch;
     std::time_t m_tBlock; // time of reception of the block being handled
     int m_nState = -1;
     int m_nBlocks = 0;
     int m_nGood = 0;
+    int m_nCodedFrames = 0;
+    int m_nCodedGood = 0;
 };

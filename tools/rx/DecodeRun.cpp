@@ -7,6 +7,7 @@
 #include "StopSignals.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
+#include "worker/CodedFrameExport.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <cstdio>
@@ -60,8 +61,15 @@ int RunDecode(const SOptions& options)
         const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
         MSG msg{};
+        int nCodedFrame = 0;
         while (PeekMessageA(&msg, hWnd))
         {
+            if (msg.message == WM_RX_CODED_FRAME && nCodedFrame < receiver.LastPass().nCodedFrames)
+            {
+                RX_CODED_FRAME frame;
+                ExportCodedFrame(receiver.LastPass().codedFrames[nCodedFrame++], &frame);
+                sink.OnCodedFrame(frame, receiver.Demodulator().GetFrequency(), dSeconds);
+            }
             if (msg.message != WM_RX_BLOCK)
                 continue;
             unsigned char block[RX_BLOCK_BYTES];
@@ -72,6 +80,16 @@ int RunDecode(const SOptions& options)
         sink.OnState(nState, dSeconds);
     }
     UnregisterMessageWindow(hWnd);
+    // A frame that ends with the input is still decoded.
+    receiver.CodedReceiver().Flush();
+    SCodedFrame last;
+    while (receiver.CodedReceiver().PopFrame(&last))
+    {
+        RX_CODED_FRAME frame;
+        ExportCodedFrame(last, &frame);
+        sink.OnCodedFrame(frame, receiver.Demodulator().GetFrequency(),
+                          static_cast<double>(nPasses) * kPassSamples / kSampleRate);
+    }
 
     if (nRead < 0)
     {

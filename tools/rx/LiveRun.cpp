@@ -69,6 +69,12 @@ int RunLive(const SOptions& options)
             const bool bCrcOk = fnGetDataBlock(block) != 0;
             sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), fnGetRXFrequency(), seconds());
         }
+        else if (msg.message == WM_RX_CODED_FRAME)
+        {
+            RX_CODED_FRAME frame;
+            if (fnGetCodedFrame(&frame) >= 0)
+                sink.OnCodedFrame(frame, fnGetRXFrequency(), seconds());
+        }
         else if (msg.message == WM_RX_STATUS)
         {
             const int nStatus = static_cast<int>(msg.wParam);

@@ -99,6 +99,7 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
                                 "fnSetFFTParams",
                                 "fnSetRepairLevel",
                                 "fnGetRepairedBits",
+                                "fnGetCodedFrame",
                                 "RegisterMessageWindow",
                                 "UnregisterMessageWindow",
                                 "PostMessageA",

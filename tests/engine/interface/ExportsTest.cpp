@@ -1,13 +1,16 @@
 // The library's exports as a host sees them: fixed answers, clamps, and whole runs
 // on recordings.
 #include "BeaconSignal.h"
+#include "CodedPayloads.h"
 #include "DemoBlocks.h"
 #include "ScratchDirectory.h"
+#include "Transmission.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -292,6 +295,64 @@ TEST_F(Exports, SoundStartThatCannotOpenReportsErrorAndPostsNothing)
     char later[48];
     fnGetErrorString(later);
     EXPECT_STREQ(later, text);
+}
+
+} // namespace
+
+namespace
+{
+
+// A host that reads nothing until the recording has played: every block and coded frame
+// the engine announced is still there, oldest first, and once all are read the last one
+// is read again.
+TEST_F(Exports, AHostBehindReadsEveryBlockAndCodedFrameInOrder)
+{
+    const std::vector<BlockData> blocks = RandomBlocks(2, 31);
+    const std::vector<CodedPayload> payloads = RandomPayloads(2, 32);
+    SBeaconOptions options;
+    options.nIdleBetween = 4;
+    const std::string path = (m_dir / "beacon.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(
+        path, SynthesizeBits(TransmissionBits(blocks, payloads, options), options), 8000, &error))
+        << error;
+    ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+
+    std::vector<int> blockVerdicts, frameVerdicts, spectrum(1024);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    MSG msg{};
+    bool bEnded = false;
+    while (!bEnded && std::chrono::steady_clock::now() < end && WaitMessageA(&msg, m_hWnd, 500))
+    {
+        if (msg.message == WM_RX_UPDATE)
+            fnGetFFTData(spectrum.data(), 0, 486);
+        else if (msg.message == WM_RX_BLOCK)
+            blockVerdicts.push_back(static_cast<int>(msg.wParam));
+        else if (msg.message == WM_RX_CODED_FRAME)
+            frameVerdicts.push_back(static_cast<int>(msg.wParam));
+        else if (msg.message == WM_RX_STATUS)
+            bEnded = msg.wParam == RXS_END_OF_DATA;
+    }
+    ASSERT_TRUE(bEnded);
+    EXPECT_EQ(blockVerdicts, std::vector<int>({1, 1}));
+    EXPECT_EQ(frameVerdicts, std::vector<int>({1, 1}));
+
+    FramedBlock block;
+    for (int nRead = 0; nRead < 3; ++nRead)
+    {
+        EXPECT_EQ(fnGetDataBlock(block.data()), 1);
+        EXPECT_EQ(block, FrameBlock(blocks[nRead < 2 ? nRead : 1])) << nRead;
+    }
+    RX_CODED_FRAME frame;
+    for (int nRead = 0; nRead < 3; ++nRead)
+    {
+        std::memset(&frame, 0xAA, sizeof(frame));
+        EXPECT_EQ(fnGetCodedFrame(&frame), 1);
+        const CodedPayload& sent = payloads[nRead < 2 ? nRead : 1];
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), frame.bytes)) << nRead;
+        EXPECT_EQ(frame.nCorrected[0], 0);
+        EXPECT_EQ(frame.nCorrected[1], 0);
+    }
 }
 
 } // namespace

@@ -109,11 +109,13 @@ inline std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-inline std::string Hex(const FramedBlock& block)
+// Any bytes as lower-case hex: a block, a coded frame's payload.
+template <typename TBytes>
+std::string Hex(const TBytes& bytes)
 {
     std::string hex;
     char pair[3];
-    for (unsigned char b : block)
+    for (unsigned char b : bytes)
     {
         std::snprintf(pair, sizeof(pair), "%02x", b);
         hex += pair;

@@ -1,0 +1,12 @@
+#include "CodedFrameSearch.h"
+
+void SearchCodedFrames(CCodedFrameReceiver& receiver, SPassResult& result)
+{
+    // Positive for a phase reversal, which is the coded frame's channel symbol 1, so the
+    // values go in as they are.
+    receiver.Push(result.dWholeBitSoft, result.nBits);
+    result.nCodedFrames = 0;
+    while (result.nCodedFrames < SPassResult::kMaxCodedFrames &&
+           receiver.PopFrame(&result.codedFrames[result.nCodedFrames]))
+        ++result.nCodedFrames;
+}

@@ -1,0 +1,141 @@
+#include "BeaconSignal.h"
+#include "CodedPayloads.h"
+#include "DemoBlocks.h"
+#include "Transmission.h"
+#include "quadrel.h"
+#include "quadrel_window.h"
+#include "worker/StandaloneReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace
+{
+
+struct SCodedCase
+{
+    const char* pszName;
+    int nBlocks;
+    int nFrames;
+    bool bImpaired; // noise at 16 dB, drift, clock error and SSB passband
+};
+
+std::ostream& operator<<(std::ostream& out, const SCodedCase& c)
+{
+    return out << c.pszName;
+}
+
+struct SReceived
+{
+    std::vector<std::vector<unsigned char>> blocks; // good blocks' data bytes
+    std::vector<SCodedFrame> frames;
+    std::vector<unsigned int> order; // the messages for blocks and frames as posted
+};
+
+// Runs the recording through the receive path as the file decoders do, reading every
+// block and frame as its message arrives.
+SReceived Receive(const std::vector<int16_t>& samples)
+{
+    SReceived received;
+    CStandaloneReceiver receiver;
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
+    receiver.Start(hWnd, BeaconFormat::kRestingFrequencyHz);
+    std::vector<double> pass(kPassSamples);
+    for (size_t nAt = 0; nAt < samples.size(); nAt += kPassSamples)
+    {
+        std::fill(pass.begin(), pass.end(), 0.0);
+        for (size_t n = 0; n < kPassSamples && nAt + n < samples.size(); ++n)
+            pass[n] = samples[nAt + n];
+        receiver.Pass(pass.data(), nullptr);
+        const SPassResult& result = receiver.LastPass();
+        int nFrame = 0;
+        MSG msg{};
+        while (PeekMessageA(&msg, hWnd))
+        {
+            if (msg.message == WM_RX_BLOCK)
+            {
+                received.order.push_back(msg.message);
+                unsigned char block[RX_BLOCK_BYTES];
+                if (receiver.Demodulator().GetDataBlock(block))
+                    received.blocks.emplace_back(block, block + RX_BLOCK_DATA_BYTES);
+            }
+            else if (msg.message == WM_RX_CODED_FRAME)
+            {
+                received.order.push_back(msg.message);
+                EXPECT_LT(nFrame, result.nCodedFrames);
+                if (nFrame < result.nCodedFrames)
+                {
+                    EXPECT_EQ(msg.wParam, result.codedFrames[nFrame].bOk ? 1u : 0u);
+                    received.frames.push_back(result.codedFrames[nFrame++]);
+                }
+            }
+        }
+    }
+    UnregisterMessageWindow(hWnd);
+    return received;
+}
+
+class CodedFramesInThePass : public ::testing::TestWithParam<SCodedCase>
+{
+};
+
+TEST_P(CodedFramesInThePass, EveryFrameAndBlockComesOutInOrder)
+{
+    const SCodedCase& c = GetParam();
+    const std::vector<BlockData> blocks = RandomBlocks(c.nBlocks, 11);
+    const std::vector<CodedPayload> payloads = RandomPayloads(c.nFrames, 12);
+    SBeaconOptions options;
+    options.nSeed = 5;
+    if (c.bImpaired)
+    {
+        options.bNoise = true;
+        options.dEbN0Db = 16.0;
+        options.dDriftHzPerSec = 0.2;
+        options.dClockErrorPpm = 30.0;
+        options.bSsbPassband = true;
+    }
+    const SReceived received =
+        Receive(SynthesizeBits(TransmissionBits(blocks, payloads, options), options));
+
+    // Every frame decodes (the sync score is positive only when the pass hands the soft
+    // bits on with the sign the frames are sent with).
+    std::vector<SCodedFrame> good;
+    for (const SCodedFrame& frame : received.frames)
+        if (frame.bOk)
+            good.push_back(frame);
+    ASSERT_EQ(good.size(), payloads.size());
+    for (size_t n = 0; n < good.size(); ++n)
+    {
+        EXPECT_EQ(good[n].payload, payloads[n]) << "frame " << n;
+        if (!c.bImpaired)
+        {
+            EXPECT_EQ(good[n].TotalCorrected(), 0) << "frame " << n;
+        }
+    }
+    ASSERT_EQ(received.blocks.size(), blocks.size());
+    for (size_t n = 0; n < blocks.size(); ++n)
+        EXPECT_TRUE(std::equal(blocks[n].begin(), blocks[n].end(), received.blocks[n].begin()))
+            << "block " << n;
+    // The beacon sends block, frame, block, ...: the messages come in that order.
+    if (c.nBlocks > 0 && c.nFrames > 0)
+    {
+        ASSERT_EQ(received.order.size(), blocks.size() + good.size());
+        for (size_t n = 0; n < received.order.size(); ++n)
+            EXPECT_EQ(received.order[n], n % 2 ? WM_RX_CODED_FRAME : WM_RX_BLOCK) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, CodedFramesInThePass,
+                         ::testing::Values(SCodedCase{"CodedOnlyClean", 0, 3, false},
+                                           SCodedCase{"BeaconClean", 3, 3, false},
+                                           SCodedCase{"BeaconImpaired", 3, 3, true},
+                                           SCodedCase{"BlocksOnly", 3, 0, true}),
+                         [](const ::testing::TestParamInfo<SCodedCase>& info)
+                         { return info.param.pszName; });
+
+} // namespace

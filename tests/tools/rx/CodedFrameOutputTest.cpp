@@ -1,0 +1,177 @@
+// The headless receiver's output of coded frames, beside the uncoded blocks.
+#include "BeaconSignal.h"
+#include "CodedPayloads.h"
+#include "DemoBlocks.h"
+#include "HeadlessReceiverFixture.h"
+#include "Transmission.h"
+#include "coded/Interleaver.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The payload's text as printed: 64 characters a line, bytes outside printable ASCII as '.'.
+std::string TextOf(const CodedPayload& payload)
+{
+    std::string text;
+    for (size_t n = 0; n < payload.size(); ++n)
+    {
+        const unsigned char c = payload[n];
+        text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
+        if (n % 64 == 63)
+            text += '\n';
+    }
+    return text;
+}
+
+class CodedFrameOutput : public HeadlessReceiver
+{
+protected:
+    // Block, frame, block, frame, block; with bSpoilSecond the second frame's code symbols
+    // are so damaged that it cannot decode while its sync is still found.
+    std::string BeaconRecording(bool bSpoilSecond)
+    {
+        m_blocks = RandomBlocks(3, 21);
+        m_payloads = RandomPayloads(2, 22);
+        // Text with a control character and an 8-bit one in the first frame.
+        std::string error;
+        EXPECT_TRUE(PayloadFromText("Coded frame one\nsecond line\n", &m_payloads[0], &error));
+        m_payloads[0][70] = 0x01;
+        m_payloads[0][71] = 0xE9;
+        SBeaconOptions options;
+        options.dCarrierOffsetHz = 3.0;
+        options.nIdleBetween = 20;
+        std::vector<unsigned char> bits = TransmissionBits(m_blocks, m_payloads, options);
+        if (bSpoilSecond)
+        {
+            // The second frame follows two blocks and the first frame with their idle runs.
+            const size_t nSecond = TransmissionBitCount(2, 1, options);
+            for (int q = 0; q < 5132; q += 3)
+                bits[nSecond + CodeSymbolPosition(q)] ^= 1;
+        }
+        const std::vector<int16_t> samples = SynthesizeBits(bits, options);
+        const std::string path = (m_dir / "beacon.wav").string();
+        EXPECT_TRUE(WriteWavFile(path, samples, 8000, &error)) << error;
+        return path;
+    }
+
+    std::vector<BlockData> m_blocks;
+    std::vector<CodedPayload> m_payloads;
+};
+
+struct SOutputCase
+{
+    const char* pszName;
+    const char* pszArgs;
+    bool bSpoilSecond;
+    // What standard output must hold, in order, given the frames' texts and hexes.
+    int nCodedShown; // coded frames shown
+    bool bFailedShown;
+};
+
+std::ostream& operator<<(std::ostream& out, const SOutputCase& c)
+{
+    return out << c.pszName;
+}
+
+class CodedFrameOutputCases : public CodedFrameOutput,
+                              public ::testing::WithParamInterface<SOutputCase>
+{
+};
+
+TEST_P(CodedFrameOutputCases, FramesPrintInOrderWithTheBlocks)
+{
+    const SOutputCase& c = GetParam();
+    const std::string wav = BeaconRecording(c.bSpoilSecond);
+    const SRunResult result = Run(std::string(c.pszArgs) + " '" + wav + "'");
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    const bool bJson = std::string(c.pszArgs).find("--json") != std::string::npos;
+    const std::vector<std::string> lines = Lines(result.out);
+
+    // The order of blocks and frames as printed.
+    std::string order;
+    for (const std::string& line : lines)
+    {
+        if (bJson ? line.find("\"kind\":\"uncoded\"") != std::string::npos
+                  : line.find("  block ") != std::string::npos)
+            order += 'B';
+        if (bJson ? line.find("\"kind\":\"coded\"") != std::string::npos
+                  : line.find("  coded  ") != std::string::npos)
+            order += 'C';
+    }
+    EXPECT_EQ(order, c.nCodedShown == 2 ? "BCBCB" : "BCBB");
+
+    const size_t nFirst = result.out.find(bJson ? "\"kind\":\"coded\"" : "  coded  ");
+    ASSERT_NE(nFirst, std::string::npos);
+    if (bJson)
+    {
+        const std::string line = result.out.substr(nFirst, result.out.find('\n', nFirst) - nFirst);
+        EXPECT_NE(line.find("\"rs_ok\":true"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"rs_corrected\":[0,0]"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"bytes\":\"" + Hex(m_payloads[0]) + "\""), std::string::npos);
+    }
+    else
+    {
+        EXPECT_NE(result.out.find("coded  RS corrected 0+0 bytes"), std::string::npos);
+        // The summary line, then the four lines of text.
+        EXPECT_EQ(result.out.find(TextOf(m_payloads[0])), result.out.find('\n', nFirst) + 1)
+            << result.out;
+    }
+    if (std::string(c.pszArgs).find("--hex") != std::string::npos)
+    {
+        std::string firstHexLine;
+        for (int n = 0; n < 32; ++n)
+        {
+            char pair[4];
+            std::snprintf(pair, sizeof(pair), n == 31 ? "%02x" : "%02x ", m_payloads[0][n]);
+            firstHexLine += pair;
+        }
+        EXPECT_NE(result.out.find(firstHexLine + "\n"), std::string::npos);
+    }
+    const bool bFailedPrinted = bJson ? result.out.find("\"rs_ok\":false") != std::string::npos
+                                      : result.out.find("coded  FAILED") != std::string::npos;
+    EXPECT_EQ(bFailedPrinted, c.bFailedShown) << result.out;
+    if (!c.bSpoilSecond)
+    {
+        // The second frame, good as well, in its place.
+        EXPECT_NE(result.out.find(bJson ? Hex(m_payloads[1]) : TextOf(m_payloads[1])),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CodedFrameOutputCases,
+    ::testing::Values(SOutputCase{"Text", "", false, 2, false},
+                      SOutputCase{"Hex", "--hex", false, 2, false},
+                      SOutputCase{"Json", "--json", false, 2, false},
+                      SOutputCase{"FailedFrameLeftOut", "", true, 1, false},
+                      SOutputCase{"FailedFrameKeptText", "--keep-bad", true, 2, true},
+                      SOutputCase{"FailedFrameKeptJson", "--json --keep-bad", true, 2, true}),
+    [](const ::testing::TestParamInfo<SOutputCase>& info) { return info.param.pszName; });
+
+TEST_F(CodedFrameOutput, LogTakesTheDecodedFramesInADailyLogOfTheirOwn)
+{
+    const std::string wav = BeaconRecording(true);
+    const SRunResult result = Run("--log --start-time 2026-03-04T05:06:07Z '" + wav + "'");
+    ASSERT_EQ(result.nExit, 0) << result.err;
+    // Only the frame that decoded; the block logs keep only blocks.
+    const std::string logged = ReadFile(m_dir / "T260304.coded");
+    EXPECT_EQ(logged, std::string(m_payloads[0].begin(), m_payloads[0].end()));
+    EXPECT_EQ(ReadFile(m_dir / "T260304.raw").size(), 3u * 512u);
+}
+
+TEST_F(CodedFrameOutput, FramesComeThroughAPipeToo)
+{
+    const std::string wav = BeaconRecording(false);
+    const SRunResult result = RunShell("cat '" + wav + "' | '" QUADREL_RX "' --json -");
+    ASSERT_EQ(result.nExit, 0) << result.err;
+    for (const CodedPayload& payload : m_payloads)
+        EXPECT_NE(result.out.find("\"bytes\":\"" + Hex(payload) + "\""), std::string::npos);
+}
+
+} // namespace
