@@ -5,6 +5,7 @@
 #include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
+#include "lock/BeaconTracker.h"
 #include "worker/ReceiveThread.h"
 
 #include <cstdio>
@@ -80,6 +81,8 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->SetFrequency(nClamped, 1);
+        if (pEngine && pEngine->Tracker())
+            pEngine->Tracker()->HoldAt(nClamped);
         return nClamped;
     }
 

@@ -1,6 +1,7 @@
 // One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
-// host has read the previous one, report the update, let the spectrum steer the
-// demodulator while it searches or after a bad block, then demodulate. The worker
+// host has read the previous one and the beacon tracker always, report the update, let the
+// tracker (or without one the display spectrum's search) steer the demodulator while it
+// searches or after a bad block, then demodulate. The worker
 // thread and the unpaced file decoders all run their passes through here.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 
+class CBeaconTracker;
 class CDemodulator;
 class CSpectrum;
 
@@ -19,6 +21,7 @@ struct SReceiveObjects
     CSpectrum* pSpectrum = nullptr;           // may be null: no spectrum, no frequency control
     std::mutex* pEngineLock = nullptr;        // guards every call into the spectrum
     std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
+    CBeaconTracker* pTracker = nullptr;       // may be null: the display spectrum steers
 };
 
 using BeaconFormat::kPassSamples;

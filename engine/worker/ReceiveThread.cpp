@@ -3,6 +3,7 @@
 #include "WorkerThread.h"
 #include "demod/DebugValues.h"
 #include "demod/Demodulator.h"
+#include "lock/BeaconTracker.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
 #include "sources/SoundIn.h"
@@ -67,6 +68,7 @@ CReceiveThread::~CReceiveThread()
         return; // a worker that never ended may still use them: keep them
     delete m_pSpectrum;
     delete m_pDemodulator;
+    delete m_pTracker;
 }
 
 bool CReceiveThread::CreateObjects()
@@ -90,6 +92,12 @@ bool CReceiveThread::CreateObjects()
     {
         m_pDemodulator = new (std::nothrow) CDemodulator;
         if (!m_pDemodulator)
+            return false;
+    }
+    if (!m_pTracker)
+    {
+        m_pTracker = new (std::nothrow) CBeaconTracker;
+        if (!m_pTracker)
             return false;
     }
     delete[] m_pSamples;
@@ -267,6 +275,7 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
         m_pSpectrum->Clear();
     }
     m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples, m_hTargetWnd.load());
+    m_pTracker->Start();
     {
         std::lock_guard<std::mutex> lock(m_ReportLock);
         if (ReportsLocked(run))
@@ -275,7 +284,8 @@ unsigned CReceiveThread::Run(SReceiveRun& run)
     }
     Sleep(50);
 
-    const SReceiveObjects objects{m_pDemodulator, m_pSpectrum, &m_EngineLock, &m_bSpectrumFed};
+    const SReceiveObjects objects{m_pDemodulator, m_pSpectrum, &m_EngineLock, &m_bSpectrumFed,
+                                  m_pTracker};
     run.NextPass = std::chrono::steady_clock::now();
     while (!run.bStop.load())
     {

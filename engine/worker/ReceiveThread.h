@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 
+class CBeaconTracker;
 class CDemodulator;
 class CSpectrum;
 class CSoundIn;
@@ -55,6 +56,7 @@ public:
     int GetStatus() const { return m_nStatus.load(); }
     bool IsRunning() const { return m_bRunning.load() != 0; }
     CDemodulator* Demodulator() { return m_pDemodulator; }
+    CBeaconTracker* Tracker() { return m_pTracker; }
 
     // Writes "CorData.prn" in the current directory: the carrier search's correlation
     // table, 231 lines "index,value".
@@ -97,6 +99,7 @@ private:
     int m_nVersion = 16;
     std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
     CDemodulator* m_pDemodulator = nullptr;
+    CBeaconTracker* m_pTracker = nullptr;
     std::atomic<int> m_bStop{0}; // set by a stop, cleared by a start
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bSpectrumFed{0};

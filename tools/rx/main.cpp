@@ -13,6 +13,7 @@
 #include "worker/StandaloneReceiver.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -108,8 +109,11 @@ int RunInput(const SOptions& options)
                 continue;
             unsigned char block[RX_BLOCK_BYTES];
             const bool bCrcOk = receiver.Demodulator().GetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(),
-                         receiver.Demodulator().GetFrequency(), dSeconds);
+            // The beacon's measured frequency once the tracker has it, else the tuning.
+            const double dCarrier = receiver.Tracker().CarrierHz();
+            const int nHz = dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier))
+                                           : receiver.Demodulator().GetFrequency();
+            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(), nHz, dSeconds);
         }
         sink.OnState(nState, dSeconds);
     }

@@ -1,5 +1,7 @@
-// The whole receive path's output on a weak beacon, against a digest recorded before
-// block repair existed: with repair off it must not change by a single bit.
+// The whole receive path's output on a weak beacon, against a digest recorded with the
+// carrier search on the beacon's shape (the search one bit rate blind that came before it
+// found 3 of these 14 blocks good, this one 5): with repair off it must not change by a
+// single bit.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "quadrel.h"
@@ -88,10 +90,10 @@ SWeakRun ReceiveWeakBeacon(int nRepairLevel)
     return run;
 }
 
-TEST(WeakSignalOutput, WithRepairOffIsWhatItWasBeforeRepairExisted)
+TEST(WeakSignalOutput, WithRepairOffIsWhatItWasRecorded)
 {
     const SWeakRun run = ReceiveWeakBeacon(0);
-    EXPECT_EQ(run.nDigest, 0x7845AD99FB6D0EDFull);
+    EXPECT_EQ(run.nDigest, 0xC867EBE34C0B50C4ull);
     EXPECT_EQ(run.nRepaired, 0);
     // The recording is weak enough that some blocks fail: the digest covers bad ones.
     EXPECT_LT(run.nGood, run.nBlocks);
