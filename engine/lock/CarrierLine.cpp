@@ -16,6 +16,8 @@ constexpr double kCutoffHz = 900.0;
 constexpr double kBasebandRate = static_cast<double>(CCarrierLine::kBasebandSamples);
 constexpr double kLineRate = static_cast<double>(CCarrierLine::kLineSamples);
 constexpr double kGridStepHz = 0.25;
+// Repeats of the averaged line tried either side: z^2 at 2000 samples/s spans +-1000 Hz.
+constexpr int kAliasesEachSide = 2;
 // The periodogram's maximum over noise alone, in units of the mean power, stays below
 // this but for a chance of about 1e-7 a second.
 constexpr double kDetectRatio = 20.0;
@@ -165,6 +167,29 @@ double CCarrierLine::LinePower(double dHz) const
     return std::norm(sum);
 }
 
+double CCarrierLine::ResolveAlias(double dAveragedHz) const
+{
+    double dBestHz = dAveragedHz, dBest = -1.0;
+    for (int k = -kAliasesEachSide; k <= kAliasesEachSide; ++k)
+    {
+        const double dHz = dAveragedHz + k * kLineRate;
+        const Complex step = std::polar(1.0, -kTwoPi * dHz / kBasebandRate);
+        Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime(0.0));
+        Complex sum = 0.0;
+        for (int n = 0; n < kBasebandSamples; ++n)
+        {
+            sum += m_pBaseband[n] * m_pBaseband[n] * rotor;
+            rotor *= step;
+        }
+        if (std::norm(sum) > dBest)
+        {
+            dBest = std::norm(sum);
+            dBestHz = dHz;
+        }
+    }
+    return dBestHz;
+}
+
 void CCarrierLine::Measure()
 {
     SCarrierMeasure& m = m_Last;
@@ -220,8 +245,12 @@ void CCarrierLine::Measure()
             dPd = LinePower(d);
         }
     }
-    const double dLineHz = (a + b) / 2.0;
-    const double dLine = LinePower(dLineHz) / (static_cast<double>(kLineSamples) * kLineSamples);
+    const double dAveragedHz = (a + b) / 2.0;
+    const double dLine =
+        LinePower(dAveragedHz) / (static_cast<double>(kLineSamples) * kLineSamples);
+    // The averaged line repeats every kLineSamples hertz; z^2 itself tells which repeat is
+    // the line, out to the edges of the baseband.
+    const double dLineHz = ResolveAlias(dAveragedHz);
     const double dRest = dTotal - dLine > dTotal * 1e-12 ? dTotal - dLine : dTotal * 1e-12;
     const double dSnr = dLine / dRest;
     m.bLine = dSnr * kLineSamples >= kDetectRatio && std::fabs(dLineHz) / 2.0 <= kCaptureHz;
@@ -278,11 +307,17 @@ void CCarrierLine::Measure()
     dPower /= kBasebandSamples;
     // Twice the quadrature is the noise and the image; the rest is the carrier.
     const double dQuadratureTwice = 2.0 * dQuadrature / kBasebandSamples;
-    const double dCarrier = dPower > dQuadratureTwice ? dPower - dQuadratureTwice : 0.0;
+    double dCarrier = dPower > dQuadratureTwice ? dPower - dQuadratureTwice : 0.0;
     // Never quite 0: a clean recording's noise is below what this can tell.
     double dNoise = dQuadratureTwice - m_dImageFraction * dCarrier;
     if (dNoise < 1e-7 * dPower)
         dNoise = 1e-7 * dPower;
+    if (!m.bLine)
+    {
+        // No carrier to follow: the phase track fits the noise, and all the power is noise.
+        dCarrier = 0.0;
+        dNoise = dPower;
+    }
     // Baseband powers to the real audio's: the mixing doubled the amplitude, the noise's
     // complex density is twice N0 over the low-pass's bandwidth of kSampleRate x tap power.
     m.dCarrierPower = dCarrier / (2.0 * m_dSignalFraction);

@@ -4,8 +4,9 @@
 // low-passed and decimated to a complex baseband z at 2000 samples/s. The beacon is BPSK:
 // its baseband is a real waveform turned by the carrier's phase, so z squared carries a
 // line at twice the carrier's offset from the reference, whatever the data. The line's
-// frequency over a second, found by maximising its periodogram, gives the carrier to a
-// small fraction of a hertz, with no ambiguity of one bit rate. The line's phase, followed
+// frequency over a second, found by maximising its periodogram (of z^2 averaged to 400
+// samples/s, the repeat then chosen on z^2 itself), gives the carrier to a small fraction
+// of a hertz, with no ambiguity of one bit rate. The line's phase, followed
 // through the second, gives the carrier's phase (modulo pi): the quadrature of z against
 // it holds noise alone, which measures the noise density beside the carrier, and the
 // rest of z's power is the carrier's. One correction: the beacon's sharp phase reversals
@@ -43,9 +44,10 @@ public:
     static constexpr int kLineAverage = 5;                               // z^2 averaged to 400/s
     static constexpr int kLineSamples = kBasebandSamples / kLineAverage; // 100
     static constexpr int kPhaseSegments = 20;                            // of 50 ms
-    // Offsets from the reference that the line can show: z^2 at 400 samples/s spans
-    // +-200 Hz, so the carrier +-100 Hz.
-    static constexpr double kCaptureHz = 90.0;
+    // Offsets from the reference that the line measures: z^2 averaged to 400 samples/s
+    // spans +-200 Hz, which z^2 itself extends to the low-pass's +-900 Hz; a carrier is
+    // taken within +-kCaptureHz, where the averaging still keeps most of the line.
+    static constexpr double kCaptureHz = 150.0;
 
     CCarrierLine();
     ~CCarrierLine();
@@ -74,6 +76,7 @@ public:
 private:
     void Measure();
     double LinePower(double dHz) const;
+    double ResolveAlias(double dAveragedHz) const;
     void SetReference(double dReferenceHz);
 
     double m_dReferenceHz = BeaconFormat::kRestingFrequencyHz;

@@ -45,10 +45,14 @@ TEST(CarrierTable, EveryCarrierFrom300To3300HzIsFoundDecodedAndReportedWithinTwo
                 continue;
             EXPECT_TRUE(block.bCrcOk) << dCarrier << " Hz, block at " << block.dSeconds << " s";
             if (nNext < sent.size())
+            {
                 EXPECT_EQ(block.bytes, FrameBlock(sent[nNext++])) << dCarrier << " Hz";
+            }
         }
         if (!bImageBound)
+        {
             EXPECT_EQ(nNext, sent.size()) << dCarrier << " Hz";
+        }
         int nLocked = 0;
         for (const SBeaconTrack& track : run.tracks)
         {
