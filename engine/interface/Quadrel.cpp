@@ -170,4 +170,21 @@ extern "C"
         return pEngine->Demodulator()->GetRepairedBits();
     }
 
+    int fnGetBeaconTrack(RX_BEACON_TRACK* pTrack)
+    {
+        SBeaconTrack track;
+        CReceiveThread* pEngine = g_pEngine;
+        const bool bMeasured =
+            pEngine && pEngine->Tracker() && pEngine->Tracker()->Published(&track);
+        pTrack->dSeconds = track.dSeconds;
+        pTrack->dFrequencyHz = track.dHz;
+        pTrack->dUncertaintyHz = track.dSigmaHz;
+        pTrack->dCn0DbHz = track.dCn0DbHz;
+        pTrack->dEbN0Db = track.dEbN0Db;
+        pTrack->bLocked = track.bLocked ? 1 : 0;
+        pTrack->nFlags = (track.bSignalLevelLow ? RX_TRACK_LEVEL_LOW : 0) |
+                         (track.bClipped ? RX_TRACK_CLIPPED : 0);
+        return bMeasured ? 1 : 0;
+    }
+
 } // extern "C"

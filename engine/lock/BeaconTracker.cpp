@@ -40,6 +40,9 @@ void CBeaconTracker::Start()
     m_dPeak = 0.0;
     m_nHistory = m_nHistoryIdx = 0;
     m_Last = SBeaconTrack();
+    std::lock_guard<std::mutex> lock(m_PublishLock);
+    m_Published = m_Last;
+    m_bPublished = false;
     m_Line.Start(BeaconFormat::kRestingFrequencyHz);
 }
 
@@ -165,6 +168,18 @@ void CBeaconTracker::OnSecond()
     t.dHz = m_bLocked ? m_dHz : -1.0;
     if (!m_bLocked)
         t.dSigmaHz = 0.0;
+    t.dEbN0Db = EbN0Db(BeaconFormat::kBlockSeconds);
+
+    std::lock_guard<std::mutex> lock(m_PublishLock);
+    m_Published = t;
+    m_bPublished = true;
+}
+
+bool CBeaconTracker::Published(SBeaconTrack* pTrack) const
+{
+    std::lock_guard<std::mutex> lock(m_PublishLock);
+    *pTrack = m_Published;
+    return m_bPublished;
 }
 
 int CBeaconTracker::TuningHz() const

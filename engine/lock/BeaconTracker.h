@@ -14,7 +14,8 @@
 // it (of the lock, once there is one), which excludes the carrier's aliases one bit rate
 // away and its lobes.
 //
-// One thread feeds the tracker; the host's setting arrives through an atomic word. All
+// One thread feeds the tracker; the host's setting arrives through an atomic word, and each
+// second's estimate goes to other threads as a copy under a lock of its own. All
 // arrays are allocated at construction; a pass allocates nothing.
 #pragma once
 
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class CSpectrum;
 
@@ -33,7 +35,8 @@ struct SBeaconTrack
     double dSeconds = 0.0;   // audio time of the estimate since the start: the end of its second
     double dHz = -1.0;       // carrier frequency, -1 when there is no lock
     double dSigmaHz = 0.0;   // one standard deviation of dHz; 0 without a lock
-    double dCn0DbHz = -99.0; // carrier power over noise density, dB-Hz
+    double dCn0DbHz = -99.0; // carrier power over noise density, dB-Hz; -99: no carrier shows
+    double dEbN0Db = -99.0;  // Eb/N0 over the last block's length, dB; -99: no carrier
     bool bLocked = false;
     bool bSignalLevelLow = false; // the input's level is far too low to measure anything
     bool bClipped = false;        // the input reached full scale in this second
@@ -64,6 +67,8 @@ public:
     bool Feed(const double* pSamples);
 
     const SBeaconTrack& Last() const { return m_Last; }
+    // The last second's estimate for another thread; false before the first second.
+    bool Published(SBeaconTrack* pTrack) const;
 
     // What the demodulator should be tuned to: the locked carrier, else the searched
     // centre when it stands out, else -1. Rounded to whole hertz.
@@ -104,4 +109,7 @@ private:
     int m_nHistoryIdx = 0;
 
     SBeaconTrack m_Last;
+    mutable std::mutex m_PublishLock;
+    SBeaconTrack m_Published;
+    bool m_bPublished = false;
 };

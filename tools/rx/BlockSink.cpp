@@ -21,14 +21,15 @@ CBlockSink::CBlockSink(const SOptions& options) : m_Options(options), m_Output(o
 }
 
 void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
-                         double dSeconds)
+                         double dEbN0Db, double dSeconds)
 {
     ++m_nBlocks;
     m_nGood += bCrcOk;
     m_tBlock = m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(dSeconds)
                                     : std::time(nullptr);
     const SReceivedBlock received{pBlock,   bCrcOk,   nFrequency,
-                                  dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1};
+                                  dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1,
+                                  dEbN0Db};
     if (m_Output.Printing())
     {
         if (m_Options.bJson)

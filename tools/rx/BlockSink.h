@@ -13,9 +13,10 @@ class CBlockSink
 public:
     explicit CBlockSink(const SOptions& options);
 
-    // nRepaired: the decisions the repair flipped (0 when it did not act).
+    // nRepaired: the decisions the repair flipped (0 when it did not act); dEbN0Db: the
+    // block's Eb/N0, kNoEbN0 when not measured.
     void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
-                 double dSeconds);
+                 double dEbN0Db, double dSeconds);
     void OnState(int nState, double dSeconds);
 
     // With --log: whether the day's logs can be written; false with the reason.

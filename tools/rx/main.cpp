@@ -113,7 +113,8 @@ int RunInput(const SOptions& options)
             const double dCarrier = receiver.Tracker().CarrierHz();
             const int nHz = dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier))
                                            : receiver.Demodulator().GetFrequency();
-            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(), nHz, dSeconds);
+            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(), nHz,
+                         receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds), dSeconds);
         }
         sink.OnState(nState, dSeconds);
     }
@@ -186,7 +187,12 @@ int RunLive(const SOptions& options)
         {
             unsigned char block[RX_BLOCK_BYTES];
             const bool bCrcOk = fnGetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), fnGetRXFrequency(), seconds());
+            // The beacon's measured frequency once locked, else the tuning.
+            RX_BEACON_TRACK track;
+            fnGetBeaconTrack(&track);
+            const int nHz = track.bLocked ? static_cast<int>(std::lround(track.dFrequencyHz))
+                                          : fnGetRXFrequency();
+            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), nHz, track.dEbN0Db, seconds());
         }
         else if (msg.message == WM_RX_STATUS)
         {

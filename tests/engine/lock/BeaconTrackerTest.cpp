@@ -85,6 +85,28 @@ TEST(BeaconTracker, StatedUncertaintyMatchesTheError)
     EXPECT_LT(dRatio, 2.0);
 }
 
+TEST(BeaconTracker, CarrierToNoiseAndEbN0AreWithinOneDecibelOfTheTruth)
+{
+    for (double dEbN0 : {8.0, 16.0, 24.0})
+    {
+        const std::vector<SBeaconTrack> tracks =
+            Track(SynthesizeBeacon(RandomBlocks(2, 4), Beacon(1234.5, dEbN0)));
+        double dSum = 0.0;
+        int n = 0;
+        for (const SBeaconTrack& t : tracks)
+        {
+            if (t.dSeconds < 4.0)
+                continue;
+            dSum += t.dCn0DbHz;
+            ++n;
+        }
+        ASSERT_GT(n, 10);
+        // Eb/N0 plus 10 log10(400 bit/s).
+        EXPECT_NEAR(dSum / n, dEbN0 + 26.02, 1.0) << dEbN0;
+        EXPECT_NEAR(tracks.back().dEbN0Db, dEbN0, 1.0) << dEbN0;
+    }
+}
+
 TEST(BeaconTracker, NoiseAloneNeverLocks)
 {
     SBeaconOptions options = Beacon(1600.0, 10.0);

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -128,6 +129,49 @@ std::string Hex(const FramedBlock& block)
         hex += pair;
     }
     return hex;
+}
+
+// The number that follows key in text, NAN when the key is missing.
+double NumberAfter(const std::string& text, const std::string& key)
+{
+    const size_t nAt = text.find(key);
+    return nAt == std::string::npos ? NAN : std::atof(text.c_str() + nAt + key.size());
+}
+
+TEST_F(HeadlessReceiver, BlocksCarryTheBeaconsMeasuredFrequencyAndEbN0)
+{
+    SBeaconOptions options;
+    options.dCarrierHz = 2345.6; // far from the resting 1600 Hz
+    options.bNoise = true;
+    options.dEbN0Db = 14.0;
+    options.nIdleBefore = 100;
+    const std::string wav = (m_dir / "far.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(wav, SynthesizeBeacon(RandomBlocks(2, 8), options), 8000, &error));
+
+    const SRunResult json = Run("--json " + wav);
+    EXPECT_EQ(json.nExit, 0) << json.err;
+    const std::vector<std::string> lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 2u) << json.out;
+    for (const std::string& line : lines)
+    {
+        EXPECT_NE(line.find("\"frequency_hz\":2346,"), std::string::npos) << line;
+        EXPECT_NEAR(NumberAfter(line, "\"ebn0_db\":"), 14.0, 1.0) << line;
+    }
+
+    const SRunResult text = Run(wav);
+    EXPECT_EQ(text.nExit, 0) << text.err;
+    const std::vector<std::string> summaries = Lines(text.out);
+    int nSummaries = 0;
+    for (const std::string& line : summaries)
+    {
+        if (line.find("  CRC OK  ") == std::string::npos)
+            continue;
+        ++nSummaries;
+        EXPECT_NE(line.find("  2346 Hz  Eb/N0 "), std::string::npos) << line;
+        EXPECT_NEAR(NumberAfter(line, "Eb/N0 "), 14.0, 1.0) << line;
+    }
+    EXPECT_EQ(nSummaries, 2);
 }
 
 TEST_F(HeadlessReceiver, JsonLinesCarryEveryBlockFromFileAndFromStandardInput)
