@@ -3,6 +3,7 @@
 #include "BlockRepair.h"
 #include "Crc16.h"
 #include "DebugValues.h"
+#include "RepairGate.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
 
@@ -421,9 +422,10 @@ void CDemodulator::CompleteBlock()
         m_nCrcOk = 1;
         return;
     }
-    // A repaired block counts as good: it keeps the receiver on the carrier it has.
-    m_nRepairedBits = RepairBlock(m_CompletedBlock, m_dBlockReliability,
-                                  m_nRepairLevel.load(std::memory_order_relaxed));
+    // A repaired block counts as good: it keeps the receiver on the carrier it has. Only
+    // a block whose quality makes a false accept improbable is repaired.
+    m_nRepairedBits = RepairBlockIfSafe(m_CompletedBlock, m_dBlockReliability,
+                                        m_nRepairLevel.load(std::memory_order_relaxed));
     m_nCrcOk = m_nRepairedBits > 0;
     if (!m_nCrcOk)
         m_bBadBlock = 1;

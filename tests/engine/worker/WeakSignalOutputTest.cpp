@@ -42,11 +42,11 @@ struct SWeakRun
 };
 
 // Every pass's state, frequency and messages, and every block with its verdict, in order.
-SWeakRun ReceiveWeakBeacon(int nRepairLevel)
+SWeakRun ReceiveWeakBeacon(int nRepairLevel, double dEbN0Db = 10.0)
 {
     SBeaconOptions options;
     options.bNoise = true;
-    options.dEbN0Db = 10.0;
+    options.dEbN0Db = dEbN0Db;
     options.dCarrierOffsetHz = 3.0;
     options.nIdleBefore = 60;
     options.nIdleBetween = 30;
@@ -101,13 +101,24 @@ TEST(WeakSignalOutput, WithRepairOffIsWhatItWasRecorded)
 
 TEST(WeakSignalOutput, RepairTurnsFailedBlocksIntoTheSentOnes)
 {
-    const SWeakRun off = ReceiveWeakBeacon(0);
-    const SWeakRun on = ReceiveWeakBeacon(2);
+    // At 11 dB most failing blocks carry one or two wrong decisions, and the repair gate
+    // lets their repair through.
+    const SWeakRun off = ReceiveWeakBeacon(0, 11.0);
+    const SWeakRun on = ReceiveWeakBeacon(2, 11.0);
     EXPECT_GT(on.nRepaired, 0);
     EXPECT_GT(on.nGood, off.nGood);
     // Every block accepted, repaired or not, is one that was sent.
     EXPECT_EQ(on.nIntact, on.nGood);
     EXPECT_EQ(off.nIntact, off.nGood);
+}
+
+TEST(WeakSignalOutput, AtTenDecibelsTheGateLetsNoWrongBlockThrough)
+{
+    // Here this receiver's failing blocks carry a wrong decision or more on average, too
+    // often three or more for a repair to be safe: whatever is repaired must be right.
+    const SWeakRun on = ReceiveWeakBeacon(2);
+    EXPECT_LT(on.nGood, on.nBlocks);
+    EXPECT_EQ(on.nIntact, on.nGood);
 }
 
 } // namespace
