@@ -59,8 +59,12 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
         std::snprintf(type, sizeof(type), "%c", nType);
     else
         std::snprintf(type, sizeof(type), "\\u%04x", nType);
+    if (block.bKind)
+        std::fputs("{\"kind\":\"block\",", pOut);
+    else
+        std::fputc('{', pOut);
     std::fprintf(pOut,
-                 "{\"time\":\"%s\",\"offset_s\":%.2f,\"type\":\"%s\",\"crc_ok\":%s,"
+                 "\"time\":\"%s\",\"offset_s\":%.2f,\"type\":\"%s\",\"crc_ok\":%s,"
                  "\"frequency_hz\":%d,",
                  UtcTimestamp(block.nTime).c_str(), block.dSeconds, type,
                  block.bCrcOk ? "true" : "false", block.nFrequency);

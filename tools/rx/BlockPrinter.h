@@ -15,6 +15,7 @@ struct SReceivedBlock
     std::time_t nTime; // when it was received
     int nRepaired;     // decisions the repair flipped; -1 with repair off
     double dEbN0Db;    // the block's Eb/N0 in dB; kNoEbN0 when no carrier was measured
+    bool bKind;        // JSON: say "kind":"block", as beside the track's objects
 };
 
 inline constexpr double kNoEbN0 = -99.0;

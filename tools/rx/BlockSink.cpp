@@ -27,9 +27,9 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired
     m_nGood += bCrcOk;
     m_tBlock = m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(dSeconds)
                                     : std::time(nullptr);
-    const SReceivedBlock received{pBlock,   bCrcOk,   nFrequency,
-                                  dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1,
-                                  dEbN0Db};
+    const SReceivedBlock received{pBlock,   bCrcOk,          nFrequency,
+                                  dSeconds, m_tBlock,        m_Options.nRepair ? nRepaired : -1,
+                                  dEbN0Db,  m_Options.bTrack};
     if (m_Output.Printing())
     {
         if (m_Options.bJson)
@@ -69,6 +69,35 @@ int CBlockSink::Finish()
         std::fprintf(stderr, "quadrel-rx: %d block(s) could not be logged\n",
                      m_LogWatch.Unlogged());
     return m_Output.Failed() || m_LogWatch.Unlogged() > 0 ? 1 : 0;
+}
+
+void CBlockSink::OnTrack(STrackLine track, bool bLevelLow, bool bClipped)
+{
+    if (bLevelLow && !m_bToldLevelLow)
+    {
+        std::fprintf(stderr,
+                     "quadrel-rx: the input's level is far too low to measure the beacon "
+                     "(%.0f s in); raise the radio's audio\n",
+                     track.dSeconds);
+        m_bToldLevelLow = true;
+    }
+    if (bClipped && !m_bToldClipped)
+    {
+        std::fprintf(stderr,
+                     "quadrel-rx: the input reaches full scale and is clipped (%.0f s "
+                     "in); lower the radio's audio\n",
+                     track.dSeconds);
+        m_bToldClipped = true;
+    }
+    track.nTime = m_Options.bStartTime ? m_Options.tStart + static_cast<std::time_t>(track.dSeconds)
+                                       : std::time(nullptr);
+    if (!m_Output.Printing())
+        return;
+    if (m_Options.bJson)
+        PrintTrackJson(stdout, track);
+    else
+        PrintTrackLine(stdout, track);
+    m_Output.Check();
 }
 
 void CBlockSink::OnState(int nState, double dSeconds)

@@ -7,6 +7,7 @@
 #include "PrintedOutput.h"
 #include "RxOptions.h"
 #include "TelemetryTexts.h"
+#include "TrackPrinter.h"
 
 class CBlockSink
 {
@@ -18,6 +19,10 @@ public:
     void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
                  double dEbN0Db, double dSeconds);
     void OnState(int nState, double dSeconds);
+
+    // With --track: one second of the beacon lock, printed; a level far too low or clipped
+    // is said once on standard error. nTime is set here, as for blocks.
+    void OnTrack(STrackLine track, bool bLevelLow, bool bClipped);
 
     // With --log: whether the day's logs can be written; false with the reason.
     bool CheckLogs(std::string* pError) const;
@@ -43,4 +48,6 @@ private:
     int m_nState = -1;
     int m_nBlocks = 0;
     int m_nGood = 0;
+    bool m_bToldLevelLow = false;
+    bool m_bToldClipped = false;
 };

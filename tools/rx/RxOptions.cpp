@@ -75,6 +75,13 @@ void PrintUsage()
                "               day's log, at that time plus its place in the recording.\n"
                "               Recordings carry no time of reception: without this option\n"
                "               blocks are stamped with the time they are decoded\n"
+               "  --track      print the beacon lock once a second: UTC time, the beacon's\n"
+               "               frequency and its uncertainty, C/N0, locked or not, and the\n"
+               "               offset from --lock-to; with --json one object a second of kind\n"
+               "               \"track\" among the blocks' (then of kind \"block\"). An input\n"
+               "               level far too low, or clipped, is said once on standard error\n"
+               "  --lock-to HZ the audio frequency the beacon should sit at, 200 to 3400; the\n"
+               "               offset of --track is taken from it; default 1600\n"
                "  --help       show this help and exit\n"
                "\n"
                "Exit status: 0 when the input was read to its end (or a stop signal came, or\n"
@@ -173,6 +180,12 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--repair", pOptions->nRepair)
         ->check(ValueCheck("--repair", IntegerIn(1, 2, "--repair takes 1 or 2")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--track", pOptions->bTrack)->disable_flag_override();
+    app.add_option("--lock-to", pOptions->nLockToHz)
+        ->check(
+            ValueCheck("--lock-to", IntegerIn(BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
+                                              "--lock-to takes 200 to 3400 Hz")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--udp", pOptions->udp)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string startTime;

@@ -21,6 +21,8 @@ struct SOptions
     SRecordingOptions recording; // channel; rate and format of raw input
     bool bStartTime = false;     // blocks are stamped from tStart, not from the decoding time
     std::time_t tStart = 0;      // when the recording began (UTC)
+    bool bTrack = false;         // print the beacon lock once a second
+    int nLockToHz = 1600;        // the target the lock's offset is measured from
 };
 
 // 0 to go on; otherwise the process's exit code (-1: --help was shown, exit 0).

@@ -97,6 +97,7 @@ int RunInput(const SOptions& options)
     auto pSamples = std::make_unique<double[]>(kPassSamples);
     long nPasses = 0;
     int nRead = 0;
+    double dLastTrack = 0.0;
     while (!g_bStopRequested && !sink.WantsStop() &&
            (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
     {
@@ -117,6 +118,14 @@ int RunInput(const SOptions& options)
                          receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds), dSeconds);
         }
         sink.OnState(nState, dSeconds);
+        if (options.bTrack && receiver.Tracker().Last().dSeconds > dLastTrack)
+        {
+            const SBeaconTrack& track = receiver.Tracker().Last();
+            dLastTrack = track.dSeconds;
+            sink.OnTrack(STrackLine{0, track.dSeconds, track.bLocked, track.dHz, track.dSigmaHz,
+                                    track.dCn0DbHz, track.dEbN0Db, options.nLockToHz},
+                         track.bSignalLevelLow, track.bClipped);
+        }
     }
     UnregisterMessageWindow(hWnd);
 
@@ -174,6 +183,7 @@ int RunLive(const SOptions& options)
                                      : ("card " + std::to_string(options.nDevice)).c_str());
 
     std::vector<int> spectrum(1024);
+    double dLastTrack = 0.0;
     int nExit = 0;
     bool bRunning = true;
     // After a stop, what the last pass posted is still handled: no block it completed
@@ -181,8 +191,20 @@ int RunLive(const SOptions& options)
     auto handle = [&](const MSG& msg)
     {
         if (msg.message == WM_RX_UPDATE)
+        {
             fnGetFFTData(spectrum.data(), 0,
-                         BeaconFormat::kDisplayLastBin); // keeps the carrier search fed
+                         BeaconFormat::kDisplayLastBin); // keeps the display spectrum fed
+            RX_BEACON_TRACK track;
+            if (options.bTrack && fnGetBeaconTrack(&track) && track.dSeconds != dLastTrack)
+            {
+                dLastTrack = track.dSeconds;
+                sink.OnTrack(STrackLine{0, track.dSeconds, track.bLocked != 0, track.dFrequencyHz,
+                                        track.dUncertaintyHz, track.dCn0DbHz, track.dEbN0Db,
+                                        options.nLockToHz},
+                             (track.nFlags & RX_TRACK_LEVEL_LOW) != 0,
+                             (track.nFlags & RX_TRACK_CLIPPED) != 0);
+            }
+        }
         else if (msg.message == WM_RX_BLOCK)
         {
             unsigned char block[RX_BLOCK_BYTES];
