@@ -82,6 +82,17 @@ void PrintUsage()
                "               level far too low, or clipped, is said once on standard error\n"
                "  --lock-to HZ the audio frequency the beacon should sit at, 200 to 3400; the\n"
                "               offset of --track is taken from it; default 1600\n"
+               "  --rig MODEL[:PORT]\n"
+               "               keep the radio on frequency through Hamlib (model numbers as\n"
+               "               rigctl --list gives them; PORT a serial device): when the\n"
+               "               beacon has stayed more than --deadband from --lock-to for 3 s of\n"
+               "               confident estimates, the dial moves by the offset (in the\n"
+               "               direction of the radio's sideband), at most every 5 s, at most\n"
+               "               100 Hz at a time, never while a block is being read\n"
+               "  --rigctld HOST:PORT\n"
+               "               the same through a rigctld daemon (rigctld -m MODEL -t PORT)\n"
+               "  --deadband HZ\n"
+               "               with --rig or --rigctld, 0.5 to 100 Hz; default 3\n"
                "  --help       show this help and exit\n"
                "\n"
                "Exit status: 0 when the input was read to its end (or a stop signal came, or\n"
@@ -187,6 +198,20 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
             ValueCheck("--lock-to", IntegerIn(BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
                                               "--lock-to takes 200 to 3400 Hz")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--rig", pOptions->rig)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--rigctld", pOptions->rigctld)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--deadband", pOptions->dDeadbandHz)
+        ->check(ValueCheck("--deadband",
+                           [](const std::string& value)
+                           {
+                               char* pEnd = nullptr;
+                               const double d = std::strtod(value.c_str(), &pEnd);
+                               return !value.empty() && *pEnd == '\0' && d >= 0.5 && d <= 100.0
+                                          ? std::string()
+                                          : "--deadband takes 0.5 to 100 Hz, not '" + value + "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--udp", pOptions->udp)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string startTime;
     app.add_option("--start-time", startTime)
@@ -224,6 +249,8 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         return UsageError("--udp takes no other input: it listens to the network");
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
+    if (!pOptions->rig.empty() && !pOptions->rigctld.empty())
+        return UsageError("--rig and --rigctld are one radio: give one of them");
     if (!pOptions->bLive && pOptions->udp.empty() && pOptions->input.empty())
         return UsageError("no input given");
     return 0;

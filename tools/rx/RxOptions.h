@@ -23,6 +23,9 @@ struct SOptions
     std::time_t tStart = 0;      // when the recording began (UTC)
     bool bTrack = false;         // print the beacon lock once a second
     int nLockToHz = 1600;        // the target the lock's offset is measured from
+    std::string rig;             // "MODEL[:PORT]": keep this radio on frequency; empty: none
+    std::string rigctld;         // "HOST:PORT": the same through rigctld; empty: none
+    double dDeadbandHz = 3.0;    // how far the beacon may stray before the radio is retuned
 };
 
 // 0 to go on; otherwise the process's exit code (-1: --help was shown, exit 0).

@@ -6,6 +6,8 @@
 #include "BlockSink.h"
 #include "CaptureFailure.h"
 #include "CorrelationDump.h"
+#include "FrequencyKeeper.h"
+#include "RigControl.h"
 #include "RxOptions.h"
 #include "SampleInput.h"
 #include "quadrel.h"
@@ -60,6 +62,49 @@ void PrintTotals(const CBlockSink& sink, double dSeconds, const std::string& sou
         std::fprintf(stderr, "No telemetry block found in %s.\n", source.c_str());
 }
 
+// What the run does with each second of the beacon lock: print it (--track) and keep the
+// radio on frequency (--rig, --rigctld).
+class CLockSeconds
+{
+public:
+    CLockSeconds(const SOptions& options, CBlockSink& sink)
+        : m_Options(options), m_Sink(sink),
+          m_Keeper(SKeeperSettings{static_cast<double>(options.nLockToHz), options.dDeadbandHz})
+    {
+    }
+
+    // False with the reason when the radio is not given rightly.
+    bool SetUp(std::string* pError)
+    {
+        if (!m_Options.rig.empty())
+            return m_Rig.SetRig(m_Options.rig, pError);
+        if (!m_Options.rigctld.empty())
+            return m_Rig.SetDaemon(m_Options.rigctld, pError);
+        return true;
+    }
+
+    void OnSecond(const STrackLine& track, bool bLevelLow, bool bClipped, bool bReadingBlock)
+    {
+        if (m_Options.bTrack)
+            m_Sink.OnTrack(track, bLevelLow, bClipped);
+        if (!m_Rig.Configured())
+            return;
+        const double dStep = m_Keeper.OnSecond(track.dSeconds, track.bLocked, track.dHz,
+                                               track.dSigmaHz, bReadingBlock);
+        if (dStep != 0.0 && m_Rig.MoveAudio(dStep, track.dSeconds))
+            std::fprintf(stderr,
+                         "%10.2f s  beacon at %.1f Hz, %+.1f Hz from %d: %s retuned to %.0f Hz\n",
+                         track.dSeconds, track.dHz, track.dHz - m_Options.nLockToHz,
+                         m_Options.nLockToHz, m_Rig.Name().c_str(), m_Rig.DialHz());
+    }
+
+private:
+    const SOptions& m_Options;
+    CBlockSink& m_Sink;
+    CFrequencyKeeper m_Keeper;
+    CRigControl m_Rig;
+};
+
 // A recording or standard input, decoded pass by pass on this thread. Each pass's
 // blocks are collected before the next pass can overwrite them.
 int RunInput(const SOptions& options)
@@ -86,6 +131,12 @@ int RunInput(const SOptions& options)
     {
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
         return 1;
+    }
+    CLockSeconds lock(options, sink);
+    if (!lock.SetUp(&error))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\nTry 'quadrel-rx --help'.\n", error.c_str());
+        return 2;
     }
     if (!options.udp.empty())
         std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
@@ -118,13 +169,13 @@ int RunInput(const SOptions& options)
                          receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds), dSeconds);
         }
         sink.OnState(nState, dSeconds);
-        if (options.bTrack && receiver.Tracker().Last().dSeconds > dLastTrack)
+        if (receiver.Tracker().Last().dSeconds > dLastTrack)
         {
             const SBeaconTrack& track = receiver.Tracker().Last();
             dLastTrack = track.dSeconds;
-            sink.OnTrack(STrackLine{0, track.dSeconds, track.bLocked, track.dHz, track.dSigmaHz,
-                                    track.dCn0DbHz, track.dEbN0Db, options.nLockToHz},
-                         track.bSignalLevelLow, track.bClipped);
+            lock.OnSecond(STrackLine{0, track.dSeconds, track.bLocked, track.dHz, track.dSigmaHz,
+                                     track.dCn0DbHz, track.dEbN0Db, options.nLockToHz},
+                          track.bSignalLevelLow, track.bClipped, nState == RXS_READING_BLOCK);
         }
     }
     UnregisterMessageWindow(hWnd);
@@ -157,6 +208,13 @@ int RunLive(const SOptions& options)
         std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
         return 1;
     }
+    CLockSeconds lock(options, sink);
+    if (!lock.SetUp(&logError))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\nTry 'quadrel-rx --help'.\n", logError.c_str());
+        return 2;
+    }
+    int nLiveState = RXS_LOOKING_FOR_SIGNAL;
     const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     if (options.nFrequency)
         fnSetRXFrequency(options.nFrequency);
@@ -195,14 +253,15 @@ int RunLive(const SOptions& options)
             fnGetFFTData(spectrum.data(), 0,
                          BeaconFormat::kDisplayLastBin); // keeps the display spectrum fed
             RX_BEACON_TRACK track;
-            if (options.bTrack && fnGetBeaconTrack(&track) && track.dSeconds != dLastTrack)
+            if (fnGetBeaconTrack(&track) && track.dSeconds != dLastTrack)
             {
                 dLastTrack = track.dSeconds;
-                sink.OnTrack(STrackLine{0, track.dSeconds, track.bLocked != 0, track.dFrequencyHz,
-                                        track.dUncertaintyHz, track.dCn0DbHz, track.dEbN0Db,
-                                        options.nLockToHz},
-                             (track.nFlags & RX_TRACK_LEVEL_LOW) != 0,
-                             (track.nFlags & RX_TRACK_CLIPPED) != 0);
+                lock.OnSecond(STrackLine{0, track.dSeconds, track.bLocked != 0, track.dFrequencyHz,
+                                         track.dUncertaintyHz, track.dCn0DbHz, track.dEbN0Db,
+                                         options.nLockToHz},
+                              (track.nFlags & RX_TRACK_LEVEL_LOW) != 0,
+                              (track.nFlags & RX_TRACK_CLIPPED) != 0,
+                              nLiveState == RXS_READING_BLOCK);
             }
         }
         else if (msg.message == WM_RX_BLOCK)
@@ -228,7 +287,10 @@ int RunLive(const SOptions& options)
                 bRunning = false;
             }
             else
+            {
+                nLiveState = nStatus;
                 sink.OnState(nStatus, seconds());
+            }
         }
     };
     MSG msg{};

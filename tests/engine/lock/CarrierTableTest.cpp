@@ -66,4 +66,40 @@ TEST(CarrierTable, EveryCarrierFrom300To3300HzIsFoundDecodedAndReportedWithinTwo
     }
 }
 
+TEST(CarrierJump, TheReceiverFollowsARetunedRadioWithoutLosingTheNextBlock)
+{
+    // A block at 1620 Hz, then the radio retuned between blocks: the next at 1600 Hz, after
+    // only 0.4 s of idle bytes.
+    const std::vector<BlockData> sent = RandomBlocks(2, 21);
+    SBeaconOptions before;
+    before.dCarrierHz = 1620.0;
+    before.bNoise = true;
+    before.dEbN0Db = 16.0;
+    before.nIdleBefore = 100;
+    before.nIdleBetween = 0;
+    SBeaconOptions after = before;
+    after.dCarrierHz = 1600.0;
+    after.nIdleBefore = 20;
+    after.nSeed = 2;
+    std::vector<int16_t> signal = SynthesizeBeacon({sent[0]}, before);
+    const double dJumpSeconds = static_cast<double>(signal.size()) / BeaconFormat::kSampleRate;
+    const std::vector<int16_t> rest = SynthesizeBeacon({sent[1]}, after);
+    signal.insert(signal.end(), rest.begin(), rest.end());
+
+    const SBeaconRun run = RunBeacon(signal);
+    ASSERT_EQ(run.blocks.size(), 2u);
+    for (size_t n = 0; n < 2; ++n)
+    {
+        EXPECT_TRUE(run.blocks[n].bCrcOk) << n;
+        EXPECT_EQ(run.blocks[n].bytes, FrameBlock(sent[n])) << n;
+    }
+    EXPECT_NEAR(run.blocks[1].dHz, 1600.0, 2.0);
+    for (const SBeaconTrack& track : run.tracks)
+        if (track.dSeconds > dJumpSeconds + 3.0)
+        {
+            EXPECT_TRUE(track.bLocked) << track.dSeconds;
+            EXPECT_NEAR(track.dHz, 1600.0, 0.5) << track.dSeconds;
+        }
+}
+
 } // namespace
