@@ -41,7 +41,7 @@ RunBeacon(const std::vector<int16_t>& signal, int nTuneHz = 0, int nRepairLevel 
 {
     SBeaconRun run;
     CStandaloneReceiver receiver;
-    const HWND hWnd = RegisterMessageWindow();
+    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd, nTuneHz);
     receiver.Demodulator().SetRepairLevel(nRepairLevel);
     std::vector<double> buffer(kPassSamples);
