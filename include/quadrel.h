@@ -179,7 +179,8 @@ extern "C"
      * a second from the audio, also where no block decodes: its frequency to a small
      * fraction of a hertz with its uncertainty, its carrier-to-noise density and the
      * Eb/N0 over the last block's length. A frequency set by fnSetRXFrequency holds the
-     * search within 150 Hz of it. */
+     * search within 150 Hz of it while a carrier shows there (after 2 s without one the
+     * whole band from 300 to 3300 Hz is searched again). */
 
     /* Copies the last second's measure into *pTrack and returns 1; returns 0 with no
      * lock, the uncertainty 0 and the levels -99 before the first second of a reception

@@ -68,7 +68,13 @@ bool CBeaconTracker::Feed(const double* pSamples)
         m_dMiddleHz = -1.0;
         m_dCandidateHz = -1.0;
         m_Line.Restart(nHold);
+        m_nHeldUnlockedPasses = 0;
     }
+    if (m_dHoldHz > 0.0 && !m_bLocked &&
+        ++m_nHeldUnlockedPasses * BeaconFormat::kPassMs >= kHoldReleaseSeconds * 1000.0)
+        m_dHoldHz = 0.0;
+    if (m_bLocked)
+        m_nHeldUnlockedPasses = 0;
 
     m_pSpectrum->AnalyseBlock(pSamples);
     m_pSpectrum->AnalyseBlock(pSamples + CSpectrum::kBlockSamples);

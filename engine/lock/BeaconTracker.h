@@ -12,7 +12,8 @@
 //
 // A frequency the host sets holds: from then on the search looks only within kHoldHz of
 // it (of the lock, once there is one), which excludes the carrier's aliases one bit rate
-// away and its lobes.
+// away and its lobes. Where no carrier locks within the hold for kHoldReleaseSeconds, the
+// host has tuned to where the beacon is not, and the whole band is searched again.
 //
 // One thread feeds the tracker; the host's setting arrives through an atomic word, and each
 // second's estimate goes to other threads as a copy under a lock of its own. All
@@ -46,6 +47,7 @@ class CBeaconTracker
 {
 public:
     static constexpr double kHoldHz = 150.0;
+    static constexpr double kHoldReleaseSeconds = 2.0;
     // A shape correlation above this is a carrier worth measuring.
     static constexpr double kSearchScore = 0.3;
     static constexpr int kHistorySeconds = 16;
@@ -93,6 +95,7 @@ private:
     CCarrierLine m_Line;
     std::atomic<int> m_nHoldRequest{0}; // set by HoldAt, taken by the next pass
     double m_dHoldHz = 0.0;             // 0: search everywhere
+    int m_nHeldUnlockedPasses = 0;      // passes held without a lock
 
     bool m_bLocked = false;
     int m_nMisses = 0;

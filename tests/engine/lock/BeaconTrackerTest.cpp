@@ -121,25 +121,25 @@ TEST(BeaconTracker, NoiseAloneNeverLocks)
     }
 }
 
-TEST(BeaconTracker, AHeldFrequencyNeverLocksOntoTheCarrierBeyondIt)
+TEST(BeaconTracker, AHeldFrequencyNeverLeadsToAnAlias)
 {
-    // Held one bit rate and one lobe away from the carrier: those decode or show power, but
-    // the carrier is outside the held range, so there is no lock; held on the carrier,
-    // there is.
+    // Held one bit rate or one lobe away from the carrier, where differential detection
+    // decodes or the spectrum shows power: the tracker never locks there, and once the
+    // hold has found nothing it finds the carrier itself. Held near the carrier, it locks
+    // at once.
     const std::vector<int16_t> signal = SynthesizeBeacon(RandomBlocks(1, 9), Beacon(1500.0, 16.0));
-    for (int nHold : {1100, 1200, 1800, 1900})
-        for (const SBeaconTrack& t : Track(signal, nHold))
-            EXPECT_FALSE(t.bLocked) << "held at " << nHold << ", at " << t.dSeconds;
-    int nLocked = 0;
-    for (const SBeaconTrack& t : Track(signal, 1530))
+    for (int nHold : {1100, 1200, 1530, 1800, 1900})
     {
-        nLocked += t.bLocked;
-        if (t.bLocked)
+        int nLocked = 0;
+        for (const SBeaconTrack& t : Track(signal, nHold))
         {
-            EXPECT_NEAR(t.dHz, 1500.0, 0.5);
+            if (!t.bLocked)
+                continue;
+            ++nLocked;
+            EXPECT_NEAR(t.dHz, 1500.0, 0.5) << "held at " << nHold << ", at " << t.dSeconds;
         }
+        EXPECT_GT(nLocked, 5) << "held at " << nHold;
     }
-    EXPECT_GT(nLocked, 5);
 }
 
 } // namespace
