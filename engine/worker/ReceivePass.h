@@ -1,8 +1,9 @@
 // One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
-// host has read the previous one, report the update, let the spectrum steer the
-// demodulator while it searches or after a bad block, demodulate, and report each block
-// completed. The worker thread and the unpaced file decoders all run their passes
-// through here.
+// One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
+// host has read the previous one and the beacon tracker always, report the update, let the
+// tracker (or without one the display spectrum's search) steer the demodulator while it
+// searches or after a bad block, demodulate, and report each block completed. The worker
+// thread and the unpaced file decoders all run their passes through here.
 #pragma once
 
 #include "demod/PassResult.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <mutex>
 
+class CBeaconTracker;
 class CDemodulator;
 class CSpectrum;
 
@@ -21,6 +23,7 @@ struct SReceiveObjects
     CSpectrum* pSpectrum = nullptr;           // may be null: no spectrum, no frequency control
     std::mutex* pEngineLock = nullptr;        // guards every call into the spectrum
     std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
+    CBeaconTracker* pTracker = nullptr;       // may be null: the display spectrum steers
 };
 
 // Where a pass's reports go: WM_RX_UPDATE (wParam 0) and WM_RX_BLOCK (wParam the verdict).

@@ -2,6 +2,7 @@
 
 #include "WorkerThread.h"
 #include "demod/Demodulator.h"
+#include "lock/BeaconTracker.h"
 #include "quadrel.h"
 #include "sources/SourceErrors.h"
 #include "spectrum/CarrierTemplate.h"
@@ -46,6 +47,7 @@ CReceiveThread::~CReceiveThread()
         // A worker that never ended may still use them: keep them.
         static_cast<void>(m_pSpectrum.release());
         static_cast<void>(m_pDemodulator.release());
+        static_cast<void>(m_pTracker.release());
     }
 }
 
@@ -58,6 +60,8 @@ bool CReceiveThread::CreateObjects()
             m_pSpectrum = std::make_unique<CSpectrum>();
         if (!m_pDemodulator)
             m_pDemodulator = std::make_unique<CDemodulator>();
+        if (!m_pTracker)
+            m_pTracker = std::make_unique<CBeaconTracker>();
     }
     catch (const std::bad_alloc&)
     {
@@ -80,7 +84,7 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
     }
     if (!bActive)
     {
-        if ((!m_pSpectrum || !m_pDemodulator) && !CreateObjects())
+        if ((!m_pSpectrum || !m_pDemodulator || !m_pTracker) && !CreateObjects())
             return RXS_ERR_NO_MEMORY;
         std::shared_ptr<CReceiveRun> pRun =
             CReceiveRun::Create(*this, nSource, m_WavePath, m_CaptureFormat, hWnd, pszErrorText);
@@ -207,12 +211,13 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
         m_pSpectrum->Clear();
     }
     m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
+    m_pTracker->Start();
     run.SetRunning();
     run.ReportStatus(RXS_LOOKING_FOR_SIGNAL);
     Sleep(50);
 
     const SReceiveObjects objects{m_pDemodulator.get(), m_pSpectrum.get(), &m_EngineLock,
-                                  &input.bSpectrumFed};
+                                  &input.bSpectrumFed, m_pTracker.get()};
     input.NextPass = std::chrono::steady_clock::now();
     while (!run.StopRaised())
     {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+class CBeaconTracker;
 class CDemodulator;
 class CSpectrum;
 class CReceiveRun;
@@ -48,6 +49,7 @@ public:
     int GetStatus();
     bool IsRunning();
     CDemodulator* Demodulator() { return m_pDemodulator.get(); }
+    CBeaconTracker* Tracker() { return m_pTracker.get(); }
 
     // Writes "CorData.prn" in the current directory: the carrier search's correlation
     // table, 231 lines "index,value".
@@ -91,6 +93,7 @@ private:
     std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
+    std::unique_ptr<CBeaconTracker> m_pTracker;
     std::string m_WavePath;
     WAVEFORMATEX m_CaptureFormat{
         WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};
