@@ -2,16 +2,15 @@
 // data with their CRC go through ideal differential detection of BPSK in white Gaussian
 // noise (one complex sample per bit, the decision's reliability the magnitude of its
 // decision variable). Every block that comes out with wrong decisions is repaired at level 2
-// as the receiver used to (ungated) and as it does now (behind the gate, at level 2 where it
-// is safe, else at level 1, else not at all); every block the
-// repair accepts that differs from the one sent is a false accept, every one that equals it
-// a repair gained.
+// as the receiver used to (ungated) and as it does now (behind the gate, at the level it
+// allows, else not at all); every block the repair accepts that differs from the one sent
+// is a false accept, every one that equals it a repair gained.
 //
 // Actual false accepts are rare, so beside the count the table gives the expected rate per
-// attempt: a candidate can pass only if it leaves a wrong block of even weight 4 or more
-// (the CRC catches every odd weight and, in a block this short, every weight 2), each at
-// about 2^-16. So an attempt on a block with 3 or more wrong decisions risks 36 candidates,
-// one on a block with 2 that the repair did not mend 28 (the pairs), others none.
+// attempt: each candidate the repair tested that left a wrong block of even weight 4 or
+// more (the CRC catches every odd weight and, in a block this short, every weight 2) is a
+// chance of about 2^-15 that it passed, whether or not the repair went on to mend the
+// block.
 // Usage: bench_repair_false_accept [BLOCKS_PER_POINT [ROW...]]   (default 20000, all rows;
 //        rows: noise 0 6 7 8 9 10 11 12)
 #include "demod/BlockRepair.h"
@@ -100,16 +99,33 @@ struct SPoint
     double dRiskyCandidates = 0.0, dUngatedRiskyCandidates = 0.0;
 };
 
-// Candidates that could pass the CRC in a repair at nLevel of a block with nWrong wrong
-// decisions that did not come out right: single flips only with 3 or more wrong decisions,
-// pairs with 2 as well.
-double RiskyCandidates(int nWrong, int nLevel)
+// The candidates a repair among the nCount weakest decisions tested (the first nTried in
+// its order) that could have passed
+// the CRC: those leaving an even number of wrong bits, 4 or more (the CRC always sees an
+// odd number and, in a block this short, 2). Each passes at about 2^-15.
+int RiskyCandidates(const unsigned char* pSent, const unsigned char* pReceived,
+                    const double* pReliability, int nWrong, int nTried, int nCount = kRepairWeakest)
 {
-    if (nLevel == kRepairLevelSingles)
-        return nWrong >= 3 ? kRepairWeakest : 0;
-    return nWrong >= 3   ? kRepairMaxCandidates
-           : nWrong == 2 ? kRepairMaxCandidates - kRepairWeakest
-                         : 0;
+    int nWeakest[kRepairWeakest];
+    FindWeakest(pReliability, nWeakest);
+    int nIsWrong[kRepairWeakest];
+    for (int k = 0; k < kRepairWeakest; ++k)
+    {
+        const int nByte = nWeakest[k] / 8, nMask = 0x80 >> (nWeakest[k] % 8);
+        nIsWrong[k] = ((pSent[nByte] ^ pReceived[nByte]) & nMask) != 0;
+    }
+    auto risky = [&](int nFlips, int nFlippedWrong)
+    {
+        const int nLeft = nWrong + nFlips - 2 * nFlippedWrong;
+        return nLeft >= 4 && nLeft % 2 == 0 ? 1 : 0;
+    };
+    int nRisky = 0, nOrder = 0;
+    for (int k = 0; k < nCount && nOrder < nTried; ++k, ++nOrder)
+        nRisky += risky(1, nIsWrong[k]);
+    for (int i = 0; i < nCount; ++i)
+        for (int j = i + 1; j < nCount && nOrder < nTried; ++j, ++nOrder)
+            nRisky += risky(2, nIsWrong[i] + nIsWrong[j]);
+    return nRisky;
 }
 
 // nBlocks blocks at dEbN0Db (noise alone when bNoiseOnly), the noise of unit bit energy.
@@ -129,25 +145,29 @@ SPoint Measure(long nBlocks, double dEbN0Db, bool bNoiseOnly)
         ++point.nFailing;
 
         repaired = received;
-        if (RepairBlock(repaired.data(), reliability.data(), kRepairLevelPairs) > 0)
+        int nTried = 0;
+        if (RepairBlock(repaired.data(), reliability.data(), kRepairLevelPairs, &nTried) > 0)
             ++(repaired == sent ? point.nUngatedRight : point.nUngatedFalse);
-        if (repaired != sent)
-            point.dUngatedRiskyCandidates += RiskyCandidates(nWrong, kRepairLevelPairs);
+        point.dUngatedRiskyCandidates +=
+            RiskyCandidates(sent.data(), received.data(), reliability.data(), nWrong, nTried);
 
         repaired = received;
-        const int nLevel = SafeRepairLevel(reliability.data(), kRepairLevelPairs);
-        if (nLevel == kRepairLevelOff)
+        const SRepairPlan plan =
+            PlanRepair(reliability.data(), WrongBitParity(received.data()), kRepairLevelPairs);
+        if (plan.nLevel == kRepairLevelOff)
             continue;
         ++point.nAttempts;
-        point.nPairAttempts += nLevel == kRepairLevelPairs;
-        const int nFlips = RepairBlock(repaired.data(), reliability.data(), nLevel);
+        point.nPairAttempts += plan.nLevel == kRepairLevelPairs;
+        const int nFlips =
+            RepairBlock(repaired.data(), reliability.data(), plan.nLevel, &nTried, plan.nWeakest);
+        point.dRiskyCandidates += RiskyCandidates(sent.data(), received.data(), reliability.data(),
+                                                  nWrong, nTried, plan.nWeakest);
         if (nFlips > 0 && repaired == sent)
             ++point.nGatedRight;
         else
         {
             ++point.nBeyondReach;
             point.nGatedFalse += nFlips > 0;
-            point.dRiskyCandidates += RiskyCandidates(nWrong, nLevel);
         }
     }
     return point;
@@ -190,8 +210,8 @@ int main(int argc, char** argv)
         if (!bWanted)
             continue;
         const SPoint p = Measure(nBlocks, row.dEbN0Db, row.bNoiseOnly);
-        const double dExpected = p.nAttempts ? p.dRiskyCandidates / 65536.0 / p.nAttempts : 0.0;
-        const double dUngatedExpected = p.dUngatedRiskyCandidates / 65536.0 / p.nFailing;
+        const double dExpected = p.nAttempts ? p.dRiskyCandidates / 32768.0 / p.nAttempts : 0.0;
+        const double dUngatedExpected = p.dUngatedRiskyCandidates / 32768.0 / p.nFailing;
         char kept[16] = "-";
         if (p.nUngatedRight > 0)
             std::snprintf(kept, sizeof(kept), "%.0f %%", 100.0 * p.nGatedRight / p.nUngatedRight);

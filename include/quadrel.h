@@ -163,9 +163,11 @@ extern "C"
      * more wrong decisions is taken as good is at most 8 x 2^-15 at level 1 and
      * 28 x 2^-15 at level 2 (about 36 x 2^-16 on average), each candidate that could pass
      * being a chance of about 2^-15. So a gate comes first: from the block's own decision
-     * variables the engine estimates how likely its wrong decisions are beyond the repair's
-     * reach, and repairs (at level 2, or where pairs are too risky at level 1) only where
-     * a false accept stays below about one in a million attempts. */
+     * variables and the parity of its wrong decisions (which the failed CRC tells) the
+     * engine estimates how likely they are beyond the repair's reach, and repairs (single
+     * flips for an odd number, pairs for an even one, among as many of the 8 weakest
+     * decisions as that allows) only where a false accept stays below about one in a
+     * million attempts. */
 
     /* Sets the repair level, clamped to 0 (off, the default) .. 2; returns the level set.
      * It holds from the next completed block until changed, across starts and stops. */

@@ -1,6 +1,7 @@
 // The gate in front of block repair, on blocks received by ideal differential detection:
 // noise alone and a weak signal are never repaired, a strong signal's block with a wrong
-// decision is.
+// decision is; the parity of the wrong decisions comes from the failed CRC, and fewer
+// candidates never carry more risk.
 #include "demod/RepairGate.h"
 #include "demod/Crc16.h"
 
@@ -68,9 +69,12 @@ TEST(RepairGate, NoiseAloneAndWeakSignalsAreNeverRepaired)
             SReceived r = Receive(random, c.dEbN0Db, c.dAmplitude);
             if (!Fails(r))
                 continue; // now and then at 8 dB
-            EXPECT_EQ(SafeRepairLevel(r.reliability.data(), kRepairLevelPairs), kRepairLevelOff)
+            const int nParity = WrongBitParity(r.bytes.data());
+            EXPECT_EQ(nParity, r.nWrong % 2);
+            EXPECT_EQ(PlanRepair(r.reliability.data(), nParity, kRepairLevelPairs).nLevel,
+                      kRepairLevelOff)
                 << c.dEbN0Db << " dB, amplitude " << c.dAmplitude;
-            EXPECT_GT(RepairFalseAcceptRisk(r.reliability.data(), kRepairLevelSingles),
+            EXPECT_GT(RepairFalseAcceptRisk(r.reliability.data(), nParity, kRepairLevelPairs),
                       kRepairFalseAcceptLimit);
             const std::vector<unsigned char> before = r.bytes;
             EXPECT_EQ(RepairBlockIfSafe(r.bytes.data(), r.reliability.data(), kRepairLevelPairs),
@@ -82,7 +86,7 @@ TEST(RepairGate, NoiseAloneAndWeakSignalsAreNeverRepaired)
 TEST(RepairGate, AStrongSignalsFailingBlockIsRepaired)
 {
     // At 11 dB a failing block nearly always carries one wrong decision or an adjacent
-    // pair, among the weakest: the gate allows pairs and the repair restores the block.
+    // pair, among the weakest: the gate allows the repair and it restores the block.
     std::mt19937_64 random(4);
     int nFailing = 0;
     while (nFailing < 5)
@@ -91,14 +95,63 @@ TEST(RepairGate, AStrongSignalsFailingBlockIsRepaired)
         if (!Fails(r))
             continue;
         ++nFailing;
-        EXPECT_EQ(SafeRepairLevel(r.reliability.data(), kRepairLevelPairs), kRepairLevelPairs);
-        EXPECT_EQ(SafeRepairLevel(r.reliability.data(), kRepairLevelSingles), kRepairLevelSingles);
+        const int nParity = WrongBitParity(r.bytes.data());
+        EXPECT_EQ(nParity, r.nWrong % 2);
+        // Single flips mend an odd number of wrong decisions, pairs an even one.
+        const SRepairPlan plan = PlanRepair(r.reliability.data(), nParity, kRepairLevelPairs);
+        EXPECT_EQ(plan.nLevel, nParity ? kRepairLevelSingles : kRepairLevelPairs);
+        EXPECT_GE(plan.nWeakest, plan.nLevel);
+        EXPECT_LE(plan.nWeakest, kRepairWeakest);
+        EXPECT_LE(RepairFalseAcceptRisk(r.reliability.data(), nParity, plan.nLevel, plan.nWeakest),
+                  kRepairFalseAcceptLimit);
+        EXPECT_EQ(PlanRepair(r.reliability.data(), nParity, kRepairLevelSingles).nLevel,
+                  nParity ? kRepairLevelSingles : kRepairLevelOff);
         EXPECT_EQ(RepairBlockIfSafe(r.bytes.data(), r.reliability.data(), kRepairLevelPairs),
                   r.nWrong);
         EXPECT_EQ(r.bytes, r.sent);
         // Asked for no repair, the gate adds none.
-        EXPECT_EQ(SafeRepairLevel(r.reliability.data(), kRepairLevelOff), kRepairLevelOff);
+        EXPECT_EQ(PlanRepair(r.reliability.data(), nParity, kRepairLevelOff).nLevel,
+                  kRepairLevelOff);
     }
+}
+
+TEST(RepairGate, ThePlanTakesTheMostCandidatesWithinTheLimit)
+{
+    // At 10 dB the gate narrows some repairs to the weakest few decisions. With an odd
+    // number of wrong decisions each single flip is the same chance of a false accept, so
+    // the risk grows with the candidates; either way no wider repair is within the limit.
+    std::mt19937_64 random(5);
+    int nFailing = 0, nNarrowed = 0;
+    while (nFailing < 40)
+    {
+        const SReceived r = Receive(random, 10.0);
+        if (!Fails(r))
+            continue;
+        ++nFailing;
+        const int nParity = WrongBitParity(r.bytes.data());
+        const SRepairPlan plan = PlanRepair(r.reliability.data(), nParity, kRepairLevelPairs);
+        const int nLevel = nParity ? kRepairLevelSingles : kRepairLevelPairs;
+        if (nParity)
+        {
+            const double dOne = RepairFalseAcceptRisk(r.reliability.data(), 1, nLevel, 1);
+            for (int nWeakest = 2; nWeakest <= kRepairWeakest; ++nWeakest)
+                EXPECT_NEAR(RepairFalseAcceptRisk(r.reliability.data(), 1, nLevel, nWeakest),
+                            dOne * nWeakest, dOne * 1e-9);
+        }
+        const int nFrom = plan.nLevel == kRepairLevelOff ? nLevel : plan.nWeakest + 1;
+        for (int nWeakest = nFrom; nWeakest <= kRepairWeakest; ++nWeakest)
+            EXPECT_GT(RepairFalseAcceptRisk(r.reliability.data(), nParity, nLevel, nWeakest),
+                      kRepairFalseAcceptLimit)
+                << nWeakest << " candidates, parity " << nParity;
+        if (plan.nLevel == kRepairLevelOff)
+            continue;
+        EXPECT_EQ(plan.nLevel, nLevel);
+        EXPECT_LE(RepairFalseAcceptRisk(r.reliability.data(), nParity, nLevel, plan.nWeakest),
+                  kRepairFalseAcceptLimit);
+        nNarrowed += plan.nWeakest < kRepairWeakest;
+    }
+    // The narrowing is not idle here.
+    EXPECT_GT(nNarrowed, 0);
 }
 
 } // namespace
