@@ -1,12 +1,21 @@
-// False accepts of block repair. Blocks of random data with their CRC go through ideal
-// differential detection of BPSK in white Gaussian noise (one complex sample per bit,
-// the decision's reliability the magnitude of its decision variable); only blocks that
-// come out with three or more wrong decisions, which no repair can mend, are kept. Each
-// is repaired at level 1 and at level 2, and every block the repair accepts that differs
-// from the one sent is a false accept.
-// Usage: bench_repair_false_accept [FAILING_BLOCKS] [EBN0_DB]   (default 1000000, 8)
+// False accepts of block repair, with and without the gate in front of it. Blocks of random
+// data with their CRC go through ideal differential detection of BPSK in white Gaussian
+// noise (one complex sample per bit, the decision's reliability the magnitude of its
+// decision variable). Every block that comes out with wrong decisions is repaired at level 2
+// as the receiver used to (ungated) and as it does now (behind the gate, at the level it
+// allows, else not at all); every block the repair accepts that differs from the one sent
+// is a false accept, every one that equals it a repair gained.
+//
+// Actual false accepts are rare, so beside the count the table gives the expected rate per
+// attempt: each candidate the repair tested that left a wrong block of even weight 4 or
+// more (the CRC catches every odd weight and, in a block this short, every weight 2) is a
+// chance of about 2^-15 that it passed, whether or not the repair went on to mend the
+// block.
+// Usage: bench_repair_false_accept [BLOCKS_PER_POINT [ROW...]]   (default 20000, all rows;
+//        rows: noise 0 6 7 8 9 10 11 12)
 #include "demod/BlockRepair.h"
 #include "demod/Crc16.h"
+#include "demod/RepairGate.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,13 +24,11 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
 {
-
-constexpr int kLevels = 2;
-constexpr int kMostCounted = 8; // wrong decisions counted one by one up to this many
 
 class CNoise
 {
@@ -46,9 +53,10 @@ private:
     double m_dSigma;
 };
 
-// Sends one block of random data; returns the number of wrong decisions and fills the
-// decided bytes and each decision's reliability.
-int SendBlock(CNoise& noise, unsigned char* pSent, unsigned char* pReceived, double* pReliability)
+// Sends one block of random data at the given amplitude (0: noise alone); returns the number of
+// wrong decisions and fills the decided bytes and each decision's reliability.
+int SendBlock(CNoise& noise, double dAmplitude, unsigned char* pSent, unsigned char* pReceived,
+              double* pReliability)
 {
     for (int n = 0; n < kRepairBlockBytes - 2; ++n)
         pSent[n] = noise.Byte();
@@ -62,7 +70,7 @@ int SendBlock(CNoise& noise, unsigned char* pSent, unsigned char* pReceived, dou
     double dSign = 1.0;
     double dPrevI, dPrevQ;
     noise.Pair(&dPrevI, &dPrevQ);
-    dPrevI += dSign;
+    dPrevI += dSign * dAmplitude;
     int nWrong = 0;
     for (int nBit = 0; nBit < kRepairBlockBits; ++nBit)
     {
@@ -71,7 +79,7 @@ int SendBlock(CNoise& noise, unsigned char* pSent, unsigned char* pReceived, dou
             dSign = -dSign;
         double dI, dQ;
         noise.Pair(&dI, &dQ);
-        dI += dSign;
+        dI += dSign * dAmplitude;
         const double dDot = dI * dPrevI + dQ * dPrevQ;
         const int nDecided = dDot < 0.0 ? 1 : 0;
         pReceived[nBit / 8] |= static_cast<unsigned char>(nDecided << (7 - nBit % 8));
@@ -83,81 +91,136 @@ int SendBlock(CNoise& noise, unsigned char* pSent, unsigned char* pReceived, dou
     return nWrong;
 }
 
+struct SPoint
+{
+    long nFailing = 0;
+    long nUngatedRight = 0, nUngatedFalse = 0;
+    long nAttempts = 0, nPairAttempts = 0, nGatedRight = 0, nGatedFalse = 0, nBeyondReach = 0;
+    double dRiskyCandidates = 0.0, dUngatedRiskyCandidates = 0.0;
+};
+
+// The candidates a repair among the nCount weakest decisions tested (the first nTried in
+// its order) that could have passed
+// the CRC: those leaving an even number of wrong bits, 4 or more (the CRC always sees an
+// odd number and, in a block this short, 2). Each passes at about 2^-15.
+int RiskyCandidates(const unsigned char* pSent, const unsigned char* pReceived,
+                    const double* pReliability, int nWrong, int nTried, int nCount = kRepairWeakest)
+{
+    int nWeakest[kRepairWeakest];
+    FindWeakest(pReliability, nWeakest);
+    int nIsWrong[kRepairWeakest];
+    for (int k = 0; k < kRepairWeakest; ++k)
+    {
+        const int nByte = nWeakest[k] / 8, nMask = 0x80 >> (nWeakest[k] % 8);
+        nIsWrong[k] = ((pSent[nByte] ^ pReceived[nByte]) & nMask) != 0;
+    }
+    auto risky = [&](int nFlips, int nFlippedWrong)
+    {
+        const int nLeft = nWrong + nFlips - 2 * nFlippedWrong;
+        return nLeft >= 4 && nLeft % 2 == 0 ? 1 : 0;
+    };
+    int nRisky = 0, nOrder = 0;
+    for (int k = 0; k < nCount && nOrder < nTried; ++k, ++nOrder)
+        nRisky += risky(1, nIsWrong[k]);
+    for (int i = 0; i < nCount; ++i)
+        for (int j = i + 1; j < nCount && nOrder < nTried; ++j, ++nOrder)
+            nRisky += risky(2, nIsWrong[i] + nIsWrong[j]);
+    return nRisky;
+}
+
+// nBlocks blocks at dEbN0Db (noise alone when bNoiseOnly), the noise of unit bit energy.
+SPoint Measure(long nBlocks, double dEbN0Db, bool bNoiseOnly)
+{
+    CNoise noise(std::sqrt(0.5 / std::pow(10.0, dEbN0Db / 10.0)));
+    std::vector<unsigned char> sent(kRepairBlockBytes), received(kRepairBlockBytes),
+        repaired(kRepairBlockBytes);
+    std::vector<double> reliability(kRepairBlockBits);
+    SPoint point;
+    for (long n = 0; n < nBlocks; ++n)
+    {
+        const int nWrong = SendBlock(noise, bNoiseOnly ? 0.0 : 1.0, sent.data(), received.data(),
+                                     reliability.data());
+        if (Crc16CcittFalse(received.data(), kRepairBlockBytes) == 0)
+            continue; // right, or wrong but passing the CRC: no repair is asked for
+        ++point.nFailing;
+
+        repaired = received;
+        int nTried = 0;
+        if (RepairBlock(repaired.data(), reliability.data(), kRepairLevelPairs, &nTried) > 0)
+            ++(repaired == sent ? point.nUngatedRight : point.nUngatedFalse);
+        point.dUngatedRiskyCandidates +=
+            RiskyCandidates(sent.data(), received.data(), reliability.data(), nWrong, nTried);
+
+        repaired = received;
+        const SRepairPlan plan =
+            PlanRepair(reliability.data(), WrongBitParity(received.data()), kRepairLevelPairs);
+        if (plan.nLevel == kRepairLevelOff)
+            continue;
+        ++point.nAttempts;
+        point.nPairAttempts += plan.nLevel == kRepairLevelPairs;
+        const int nFlips =
+            RepairBlock(repaired.data(), reliability.data(), plan.nLevel, &nTried, plan.nWeakest);
+        point.dRiskyCandidates += RiskyCandidates(sent.data(), received.data(), reliability.data(),
+                                                  nWrong, nTried, plan.nWeakest);
+        if (nFlips > 0 && repaired == sent)
+            ++point.nGatedRight;
+        else
+        {
+            ++point.nBeyondReach;
+            point.nGatedFalse += nFlips > 0;
+        }
+    }
+    return point;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const long nWanted = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const double dEbN0Db = argc > 2 ? std::atof(argv[2]) : 8.0;
-    if (nWanted < 1 || dEbN0Db < 0.0 || dEbN0Db > 20.0)
+    const long nBlocks = argc > 1 ? std::atol(argv[1]) : 20000;
+    if (nBlocks < 1)
     {
-        std::fprintf(stderr, "usage: bench_repair_false_accept [FAILING_BLOCKS] [EBN0_DB]\n");
+        std::fprintf(stderr, "usage: bench_repair_false_accept [BLOCKS_PER_POINT]\n");
         return 2;
     }
-    // Unit bit energy: noise of N0 / 2 in each of I and Q.
-    CNoise noise(std::sqrt(0.5 / std::pow(10.0, dEbN0Db / 10.0)));
     const auto start = std::chrono::steady_clock::now();
-
-    std::vector<unsigned char> sent(kRepairBlockBytes), received(kRepairBlockBytes),
-        repaired(kRepairBlockBytes);
-    std::vector<double> reliability(kRepairBlockBits);
-    long nSent = 0, nFailing = 0;
-    long nByWeight[kMostCounted + 1] = {};
-    long nByParity[2] = {};
-    long nFalse[kLevels][2] = {}; // by level, by parity of the wrong decisions
-    long nCandidates[kLevels] = {};
-    while (nFailing < nWanted)
+    std::printf("%ld blocks per point, repair level 2, ideal differential detection.\n", nBlocks);
+    std::printf(
+        "Ungated: the repair as it was; gated: behind the gate (limit %.1e per attempt).\n\n",
+        kRepairFalseAcceptLimit);
+    std::printf("Eb/N0    failing | ungated: right  false  expected | gated: attempts (pairs)  "
+                "right  false  not mended  expected false/attempt | gain kept\n");
+    struct SRow
     {
-        ++nSent;
-        const int nWrong = SendBlock(noise, sent.data(), received.data(), reliability.data());
-        if (nWrong < 3)
+        const char* pName;
+        double dEbN0Db;
+        bool bNoiseOnly;
+    };
+    const SRow rows[] = {{"noise", 10.0, true},  {" 0 dB", 0.0, false},  {" 6 dB", 6.0, false},
+                         {" 7 dB", 7.0, false},  {" 8 dB", 8.0, false},  {" 9 dB", 9.0, false},
+                         {"10 dB", 10.0, false}, {"11 dB", 11.0, false}, {"12 dB", 12.0, false}};
+    // Further arguments pick rows by name (noise, 0, 6, ... 12); none: all of them.
+    for (const SRow& row : rows)
+    {
+        bool bWanted = argc <= 2;
+        for (int n = 2; n < argc; ++n)
+            bWanted |= (std::string(argv[n]) == "noise" && row.bNoiseOnly) ||
+                       (!row.bNoiseOnly && std::atof(argv[n]) == row.dEbN0Db &&
+                        std::string(argv[n]) != "noise");
+        if (!bWanted)
             continue;
-        ++nFailing;
-        ++nByWeight[nWrong < kMostCounted ? nWrong : kMostCounted];
-        ++nByParity[nWrong & 1];
-        for (int nLevel = 1; nLevel <= kLevels; ++nLevel)
-        {
-            repaired = received;
-            int nTried = 0;
-            const int nFlips = RepairBlock(repaired.data(), reliability.data(), nLevel, &nTried);
-            nCandidates[nLevel - 1] += nTried;
-            if (nFlips > 0 && repaired != sent)
-                ++nFalse[nLevel - 1][nWrong & 1];
-        }
+        const SPoint p = Measure(nBlocks, row.dEbN0Db, row.bNoiseOnly);
+        const double dExpected = p.nAttempts ? p.dRiskyCandidates / 32768.0 / p.nAttempts : 0.0;
+        const double dUngatedExpected = p.dUngatedRiskyCandidates / 32768.0 / p.nFailing;
+        char kept[16] = "-";
+        if (p.nUngatedRight > 0)
+            std::snprintf(kept, sizeof(kept), "%.0f %%", 100.0 * p.nGatedRight / p.nUngatedRight);
+        std::printf("%s  %8ld | %13ld %6ld  %8.1e | %15ld (%5ld) %6ld %6ld %11ld %18.2e     | %s\n",
+                    row.pName, p.nFailing, p.nUngatedRight, p.nUngatedFalse, dUngatedExpected,
+                    p.nAttempts, p.nPairAttempts, p.nGatedRight, p.nGatedFalse, p.nBeyondReach,
+                    dExpected, kept);
     }
-    const double dSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    std::printf("%ld failing blocks (three or more wrong decisions) out of %ld sent at %.1f dB "
-                "Eb/N0,\nideal differential detection; wrong decisions per failing block:\n",
-                nFailing, nSent, dEbN0Db);
-    for (int n = 3; n <= kMostCounted; ++n)
-        std::printf("  %d%s: %.1f %%", n, n == kMostCounted ? "+" : "",
-                    100.0 * nByWeight[n] / nFailing);
-    std::printf("\n\nlevel  candidates  false accepts  per block    bound (candidates x 2^-16)\n");
-    const int nMaxCandidates[kLevels] = {kRepairWeakest, kRepairMaxCandidates};
-    for (int nLevel = 0; nLevel < kLevels; ++nLevel)
-    {
-        const long nAll = nFalse[nLevel][0] + nFalse[nLevel][1];
-        std::printf("  %d    %5.2f avg   %8ld       %.3e    %.3e\n", nLevel + 1,
-                    static_cast<double>(nCandidates[nLevel]) / nFailing, nAll,
-                    static_cast<double>(nAll) / nFailing, nMaxCandidates[nLevel] / 65536.0);
-    }
-    // The CRC polynomial has the factor x + 1, so a remainder of odd weight never passes:
-    // with an odd number of wrong decisions only single flips can be accepted, with an
-    // even number only pairs, each at about 2^-15.
-    std::printf("\nBy parity of the wrong decisions (odd: %.1f %% of the blocks):\n",
-                100.0 * nByParity[1] / nFailing);
-    for (int nLevel = 0; nLevel < kLevels; ++nLevel)
-    {
-        const int nPairs = nLevel == 0 ? 0 : kRepairMaxCandidates - kRepairWeakest;
-        std::printf("  level %d  odd: %.3e (%d x 2^-15 = %.3e)  even: %.3e (%d x 2^-15 = "
-                    "%.3e)\n",
-                    nLevel + 1, nByParity[1] ? double(nFalse[nLevel][1]) / nByParity[1] : 0.0,
-                    kRepairWeakest, kRepairWeakest / 32768.0,
-                    nByParity[0] ? double(nFalse[nLevel][0]) / nByParity[0] : 0.0, nPairs,
-                    nPairs / 32768.0);
-    }
-    std::printf("\n(%.1f s)\n", dSeconds);
+    std::printf("\n(%.1f s)\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }

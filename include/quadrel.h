@@ -86,6 +86,23 @@ typedef struct tagRX_CODED_FRAME
     int bDecoded;      /* 1 both codewords decoded, 0 at least one failed */
     int nCorrected[2]; /* bytes corrected in codeword 0 and 1 (0..16); -1 for one that failed */
 } RX_CODED_FRAME;
+/* The beacon lock as measured once a second (fnGetBeaconTrack). */
+typedef struct RX_BEACON_TRACK
+{
+    double dSeconds;       /* audio time of the measure since the start of reception: the
+                            * end of the second it describes */
+    double dFrequencyHz;   /* the beacon's carrier frequency, -1 without a lock */
+    double dUncertaintyHz; /* one standard deviation of dFrequencyHz, 0 without a lock */
+    double dCn0DbHz;       /* carrier power over noise density in dB-Hz, -99 when no
+                            * carrier shows */
+    double dEbN0Db;        /* energy per bit over noise density in dB over the last block's
+                            * length (10.4 s), -99 when no carrier showed */
+    int bLocked;           /* 1 while the carrier is locked */
+    int nFlags;            /* RX_TRACK_LEVEL_LOW and RX_TRACK_CLIPPED, or 0 */
+} RX_BEACON_TRACK;
+
+#define RX_TRACK_LEVEL_LOW 1 /* the input's level is far too low to measure anything */
+#define RX_TRACK_CLIPPED 2   /* the input reached full scale during the second */
 
 #ifdef __cplusplus
 extern "C"
@@ -164,7 +181,12 @@ extern "C"
      * candidate whose CRC holds as a good block. The chance that a block with three or
      * more wrong decisions is taken as good is at most 8 x 2^-15 at level 1 and
      * 28 x 2^-15 at level 2 (about 36 x 2^-16 on average), each candidate that could pass
-     * being a chance of about 2^-15. */
+     * being a chance of about 2^-15. So a gate comes first: from the block's own decision
+     * variables and the parity of its wrong decisions (which the failed CRC tells) the
+     * engine estimates how likely they are beyond the repair's reach, and repairs (single
+     * flips for an odd number, pairs for an even one, among as many of the 8 weakest
+     * decisions as that allows) only where a false accept stays below about one in a
+     * million attempts. */
 
     /* Sets the repair level, clamped to 0 (off, the default) .. 2; returns the level set.
      * It holds from the next completed block until changed, across starts and stops. */
@@ -173,6 +195,18 @@ extern "C"
     /* How many bit decisions the block fnGetDataBlock gave last needed flipped to pass its
      * CRC: 0 for a block taken as received or one that failed, else 1 or 2. */
     QUADREL_API int fnGetRepairedBits(void);
+
+    /* Beyond the thirteen: the beacon lock. The engine measures the beacon's carrier once
+     * a second from the audio, also where no block decodes: its frequency to a small
+     * fraction of a hertz with its uncertainty, its carrier-to-noise density and the
+     * Eb/N0 over the last block's length. A frequency set by fnSetRXFrequency holds the
+     * search within 150 Hz of it while a carrier shows there (after 2 s without one the
+     * whole band from 300 to 3300 Hz is searched again). */
+
+    /* Copies the last second's measure into *pTrack and returns 1; returns 0 with no
+     * lock, the uncertainty 0 and the levels -99 before the first second of a reception
+     * (or without an engine). pTrack must not be null. */
+    QUADREL_API int fnGetBeaconTrack(RX_BEACON_TRACK* pTrack);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 
 #include "BlockRepair.h"
 #include "Crc16.h"
+#include "RepairGate.h"
 
 #include <cmath>
 #include <cstring>
@@ -127,8 +128,9 @@ void CBlockFramer::CompleteBlock()
         m_nCrcOk = 1;
         return;
     }
-    // A repaired block counts as good: it keeps the receiver on the carrier it has.
-    m_nRepairedBits = RepairBlock(m_CompletedBlock, m_dBlockReliability, m_nRepairLevel);
+    // A repaired block counts as good: it keeps the receiver on the carrier it has. Only
+    // a block whose quality makes a false accept improbable is repaired.
+    m_nRepairedBits = RepairBlockIfSafe(m_CompletedBlock, m_dBlockReliability, m_nRepairLevel);
     m_nCrcOk = m_nRepairedBits > 0;
     if (!m_nCrcOk)
         m_bBadBlock = 1;

@@ -3,7 +3,8 @@
 // pattern in either sets the byte grid (moving the alternation when it came at the
 // alternate instants), the sync word on that grid starts a block, and the next 514 bytes
 // are the block, tested against its CRC one byte time after its last byte. A block whose
-// CRC fails may be repaired from the reliabilities of its bits (BlockRepair.h).
+// CRC fails may be repaired from the reliabilities of its bits (BlockRepair.h) where its
+// quality makes a false accept improbable (RepairGate.h).
 #pragma once
 
 #include "format/BeaconFormat.h"

@@ -5,8 +5,19 @@
 namespace
 {
 
-// Bit positions of the kRepairWeakest smallest reliabilities, weakest first; on equal
-// reliabilities the earlier bit comes first.
+// Bits go out most significant first, so bit k of the stream is bit 7 - k % 8 of its byte.
+void FlipBit(unsigned char* pBlock, int nBit)
+{
+    pBlock[nBit / 8] ^= static_cast<unsigned char>(0x80 >> (nBit % 8));
+}
+
+bool CrcHolds(const unsigned char* pBlock)
+{
+    return Crc16CcittFalse(pBlock, kRepairBlockBytes) == 0;
+}
+
+} // namespace
+
 void FindWeakest(const double* pReliability, int* pWeakest)
 {
     double dWeakest[kRepairWeakest];
@@ -27,21 +38,10 @@ void FindWeakest(const double* pReliability, int* pWeakest)
     }
 }
 
-// Bits go out most significant first, so bit k of the stream is bit 7 - k % 8 of its byte.
-void FlipBit(unsigned char* pBlock, int nBit)
+int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel, int* pCandidates,
+                int nWeakest)
 {
-    pBlock[nBit / 8] ^= static_cast<unsigned char>(0x80 >> (nBit % 8));
-}
-
-bool CrcHolds(const unsigned char* pBlock)
-{
-    return Crc16CcittFalse(pBlock, kRepairBlockBytes) == 0;
-}
-
-} // namespace
-
-int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel, int* pCandidates)
-{
+    const int nCount = nWeakest < 1 ? 1 : nWeakest > kRepairWeakest ? kRepairWeakest : nWeakest;
     int nTried = 0;
     // Flips one more decision on top of those already flipped; keeps it if the CRC holds.
     auto tryFlip = [&](int nBit)
@@ -57,18 +57,18 @@ int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel, i
     int nFlipped = 0;
     if (nLevel >= kRepairLevelSingles)
     {
-        int nWeakest[kRepairWeakest];
-        FindWeakest(pReliability, nWeakest);
+        int nBits[kRepairWeakest];
+        FindWeakest(pReliability, nBits);
 
-        for (int i = 0; i < kRepairWeakest && !nFlipped; ++i)
-            nFlipped = tryFlip(nWeakest[i]) ? 1 : 0;
-        for (int i = 0; i < kRepairWeakest && !nFlipped && nLevel >= kRepairLevelPairs; ++i)
+        for (int i = 0; i < nCount && !nFlipped; ++i)
+            nFlipped = tryFlip(nBits[i]) ? 1 : 0;
+        for (int i = 0; i < nCount && !nFlipped && nLevel >= kRepairLevelPairs; ++i)
         {
-            FlipBit(pBlock, nWeakest[i]);
-            for (int j = i + 1; j < kRepairWeakest && !nFlipped; ++j)
-                nFlipped = tryFlip(nWeakest[j]) ? 2 : 0;
+            FlipBit(pBlock, nBits[i]);
+            for (int j = i + 1; j < nCount && !nFlipped; ++j)
+                nFlipped = tryFlip(nBits[j]) ? 2 : 0;
             if (!nFlipped)
-                FlipBit(pBlock, nWeakest[i]);
+                FlipBit(pBlock, nBits[i]);
         }
     }
     if (pCandidates)

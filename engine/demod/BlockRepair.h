@@ -27,6 +27,11 @@ constexpr int kRepairLevelPairs = 2;
 // the most significant bit of byte 0). nLevel: 1 flips single decisions, 2 then pairs;
 // 0 or less tries nothing. Returns the number of decisions flipped (1 or 2) with the
 // block repaired in place, or 0 with the block unchanged. pCandidates, when not null,
-// receives how many candidates were tested.
+// receives how many candidates were tested. nWeakest (1 to kRepairWeakest) narrows the
+// flips to that many of the least reliable decisions.
 int RepairBlock(unsigned char* pBlock, const double* pReliability, int nLevel,
-                int* pCandidates = nullptr);
+                int* pCandidates = nullptr, int nWeakest = kRepairWeakest);
+
+// The bit positions of the kRepairWeakest smallest reliabilities into pWeakest, weakest
+// first; on equal reliabilities the earlier bit comes first. These are the candidates.
+void FindWeakest(const double* pReliability, int* pWeakest);

@@ -24,6 +24,9 @@ inline constexpr unsigned char kIdleByte = 0x50;
 // Four idle bytes in a row, as a 32-bit shift register holds them.
 inline constexpr uint32_t kIdlePattern = kIdleByte * 0x01010101u;
 inline constexpr int kBitRate = 400; // bit/s
+// Audio time from a block's sync word to its completion: sync word, block and the byte
+// time after it in which the CRC is tested.
+inline constexpr double kBlockSeconds = (kSyncWordBytes + kBlockBytes + 1) * 8.0 / kBitRate;
 
 // Byte n (0 first, as sent) of the sync word.
 constexpr unsigned char SyncWordByte(int n)

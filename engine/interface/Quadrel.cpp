@@ -5,6 +5,7 @@
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
 #include "worker/CodedFrameExport.h"
+#include "lock/BeaconTracker.h"
 #include "worker/ReceiveThread.h"
 
 #include <cstdio>
@@ -80,6 +81,8 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->SetFrequency(nClamped, 1);
+        if (pEngine && pEngine->Tracker())
+            pEngine->Tracker()->HoldAt(nClamped);
         return nClamped;
     }
 
@@ -186,6 +189,23 @@ extern "C"
         if (!pEngine->Blocks().Current(&block))
             return pEngine->Demodulator()->GetRepairedBits();
         return block.nRepairedBits;
+    }
+
+    int fnGetBeaconTrack(RX_BEACON_TRACK* pTrack)
+    {
+        SBeaconTrack track;
+        CReceiveThread* pEngine = g_pEngine;
+        const bool bMeasured =
+            pEngine && pEngine->Tracker() && pEngine->Tracker()->Published(&track);
+        pTrack->dSeconds = track.dSeconds;
+        pTrack->dFrequencyHz = track.dHz;
+        pTrack->dUncertaintyHz = track.dSigmaHz;
+        pTrack->dCn0DbHz = track.dCn0DbHz;
+        pTrack->dEbN0Db = track.dEbN0Db;
+        pTrack->bLocked = track.bLocked ? 1 : 0;
+        pTrack->nFlags = (track.bSignalLevelLow ? RX_TRACK_LEVEL_LOW : 0) |
+                         (track.bClipped ? RX_TRACK_CLIPPED : 0);
+        return bMeasured ? 1 : 0;
     }
 
 } // extern "C"

@@ -45,6 +45,9 @@ public:
     // correlation table.
     int FindCarrierPeak();
 
+    // The averaged value of every bin, kBins values, bin k at [k]; null when not ready.
+    const double* AverageBins() const { return m_pAverage.get(); }
+
     // Copies this analyser's correlation table, kAfcTableLength entries, into pOut:
     // zeros until its first search.
     void CopyCorrelationTable(double* pOut) const;

@@ -1,6 +1,7 @@
 #include "ReceivePass.h"
 
 #include "demod/Demodulator.h"
+#include "lock/BeaconTracker.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
 #include "spectrum/Spectrum.h"
@@ -26,16 +27,24 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPass
         objects.pSpectrumFed->store(1);
     }
 
+    if (objects.pTracker)
+        objects.pTracker->Feed(pSamples);
+
     reports.Post(WM_RX_UPDATE, 0);
 
-    if (pSpectrum && (pDemodulator->IsSearching() || pDemodulator->HasBadBlock()))
+    if (pDemodulator->IsSearching() || pDemodulator->HasBadBlock())
     {
-        int nPeak;
+        if (objects.pTracker)
+            pDemodulator->SetFrequency(objects.pTracker->TuningHz(), 0);
+        else if (pSpectrum)
         {
-            std::lock_guard<std::mutex> lock(*objects.pEngineLock);
-            nPeak = pSpectrum->FindCarrierPeak();
+            int nPeak;
+            {
+                std::lock_guard<std::mutex> lock(*objects.pEngineLock);
+                nPeak = pSpectrum->FindCarrierPeak();
+            }
+            pDemodulator->SetFrequency(nPeak, 0);
         }
-        pDemodulator->SetFrequency(nPeak, 0);
     }
 
     const int nState = pDemodulator->ProcessBuffer(pSamples, result);

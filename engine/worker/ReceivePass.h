@@ -1,8 +1,9 @@
 // One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
-// host has read the previous one, report the update, let the spectrum steer the
-// demodulator while it searches or after a bad block, demodulate, and report each block
-// completed. The worker thread and the unpaced file decoders all run their passes
-// through here.
+// One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
+// host has read the previous one and the beacon tracker always, report the update, let the
+// tracker (or without one the display spectrum's search) steer the demodulator while it
+// searches or after a bad block, demodulate, and report each block completed. The worker
+// thread and the unpaced file decoders all run their passes through here.
 #pragma once
 
 #include "demod/PassResult.h"
@@ -13,6 +14,7 @@
 #include <mutex>
 
 class CCodedFrameReceiver;
+class CBeaconTracker;
 class CDemodulator;
 class CSpectrum;
 
@@ -23,6 +25,7 @@ struct SReceiveObjects
     std::mutex* pEngineLock = nullptr;        // guards every call into the spectrum
     std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
     CCodedFrameReceiver* pCoded = nullptr;    // may be null: no search for coded frames
+    CBeaconTracker* pTracker = nullptr;       // may be null: the display spectrum steers
 };
 
 // Where a pass's reports go: WM_RX_UPDATE (wParam 0), WM_RX_BLOCK (wParam the verdict) and

@@ -3,6 +3,7 @@
 #include "WorkerThread.h"
 #include "coded/CodedFrameReceiver.h"
 #include "demod/Demodulator.h"
+#include "lock/BeaconTracker.h"
 #include "quadrel.h"
 #include "sources/SourceErrors.h"
 #include "spectrum/CarrierTemplate.h"
@@ -47,6 +48,7 @@ CReceiveThread::~CReceiveThread()
         // A worker that never ended may still use them: keep them.
         static_cast<void>(m_pSpectrum.release());
         static_cast<void>(m_pDemodulator.release());
+        static_cast<void>(m_pTracker.release());
     }
 }
 
@@ -61,6 +63,8 @@ bool CReceiveThread::CreateObjects()
             m_pDemodulator = std::make_unique<CDemodulator>();
         if (!m_pCoded)
             m_pCoded = std::make_unique<CCodedFrameReceiver>();
+        if (!m_pTracker)
+            m_pTracker = std::make_unique<CBeaconTracker>();
     }
     catch (const std::bad_alloc&)
     {
@@ -83,7 +87,7 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
     }
     if (!bActive)
     {
-        if ((!m_pSpectrum || !m_pDemodulator || !m_pCoded) && !CreateObjects())
+        if ((!m_pSpectrum || !m_pDemodulator || !m_pCoded || !m_pTracker) && !CreateObjects())
             return RXS_ERR_NO_MEMORY;
         std::shared_ptr<CReceiveRun> pRun =
             CReceiveRun::Create(*this, nSource, m_WavePath, m_CaptureFormat, hWnd, pszErrorText);
@@ -211,12 +215,13 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
     }
     m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
     m_pCoded->Reset();
+    m_pTracker->Start();
     run.SetRunning();
     run.ReportStatus(RXS_LOOKING_FOR_SIGNAL);
     Sleep(50);
 
     const SReceiveObjects objects{m_pDemodulator.get(), m_pSpectrum.get(), &m_EngineLock,
-                                  &input.bSpectrumFed, m_pCoded.get()};
+                                  &input.bSpectrumFed, m_pCoded.get(), m_pTracker.get()};
     input.NextPass = std::chrono::steady_clock::now();
     while (!run.StopRaised())
     {

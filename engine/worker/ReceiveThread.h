@@ -20,6 +20,7 @@
 #include <string>
 
 class CCodedFrameReceiver;
+class CBeaconTracker;
 class CDemodulator;
 class CSpectrum;
 class CReceiveRun;
@@ -52,6 +53,7 @@ public:
     int GetStatus();
     bool IsRunning();
     CDemodulator* Demodulator() { return m_pDemodulator.get(); }
+    CBeaconTracker* Tracker() { return m_pTracker.get(); }
 
     // The blocks and coded frames the runs announced, for the host's reads.
     static constexpr int kHostQueueDepth = 8;
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<CCodedFrameReceiver> m_pCoded; // the worker's alone
     CBlockQueue m_Blocks;
     CCodedFrameQueue m_CodedFrames;
+    std::unique_ptr<CBeaconTracker> m_pTracker;
     std::string m_WavePath;
     WAVEFORMATEX m_CaptureFormat{
         WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};

@@ -7,6 +7,7 @@
 #include "coded/CodedFrameReceiver.h"
 #include "demod/Demodulator.h"
 #include "demod/PassResult.h"
+#include "lock/BeaconTracker.h"
 #include "quadrel.h"
 #include "spectrum/Spectrum.h"
 #include "worker/ReceivePass.h"
@@ -21,7 +22,7 @@ public:
     CStandaloneReceiver();
 
     // Starts a reception whose blocks are posted to hWnd (may be null); a positive
-    // nFrequency tunes before the first pass.
+    // nFrequency tunes before the first pass and holds the carrier search near it.
     void Start(HWND hWnd, int nFrequency = 0);
 
     // One pass over kPassSamples samples, its update posted to hUpdateWnd (may be null);
@@ -35,12 +36,17 @@ public:
     CDemodulator& Demodulator() { return *m_pDemodulator; }
     CSpectrum& Spectrum() { return *m_pSpectrum; }
     CCodedFrameReceiver& CodedReceiver() { return *m_pCoded; }
+    CBeaconTracker& Tracker() { return *m_pTracker; }
+
+    // Tunes to nHz as a host's click does: the demodulator retunes, the search holds there.
+    void Tune(int nHz);
 
 private:
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
     std::unique_ptr<CCodedFrameReceiver> m_pCoded;
     std::unique_ptr<SPassResult> m_pResult;
+    std::unique_ptr<CBeaconTracker> m_pTracker;
     std::mutex m_lock;
     std::atomic<int> m_bSpectrumFed{0};
     SReceiveObjects m_objects;

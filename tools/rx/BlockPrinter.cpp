@@ -25,8 +25,11 @@ void PrintSummaryLine(std::FILE* pOut, const SReceivedBlock& block)
                       block.nRepaired == 1 ? "" : "s");
     else
         std::snprintf(verdict, sizeof(verdict), "%s", block.bCrcOk ? "OK" : "bad");
-    std::fprintf(pOut, "%s  block %s  CRC %s  %d Hz  (at %.2f s)\n",
-                 UtcTimestamp(block.nTime).c_str(), type, verdict, block.nFrequency,
+    char quality[32] = "Eb/N0 unknown";
+    if (block.dEbN0Db > kNoEbN0)
+        std::snprintf(quality, sizeof(quality), "Eb/N0 %.1f dB", block.dEbN0Db);
+    std::fprintf(pOut, "%s  block %s  CRC %s  %d Hz  %s  (at %.2f s)\n",
+                 UtcTimestamp(block.nTime).c_str(), type, verdict, block.nFrequency, quality,
                  block.dSeconds);
 }
 
@@ -62,6 +65,10 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
         "\"frequency_hz\":%d,",
         UtcTimestamp(block.nTime).c_str(), block.dSeconds, type, block.bCrcOk ? "true" : "false",
         block.nFrequency);
+    if (block.dEbN0Db > kNoEbN0)
+        std::fprintf(pOut, "\"ebn0_db\":%.2f,", block.dEbN0Db);
+    else
+        std::fputs("\"ebn0_db\":null,", pOut);
     if (block.nRepaired >= 0)
         std::fprintf(pOut, "\"repaired\":%d,", block.nRepaired);
     std::fputs("\"bytes\":\"", pOut);

@@ -14,7 +14,10 @@ struct SReceivedBlock
     double dSeconds;   // position in the input where the block was complete
     std::time_t nTime; // when it was received
     int nRepaired;     // decisions the repair flipped; -1 with repair off
+    double dEbN0Db;    // the block's Eb/N0 in dB; kNoEbN0 when no carrier was measured
 };
+
+inline constexpr double kNoEbN0 = -99.0;
 
 // "2026-12-17T02:03:12Z": the UTC time as ISO 8601.
 std::string UtcTimestamp(std::time_t nTime);

@@ -22,13 +22,14 @@ CBlockSink::CBlockSink(const SOptions& options) : m_Options(options), m_Output(o
 }
 
 void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
-                         double dSeconds)
+                         double dEbN0Db, double dSeconds)
 {
     ++m_nBlocks;
     m_nGood += bCrcOk;
     m_tBlock = ReceptionTime(dSeconds);
     const SReceivedBlock received{pBlock,   bCrcOk,   nFrequency,
-                                  dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1};
+                                  dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1,
+                                  dEbN0Db};
     if (m_Output.Printing())
     {
         if (m_Options.bJson)
@@ -120,6 +121,34 @@ void CBlockSink::PrintTotals(double dSeconds, const std::string& source, bool bS
         std::fprintf(stderr, "%d coded frame(s), %d decoded\n", m_nCodedFrames, m_nCodedGood);
     if (m_nBlocks == 0 && m_nCodedFrames == 0)
         std::fprintf(stderr, "No telemetry block found in %s.\n", source.c_str());
+}
+
+void CBlockSink::OnTrack(STrackLine track, bool bLevelLow, bool bClipped)
+{
+    if (bLevelLow && !m_bToldLevelLow)
+    {
+        std::fprintf(stderr,
+                     "quadrel-rx: the input's level is far too low to measure the beacon "
+                     "(%.0f s in); raise the radio's audio\n",
+                     track.dSeconds);
+        m_bToldLevelLow = true;
+    }
+    if (bClipped && !m_bToldClipped)
+    {
+        std::fprintf(stderr,
+                     "quadrel-rx: the input reaches full scale and is clipped (%.0f s "
+                     "in); lower the radio's audio\n",
+                     track.dSeconds);
+        m_bToldClipped = true;
+    }
+    track.nTime = ReceptionTime(track.dSeconds);
+    if (!m_Output.Printing())
+        return;
+    if (m_Options.bJson)
+        PrintTrackJson(stdout, track);
+    else
+        PrintTrackLine(stdout, track);
+    m_Output.Check();
 }
 
 void CBlockSink::OnState(int nState, double dSeconds)

@@ -8,18 +8,24 @@
 #include "PrintedOutput.h"
 #include "RxOptions.h"
 #include "TelemetryTexts.h"
+#include "TrackPrinter.h"
 
 class CBlockSink
 {
 public:
     explicit CBlockSink(const SOptions& options);
 
-    // nRepaired: the decisions the repair flipped (0 when it did not act).
+    // nRepaired: the decisions the repair flipped (0 when it did not act); dEbN0Db: the
+    // block's Eb/N0, kNoEbN0 when not measured.
     void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
-                 double dSeconds);
+                 double dEbN0Db, double dSeconds);
     // A coded frame, printed in turn with the blocks; decoded ones go to their own daily log.
     void OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dSeconds);
     void OnState(int nState, double dSeconds);
+
+    // With --track: one second of the beacon lock, printed; a level far too low or clipped
+    // is said once on standard error. nTime is set here, as for blocks.
+    void OnTrack(STrackLine track, bool bLevelLow, bool bClipped);
 
     // With --log: whether the day's logs can be written; false with the reason.
     bool CheckLogs(std::string* pError) const;
@@ -54,4 +60,6 @@ private:
     int m_nGood = 0;
     int m_nCodedFrames = 0;
     int m_nCodedGood = 0;
+    bool m_bToldLevelLow = false;
+    bool m_bToldClipped = false;
 };

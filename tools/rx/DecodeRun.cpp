@@ -3,6 +3,7 @@
 #include "BeaconFormat.h"
 #include "BlockSink.h"
 #include "InputNotes.h"
+#include "LockSeconds.h"
 #include "SampleInput.h"
 #include "StopSignals.h"
 #include "quadrel.h"
@@ -10,6 +11,7 @@
 #include "worker/CodedFrameExport.h"
 #include "worker/StandaloneReceiver.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -45,6 +47,12 @@ int RunDecode(const SOptions& options)
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
         return 1;
     }
+    CLockSeconds lock(options, sink);
+    if (!lock.SetUp(&error))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\nTry 'quadrel-rx --help'.\n", error.c_str());
+        return 2;
+    }
     if (options.bUdp)
         std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
                      input.Reader().Name().c_str(), input.Reader().SourceRate());
@@ -55,6 +63,7 @@ int RunDecode(const SOptions& options)
     auto pSamples = std::make_unique<double[]>(kPassSamples);
     long nPasses = 0;
     int nRead = 0;
+    double dLastTrack = 0.0;
     while (!StopRequested() && !sink.WantsStop() &&
            (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
     {
@@ -74,10 +83,22 @@ int RunDecode(const SOptions& options)
                 continue;
             unsigned char block[RX_BLOCK_BYTES];
             const bool bCrcOk = receiver.Demodulator().GetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(),
-                         receiver.Demodulator().GetFrequency(), dSeconds);
+            // The beacon's measured frequency once the tracker has it, else the tuning.
+            const double dCarrier = receiver.Tracker().CarrierHz();
+            const int nHz = dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier))
+                                           : receiver.Demodulator().GetFrequency();
+            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(), nHz,
+                         receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds), dSeconds);
         }
         sink.OnState(nState, dSeconds);
+        const SBeaconTrack& track = receiver.Tracker().Last();
+        if (track.dSeconds > dLastTrack)
+        {
+            dLastTrack = track.dSeconds;
+            lock.OnSecond(STrackLine{0, track.dSeconds, track.bLocked, track.dHz, track.dSigmaHz,
+                                     track.dCn0DbHz, track.dEbN0Db, options.nLockToHz},
+                          track.bSignalLevelLow, track.bClipped, nState == RXS_READING_BLOCK);
+        }
     }
     UnregisterMessageWindow(hWnd);
     // A frame that ends with the input is still decoded.

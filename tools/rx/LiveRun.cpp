@@ -5,11 +5,13 @@
 #include "CaptureFailure.h"
 #include "CorrelationDump.h"
 #include "InputNotes.h"
+#include "LockSeconds.h"
 #include "StopSignals.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -25,6 +27,13 @@ int RunLive(const SOptions& options)
         std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
         return 1;
     }
+    CLockSeconds lock(options, sink);
+    if (!lock.SetUp(&logError))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\nTry 'quadrel-rx --help'.\n", logError.c_str());
+        return 2;
+    }
+    int nLiveState = RXS_LOOKING_FOR_SIGNAL;
     const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     // From here a stop wakes the wait below, whenever it comes.
     PostStopTo(hWnd);
@@ -54,6 +63,7 @@ int RunLive(const SOptions& options)
                                      : ("card " + std::to_string(options.nDevice)).c_str());
 
     std::vector<int> spectrum(1024);
+    double dLastTrack = 0.0;
     int nExit = 0;
     bool bRunning = true;
     // After a stop, what the last pass posted is still handled: no block it completed
@@ -61,13 +71,31 @@ int RunLive(const SOptions& options)
     auto handle = [&](const MSG& msg)
     {
         if (msg.message == WM_RX_UPDATE)
+        {
             fnGetFFTData(spectrum.data(), 0,
-                         BeaconFormat::kDisplayLastBin); // keeps the carrier search fed
+                         BeaconFormat::kDisplayLastBin); // keeps the display spectrum fed
+            RX_BEACON_TRACK track;
+            if (fnGetBeaconTrack(&track) && track.dSeconds != dLastTrack)
+            {
+                dLastTrack = track.dSeconds;
+                lock.OnSecond(STrackLine{0, track.dSeconds, track.bLocked != 0, track.dFrequencyHz,
+                                         track.dUncertaintyHz, track.dCn0DbHz, track.dEbN0Db,
+                                         options.nLockToHz},
+                              (track.nFlags & RX_TRACK_LEVEL_LOW) != 0,
+                              (track.nFlags & RX_TRACK_CLIPPED) != 0,
+                              nLiveState == RXS_READING_BLOCK);
+            }
+        }
         else if (msg.message == WM_RX_BLOCK)
         {
             unsigned char block[RX_BLOCK_BYTES];
             const bool bCrcOk = fnGetDataBlock(block) != 0;
-            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), fnGetRXFrequency(), seconds());
+            // The beacon's measured frequency once locked, else the tuning.
+            RX_BEACON_TRACK track;
+            fnGetBeaconTrack(&track);
+            const int nHz = track.bLocked ? static_cast<int>(std::lround(track.dFrequencyHz))
+                                          : fnGetRXFrequency();
+            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), nHz, track.dEbN0Db, seconds());
         }
         else if (msg.message == WM_RX_CODED_FRAME)
         {
@@ -87,7 +115,10 @@ int RunLive(const SOptions& options)
                 bRunning = false;
             }
             else
+            {
+                nLiveState = nStatus;
                 sink.OnState(nStatus, seconds());
+            }
         }
     };
     MSG msg{};

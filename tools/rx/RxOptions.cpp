@@ -27,19 +27,20 @@ void PrintUsage()
                "  arecord -q -t raw -f S16_LE -r 8000 -c 1 | quadrel-rx -\n"
                "  rtl_fm -M usb -f 145.95M -s 48000 | quadrel-rx --rate 48000 -\n"
                "\n"
-               "For each block a summary line (UTC time, type letter, CRC verdict, receive\n"
-               "frequency) is printed, then its text: the status text for 'A' and 'E' blocks,\n"
-               "the mailbox text for 'K' to 'N'. Coded frames print in turn with the\n"
-               "blocks: a summary line (UTC time, 'coded', the bytes Reed-Solomon\n"
-               "corrected in each codeword, receive frequency), then the 256 bytes as\n"
-               "four 64-character lines, non-printable bytes as '.'.\n"
+               "For each block a summary line (UTC time, type letter, CRC verdict, the beacon's\n"
+               "frequency, its Eb/N0 over the block) is printed, then its text: the status\n"
+               "text for 'A' and 'E' blocks, the mailbox text for 'K' to 'N'. Coded frames\n"
+               "print in turn with the blocks: a summary line (UTC time, 'coded', the bytes\n"
+               "Reed-Solomon corrected in each codeword, the beacon's frequency), then the\n"
+               "256 bytes as four 64-character lines, non-printable bytes as '.'.\n"
                "State changes go to standard error.\n"
                "\n"
                "Options:\n"
                "  --json       one JSON object per block and line instead: kind uncoded,\n"
-               "               time, offset_s, type, crc_ok, frequency_hz and the 514\n"
-               "               bytes as hex; per coded frame kind coded, time, offset_s,\n"
-               "               rs_ok, rs_corrected [a, b], frequency_hz, the 256 bytes\n"
+               "               time, offset_s, type, crc_ok, frequency_hz, ebn0_db (null when\n"
+               "               not measured) and the 514 bytes as hex; per coded frame kind\n"
+               "               coded, time, offset_s, rs_ok, rs_corrected [a, b],\n"
+               "               frequency_hz, the 256 bytes\n"
                "  --hex        print the hex dump of every block and coded frame as well\n"
                "  --log        append blocks to the daily raw logs TYYMMDD.raw (and with\n"
                "               --keep-bad BadCRCYYMMDD.raw) and decoded coded frames,\n"
@@ -48,8 +49,11 @@ void PrintUsage()
                "  --keep-bad   render and log blocks whose CRC failed too, and print coded\n"
                "               frames that failed to decode, marked FAILED (never logged);\n"
                "               by default they are only reported\n"
-               "  --freq HZ    tune to HZ (200 to 3400) before the first pass; default 1600. The\n"
-               "               receiver still pulls itself onto the beacon's carrier\n"
+               "  --freq HZ    tune to HZ (200 to 3400) before the first pass. The receiver then\n"
+               "               looks for the beacon's carrier within 150 Hz of HZ, and follows\n"
+               "               it from there, never to an alias one bit rate away; where no\n"
+               "               carrier shows for 2 s it looks from 300 to 3300 Hz, as it does\n"
+               "               without --freq\n"
                "  --channel left|right|mix\n"
                "               the channel of a stereo recording to decode; default mix, the\n"
                "               two averaged\n"
@@ -74,8 +78,11 @@ void PrintUsage()
                "               repair blocks whose CRC failed by flipping their least reliable\n"
                "               bit decisions: 1 each of the 8 weakest alone, 2 (the default)\n"
                "               pairs of them too. A repaired block counts as good; its summary\n"
-               "               says CRC repaired (N bits), its JSON carries repaired: N. A\n"
-               "               block beyond repair passes as good about 5 times in 10000\n"
+               "               says CRC repaired (N bits), its JSON carries repaired: N.\n"
+               "               Repair is tried only where the block's own signal to noise\n"
+               "               makes a wrong block passing improbable (about 1 in a million\n"
+               "               attempts), and then among as few of the weakest decisions as\n"
+               "               that needs\n"
                "  --start-time TIME\n"
                "               when the recording began, in ISO 8601 (2026-12-17T02:03:12Z;\n"
                "               without a zone UTC), 1970-01-01 to 9998-12-31: each block is\n"
@@ -84,6 +91,24 @@ void PrintUsage()
                "               without it, blocks are stamped with the time they are decoded.\n"
                "               Not with --live or --udp: blocks from a live stream are stamped\n"
                "               from the clock as they arrive, gaps and all\n"
+               "  --track      print the beacon lock once a second: UTC time, the beacon's\n"
+               "               frequency and its uncertainty, C/N0, locked or not, and the\n"
+               "               offset from --lock-to; with --json one object a second of kind\n"
+               "               \"track\" among the blocks' (then of kind \"block\"). An input\n"
+               "               level far too low, or clipped, is said once on standard error\n"
+               "  --lock-to HZ the audio frequency the beacon should sit at, 200 to 3400; the\n"
+               "               offset of --track is taken from it; default 1600\n"
+               "  --rig MODEL[:PORT]\n"
+               "               keep the radio on frequency through Hamlib (model numbers as\n"
+               "               rigctl --list gives them; PORT a serial device): when the\n"
+               "               beacon has stayed more than --deadband from --lock-to for 3 s of\n"
+               "               confident estimates, the dial moves by the offset (in the\n"
+               "               direction of the radio's sideband), at most every 5 s, at most\n"
+               "               100 Hz at a time, never while a block is being read\n"
+               "  --rigctld HOST:PORT\n"
+               "               the same through a rigctld daemon (rigctld -m MODEL -t PORT)\n"
+               "  --deadband HZ\n"
+               "               with --rig or --rigctld, 0.5 to 100 Hz; default 3\n"
                "  --help       show this help and exit\n"
                "  --version    show the version and exit\n"
                "\n"
@@ -204,6 +229,26 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     app.add_option("--repair", pOptions->nRepair)
         ->check(ValueCheck("--repair", IntegerIn(1, 2, "--repair takes 1 or 2")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--track", pOptions->bTrack)->disable_flag_override();
+    app.add_option("--lock-to", pOptions->nLockToHz)
+        ->check(
+            ValueCheck("--lock-to", IntegerIn(BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
+                                              "--lock-to takes 200 to 3400 Hz")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--rig", pOptions->rig)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--rigctld", pOptions->rigctld)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--deadband", pOptions->dDeadbandHz)
+        ->check(ValueCheck("--deadband",
+                           [](const std::string& value)
+                           {
+                               char* pEnd = nullptr;
+                               const double d = std::strtod(value.c_str(), &pEnd);
+                               return !value.empty() && *pEnd == '\0' && d >= 0.5 && d <= 100.0
+                                          ? std::string()
+                                          : "--deadband takes 0.5 to 100 Hz, not '" + value + "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string udp;
     app.add_option("--udp", udp)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string startTime;
@@ -254,6 +299,8 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         return UsageError(error);
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
+    if (!pOptions->rig.empty() && !pOptions->rigctld.empty())
+        return UsageError("--rig and --rigctld are one radio: give one of them");
     if (!pOptions->bLive && !pOptions->bUdp && pOptions->input.empty())
         return UsageError("no input given");
     return 0;

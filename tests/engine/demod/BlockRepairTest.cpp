@@ -43,10 +43,11 @@ struct SRepairCase
 {
     const char* pszName;
     int nLevel;
-    std::vector<int> wrong;  // bits whose decision was wrong
-    std::vector<int> weak;   // bits given small reliabilities, weakest first
-    int nExpectedFlips;      // 0: the block must come back unchanged
-    int nExpectedCandidates; // how many candidates that takes
+    std::vector<int> wrong;        // bits whose decision was wrong
+    std::vector<int> weak;         // bits given small reliabilities, weakest first
+    int nExpectedFlips;            // 0: the block must come back unchanged
+    int nExpectedCandidates;       // how many candidates that takes
+    int nWeakest = kRepairWeakest; // the repair narrowed to that many weakest decisions
 };
 
 class BlockRepairCases : public ::testing::TestWithParam<SRepairCase>
@@ -66,7 +67,8 @@ TEST_P(BlockRepairCases, RepairsExactlyOrLeavesTheBlockAlone)
     const FramedBlock before = received;
 
     int nCandidates = -1;
-    const int nFlips = RepairBlock(received.data(), reliability.data(), c.nLevel, &nCandidates);
+    const int nFlips =
+        RepairBlock(received.data(), reliability.data(), c.nLevel, &nCandidates, c.nWeakest);
 
     EXPECT_EQ(nFlips, c.nExpectedFlips);
     EXPECT_EQ(received, c.nExpectedFlips ? sent : before);
@@ -93,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   0,
                                   36},
                       SRepairCase{"WeakPlusStrongError", 2, {3, 1500}, kWeak, 0, 36},
-                      SRepairCase{"LevelOff", 0, {3}, kWeak, 0, 0}),
+                      SRepairCase{"LevelOff", 0, {3}, kWeak, 0, 0},
+                      // Narrowed to the four weakest: 4 single flips and 6 pairs at most.
+                      SRepairCase{"NarrowedPairWithin", 2, {800, 4097}, kWeak, 2, 4 + 6, 4},
+                      SRepairCase{"NarrowedPastTheWrongOne", 2, {0}, kWeak, 0, 4 + 6, 4},
+                      SRepairCase{"NarrowedToOne", 1, {4111}, kWeak, 0, 1, 1}),
     [](const ::testing::TestParamInfo<SRepairCase>& info) { return info.param.pszName; });
 
 // Blocks of pure noise with noise for reliabilities: each tries every candidate and

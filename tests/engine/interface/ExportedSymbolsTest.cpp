@@ -100,6 +100,7 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
                                 "fnSetRepairLevel",
                                 "fnGetRepairedBits",
                                 "fnGetCodedFrame",
+                                "fnGetBeaconTrack",
                                 "RegisterMessageWindow",
                                 "UnregisterMessageWindow",
                                 "PostMessageA",

@@ -198,6 +198,33 @@ TEST_F(Exports, UnusableRecordingsAreRefusedWithTheirCode)
     EXPECT_FALSE(fs::exists("CorData.prn"));
 }
 
+TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
+{
+    // 6 s of the beacon's idle bytes 50.4 Hz above the resting frequency, at 16 dB.
+    SBeaconOptions options;
+    options.dCarrierHz = 1650.4;
+    options.bNoise = true;
+    options.dEbN0Db = 16.0;
+    options.nIdleBefore = 300;
+    const std::string path = (m_dir / "idle.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error)) << error;
+    fnSetRXFrequency(1600); // held, as a host's click holds it: the carrier is within reach
+
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(30, RXS_END_OF_DATA);
+    RX_BEACON_TRACK track{};
+    ASSERT_EQ(fnGetBeaconTrack(&track), 1);
+    EXPECT_EQ(track.bLocked, 1);
+    EXPECT_NEAR(track.dFrequencyHz, 1650.4, 0.5);
+    EXPECT_GT(track.dUncertaintyHz, 0.0);
+    EXPECT_LT(track.dUncertaintyHz, 0.1);
+    EXPECT_NEAR(track.dCn0DbHz, 16.0 + 26.0, 1.0);
+    EXPECT_GT(track.dSeconds, 4.0);
+    EXPECT_LE(track.dSeconds, 6.0);
+    EXPECT_EQ(track.nFlags, 0);
+}
+
 TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
 {
     const std::vector<BlockData> sent = RandomBlocks(2, 11);

@@ -1,5 +1,7 @@
-// The whole receive path's output on a weak beacon, against a digest recorded before
-// block repair existed: with repair off it must not change by a single bit.
+// The whole receive path's output on a weak beacon, against a digest recorded with the
+// carrier search on the beacon's shape (the search one bit rate blind that came before it
+// found 3 of these 14 blocks good, this one 5): with repair off it must not change by a
+// single bit.
 #include "BeaconSignal.h"
 #include "DemoBlocks.h"
 #include "quadrel.h"
@@ -41,11 +43,11 @@ struct SWeakRun
 };
 
 // Every pass's state, frequency and messages, and every block with its verdict, in order.
-SWeakRun ReceiveWeakBeacon(int nRepairLevel)
+SWeakRun ReceiveWeakBeacon(int nRepairLevel, double dEbN0Db = 10.0)
 {
     SBeaconOptions options;
     options.bNoise = true;
-    options.dEbN0Db = 10.0;
+    options.dEbN0Db = dEbN0Db;
     options.dCarrierOffsetHz = 3.0;
     options.nIdleBefore = 60;
     options.nIdleBetween = 30;
@@ -100,10 +102,10 @@ SWeakRun ReceiveWeakBeacon(int nRepairLevel)
     return run;
 }
 
-TEST(WeakSignalOutput, WithRepairOffIsWhatItWasBeforeRepairExisted)
+TEST(WeakSignalOutput, WithRepairOffIsWhatItWasRecorded)
 {
     const SWeakRun run = ReceiveWeakBeacon(0);
-    EXPECT_EQ(run.nDigest, 0x7845AD99FB6D0EDFull);
+    EXPECT_EQ(run.nDigest, 0xC867EBE34C0B50C4ull);
     EXPECT_EQ(run.nRepaired, 0);
     // The recording is weak enough that some blocks fail: the digest covers bad ones.
     EXPECT_LT(run.nGood, run.nBlocks);
@@ -111,13 +113,24 @@ TEST(WeakSignalOutput, WithRepairOffIsWhatItWasBeforeRepairExisted)
 
 TEST(WeakSignalOutput, RepairTurnsFailedBlocksIntoTheSentOnes)
 {
-    const SWeakRun off = ReceiveWeakBeacon(0);
-    const SWeakRun on = ReceiveWeakBeacon(2);
+    // At 11 dB most failing blocks carry one or two wrong decisions, and the repair gate
+    // lets their repair through.
+    const SWeakRun off = ReceiveWeakBeacon(0, 11.0);
+    const SWeakRun on = ReceiveWeakBeacon(2, 11.0);
     EXPECT_GT(on.nRepaired, 0);
     EXPECT_GT(on.nGood, off.nGood);
     // Every block accepted, repaired or not, is one that was sent.
     EXPECT_EQ(on.nIntact, on.nGood);
     EXPECT_EQ(off.nIntact, off.nGood);
+}
+
+TEST(WeakSignalOutput, AtTenDecibelsTheGateLetsNoWrongBlockThrough)
+{
+    // Here this receiver's failing blocks carry a wrong decision or more on average, too
+    // often three or more for a repair to be safe: whatever is repaired must be right.
+    const SWeakRun on = ReceiveWeakBeacon(2);
+    EXPECT_LT(on.nGood, on.nBlocks);
+    EXPECT_EQ(on.nIntact, on.nGood);
 }
 
 } // namespace

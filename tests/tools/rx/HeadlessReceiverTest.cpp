@@ -93,12 +93,15 @@ TEST_F(HeadlessReceiver, TextShowsSummaryAndTheDocumentsRenderingAndLogsDaily)
 
 TEST_F(HeadlessReceiver, RepairMarksRepairedBlocksAndLogsThemAsGood)
 {
+    // Strong enough for the repair gate to let repairs through (at 10 dB this receiver's
+    // failing blocks carry too many wrong decisions for a repair to be safe), with a noise
+    // seed that leaves a block to repair by one bit among the ten.
     SBeaconOptions options;
     options.bNoise = true;
-    options.dEbN0Db = 10.0;
+    options.dEbN0Db = 11.0;
     options.dCarrierOffsetHz = 3.0;
     options.nIdleBetween = 30;
-    options.nSeed = 23;
+    options.nSeed = 24;
     const std::vector<BlockData> sent = RandomBlocks(10, 31);
     const std::string wav = (m_dir / "weak.wav").string();
     std::string error;

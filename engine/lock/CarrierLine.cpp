@@ -1,0 +1,328 @@
+#include "CarrierLine.h"
+
+#include "SplitPhaseSpectrum.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+using Complex = std::complex<double>;
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr int kTaps = 41;
+constexpr double kCutoffHz = 900.0;
+constexpr double kBasebandRate = static_cast<double>(CCarrierLine::kBasebandSamples);
+constexpr double kLineRate = static_cast<double>(CCarrierLine::kLineSamples);
+constexpr double kGridStepHz = 0.25;
+// Repeats of the averaged line tried either side: z^2 at 2000 samples/s spans +-1000 Hz.
+constexpr int kAliasesEachSide = 2;
+// The periodogram's maximum over noise alone, in units of the mean power, stays below
+// this but for a chance of about 1e-7 a second.
+constexpr double kDetectRatio = 20.0;
+
+// Time of baseband sample n from the middle of the second, in seconds.
+double BasebandTime(double n)
+{
+    return (n - (CCarrierLine::kBasebandSamples - 1) / 2.0) / kBasebandRate;
+}
+
+} // namespace
+
+CCarrierLine::CCarrierLine()
+    : m_pTaps(std::make_unique<double[]>(kTaps)), m_pLine(std::make_unique<Complex[]>(2 * kTaps)),
+      m_pBaseband(std::make_unique<Complex[]>(kBasebandSamples)),
+      m_pSquared(std::make_unique<Complex[]>(kLineSamples))
+{
+    // Blackman-windowed sinc: passes the beacon's two lobes, stops above about 1400 Hz.
+    m_nTaps = kTaps;
+    double dSum = 0.0;
+    for (int k = 0; k < kTaps; ++k)
+    {
+        const double m = k - (kTaps - 1) / 2.0;
+        const double dSinc =
+            m == 0.0 ? 2.0 * kCutoffHz / kSampleRate
+                     : std::sin(kTwoPi * kCutoffHz / kSampleRate * m) / (std::numbers::pi * m);
+        const double dWindow = 0.42 - 0.5 * std::cos(kTwoPi * k / (kTaps - 1)) +
+                               0.08 * std::cos(2.0 * kTwoPi * k / (kTaps - 1));
+        m_pTaps[k] = dSinc * dWindow;
+        dSum += m_pTaps[k];
+    }
+    m_dTapPower = 0.0;
+    for (int k = 0; k < kTaps; ++k)
+    {
+        m_pTaps[k] /= dSum;
+        m_dTapPower += m_pTaps[k] * m_pTaps[k];
+    }
+
+    // The beacon's power that the low-pass keeps: its density weighted by the response.
+    m_pResponse = std::make_unique<double[]>(kSampleRate);
+    double dKept = 0.0, dAll = 0.0;
+    for (int nHz = -kSampleRate / 2; nHz < kSampleRate / 2; ++nHz)
+    {
+        Complex response = 0.0;
+        for (int k = 0; k < kTaps; ++k)
+            response += m_pTaps[k] * std::polar(1.0, -kTwoPi * nHz * k / kSampleRate);
+        m_pResponse[nHz + kSampleRate / 2] = std::norm(response);
+        const double dDensity = SplitPhaseDensity(nHz);
+        dKept += dDensity * m_pResponse[nHz + kSampleRate / 2];
+        dAll += dDensity;
+    }
+    m_dSignalFraction = dKept / dAll;
+    Start(BeaconFormat::kRestingFrequencyHz);
+}
+
+CCarrierLine::~CCarrierLine() = default;
+
+void CCarrierLine::Start(double dReferenceHz)
+{
+    m_nSamplesFed = 0;
+    m_dPhase = 0.0;
+    for (int k = 0; k < 2 * kTaps; ++k)
+        m_pLine[k] = 0.0;
+    m_nLineIdx = 0;
+    m_Last = SCarrierMeasure();
+    Restart(dReferenceHz);
+}
+
+void CCarrierLine::Restart(double dReferenceHz)
+{
+    SetReference(dReferenceHz);
+    m_nBaseband = 0;
+    m_nPhaseOfFour = 0;
+}
+
+void CCarrierLine::SetReference(double dReferenceHz)
+{
+    m_dReferenceHz = dReferenceHz;
+    m_dPhaseStep = kTwoPi * dReferenceHz / kSampleRate;
+    if (std::fabs(dReferenceHz - m_dImageReferenceHz) < 1.0)
+        return;
+    // The image sits at minus twice the reference in the baseband, and, the audio being
+    // sampled, at that plus every multiple of the sample rate.
+    m_dImageReferenceHz = dReferenceHz;
+    double dImage = 0.0, dAll = 0.0;
+    for (int nHz = -kSampleRate / 2; nHz < kSampleRate / 2; ++nHz)
+    {
+        double dDensity = 0.0;
+        for (int k = -2; k <= 2; ++k)
+            dDensity += SplitPhaseDensity(nHz + 2.0 * dReferenceHz + k * kSampleRate);
+        dImage += dDensity * m_pResponse[nHz + kSampleRate / 2];
+        dAll += SplitPhaseDensity(nHz);
+    }
+    m_dImageFraction = dImage / dAll / m_dSignalFraction;
+}
+
+bool CCarrierLine::Feed(const double* pSamples, int nSamples)
+{
+    bool bEnded = false;
+    for (int n = 0; n < nSamples; ++n)
+    {
+        ++m_nSamplesFed;
+        m_dPhase += m_dPhaseStep;
+        if (m_dPhase > kTwoPi)
+            m_dPhase -= kTwoPi;
+        // Twice the mixed sample, so that the baseband carries the carrier's amplitude.
+        const Complex mixed = 2.0 * pSamples[n] * Complex(std::cos(m_dPhase), -std::sin(m_dPhase));
+        m_pLine[m_nLineIdx] = mixed;
+        m_pLine[m_nLineIdx + kTaps] = mixed;
+        if (++m_nLineIdx == kTaps)
+            m_nLineIdx = 0;
+        if (++m_nPhaseOfFour < kDecimation)
+            continue;
+        m_nPhaseOfFour = 0;
+
+        // The taps are symmetric, so the delay line may be read oldest first.
+        const Complex* pLine = &m_pLine[m_nLineIdx];
+        double dRe = 0.0, dIm = 0.0;
+        for (int k = 0; k < kTaps; ++k)
+        {
+            dRe += m_pTaps[k] * pLine[k].real();
+            dIm += m_pTaps[k] * pLine[k].imag();
+        }
+        m_pBaseband[m_nBaseband++] = Complex(dRe, dIm);
+        if (m_nBaseband == kBasebandSamples)
+        {
+            m_Last.nEndSample = m_nSamplesFed;
+            Measure();
+            m_nBaseband = 0;
+            bEnded = true;
+        }
+    }
+    return bEnded;
+}
+
+double CCarrierLine::LinePower(double dHz) const
+{
+    // The line samples sit at the middles of their averaging spans.
+    const Complex step = std::polar(1.0, -kTwoPi * dHz / kLineRate);
+    Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime((kLineAverage - 1) / 2.0));
+    Complex sum = 0.0;
+    for (int k = 0; k < kLineSamples; ++k)
+    {
+        sum += m_pSquared[k] * rotor;
+        rotor *= step;
+    }
+    return std::norm(sum);
+}
+
+double CCarrierLine::ResolveAlias(double dAveragedHz) const
+{
+    double dBestHz = dAveragedHz, dBest = -1.0;
+    for (int k = -kAliasesEachSide; k <= kAliasesEachSide; ++k)
+    {
+        const double dHz = dAveragedHz + k * kLineRate;
+        const Complex step = std::polar(1.0, -kTwoPi * dHz / kBasebandRate);
+        Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime(0.0));
+        Complex sum = 0.0;
+        for (int n = 0; n < kBasebandSamples; ++n)
+        {
+            sum += m_pBaseband[n] * m_pBaseband[n] * rotor;
+            rotor *= step;
+        }
+        if (std::norm(sum) > dBest)
+        {
+            dBest = std::norm(sum);
+            dBestHz = dHz;
+        }
+    }
+    return dBestHz;
+}
+
+void CCarrierLine::Measure()
+{
+    SCarrierMeasure& m = m_Last;
+    m.dReferenceHz = m_dReferenceHz;
+
+    double dTotal = 0.0;
+    for (int k = 0; k < kLineSamples; ++k)
+    {
+        Complex sum = 0.0;
+        for (int i = 0; i < kLineAverage; ++i)
+        {
+            const Complex z = m_pBaseband[k * kLineAverage + i];
+            sum += z * z;
+        }
+        m_pSquared[k] = sum / static_cast<double>(kLineAverage);
+        dTotal += std::norm(m_pSquared[k]);
+    }
+    dTotal /= kLineSamples;
+
+    // The line's frequency: the periodogram's highest point on a grid finer than its
+    // main lobe (1 Hz wide), then a golden-section search around it.
+    double dBestHz = 0.0, dBest = -1.0;
+    const double dSpan = kLineRate / 2.0;
+    for (double dHz = -dSpan + kGridStepHz; dHz < dSpan; dHz += kGridStepHz)
+    {
+        const double dPower = LinePower(dHz);
+        if (dPower > dBest)
+        {
+            dBest = dPower;
+            dBestHz = dHz;
+        }
+    }
+    const double dGolden = (std::sqrt(5.0) - 1.0) / 2.0;
+    double a = dBestHz - kGridStepHz, b = dBestHz + kGridStepHz;
+    double c = b - dGolden * (b - a), d = a + dGolden * (b - a);
+    double dPc = LinePower(c), dPd = LinePower(d);
+    for (int i = 0; i < 30; ++i)
+    {
+        if (dPc > dPd)
+        {
+            b = d;
+            d = c;
+            dPd = dPc;
+            c = b - dGolden * (b - a);
+            dPc = LinePower(c);
+        }
+        else
+        {
+            a = c;
+            c = d;
+            dPc = dPd;
+            d = a + dGolden * (b - a);
+            dPd = LinePower(d);
+        }
+    }
+    const double dAveragedHz = (a + b) / 2.0;
+    const double dLine =
+        LinePower(dAveragedHz) / (static_cast<double>(kLineSamples) * kLineSamples);
+    // The averaged line repeats every kLineSamples hertz; z^2 itself tells which repeat is
+    // the line, out to the edges of the baseband.
+    const double dLineHz = ResolveAlias(dAveragedHz);
+    const double dRest = dTotal - dLine > dTotal * 1e-12 ? dTotal - dLine : dTotal * 1e-12;
+    const double dSnr = dLine / dRest;
+    m.bLine = dSnr * kLineSamples >= kDetectRatio && std::fabs(dLineHz) / 2.0 <= kCaptureHz;
+    m.dHz = m_dReferenceHz + dLineHz / 2.0;
+    // Cramer-Rao bound of a tone's frequency at the line's signal to noise, halved.
+    const double dN = kLineSamples;
+    const double dVar =
+        6.0 / (kTwoPi * kTwoPi * dSnr * dN * (dN * dN - 1.0)) * kLineRate * kLineRate;
+    m.dSigmaHz = std::sqrt(dVar) / 2.0;
+
+    // The carrier's phase through the second: the line's phase over each segment, unwrapped
+    // and halved, interpolated between segment middles, beside the line's own turning.
+    double dSegPhase[kPhaseSegments];
+    double dSegTime[kPhaseSegments];
+    constexpr int kPerSegment = kLineSamples / kPhaseSegments;
+    for (int s = 0; s < kPhaseSegments; ++s)
+    {
+        Complex sum = 0.0;
+        for (int i = 0; i < kPerSegment; ++i)
+        {
+            const int k = s * kPerSegment + i;
+            const double t = BasebandTime(k * kLineAverage + (kLineAverage - 1) / 2.0);
+            sum += m_pSquared[k] * std::polar(1.0, -kTwoPi * dLineHz * t);
+        }
+        double dPhase = std::arg(sum);
+        if (s > 0)
+        {
+            while (dPhase - dSegPhase[s - 1] > std::numbers::pi)
+                dPhase -= kTwoPi;
+            while (dPhase - dSegPhase[s - 1] < -std::numbers::pi)
+                dPhase += kTwoPi;
+        }
+        dSegPhase[s] = dPhase;
+        dSegTime[s] = BasebandTime((s + 0.5) * kPerSegment * kLineAverage - 0.5);
+    }
+    double dPower = 0.0, dQuadrature = 0.0;
+    int s = 0;
+    for (int n = 0; n < kBasebandSamples; ++n)
+    {
+        const double t = BasebandTime(n);
+        while (s < kPhaseSegments - 2 && t > dSegTime[s + 1])
+            ++s;
+        double dFrac = (t - dSegTime[s]) / (dSegTime[s + 1] - dSegTime[s]);
+        if (dFrac < 0.0 && s == 0)
+            dFrac = 0.0;
+        if (dFrac > 1.0)
+            dFrac = 1.0;
+        const double dLinePhase = dSegPhase[s] + dFrac * (dSegPhase[s + 1] - dSegPhase[s]);
+        const double dCarrierPhase = 0.5 * (kTwoPi * dLineHz * t + dLinePhase);
+        const Complex z = m_pBaseband[n] * std::polar(1.0, -dCarrierPhase);
+        dPower += std::norm(z);
+        dQuadrature += z.imag() * z.imag();
+    }
+    dPower /= kBasebandSamples;
+    // Twice the quadrature is the noise and the image; the rest is the carrier.
+    const double dQuadratureTwice = 2.0 * dQuadrature / kBasebandSamples;
+    double dCarrier = dPower > dQuadratureTwice ? dPower - dQuadratureTwice : 0.0;
+    // Never quite 0: a clean recording's noise is below what this can tell.
+    double dNoise = dQuadratureTwice - m_dImageFraction * dCarrier;
+    if (dNoise < 1e-7 * dPower)
+        dNoise = 1e-7 * dPower;
+    if (!m.bLine)
+    {
+        // No carrier to follow: the phase track fits the noise, and all the power is noise.
+        dCarrier = 0.0;
+        dNoise = dPower;
+    }
+    // Baseband powers to the real audio's: the mixing doubled the amplitude, the noise's
+    // complex density is twice N0 over the low-pass's bandwidth of kSampleRate x tap power.
+    m.dCarrierPower = dCarrier / (2.0 * m_dSignalFraction);
+    m.dNoiseDensity = dNoise / (2.0 * kSampleRate * m_dTapPower);
+
+    if (m.bLine)
+        SetReference(m.dHz);
+}

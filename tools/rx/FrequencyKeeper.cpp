@@ -1,0 +1,20 @@
+#include "FrequencyKeeper.h"
+
+#include <cmath>
+
+double CFrequencyKeeper::OnSecond(double dSeconds, bool bLocked, double dHz, double dSigmaHz,
+                                  bool bReadingBlock)
+{
+    const double dOffset = dHz - m_Settings.dTargetHz;
+    if (!bLocked || dSigmaHz > kMaxSigmaHz || std::fabs(dOffset) <= m_Settings.dDeadbandHz)
+    {
+        m_nBeyond = 0;
+        return 0.0;
+    }
+    if (++m_nBeyond < kConfidentSeconds || bReadingBlock ||
+        dSeconds - m_dLastRetune < kMinIntervalS)
+        return 0.0;
+    m_nBeyond = 0;
+    m_dLastRetune = dSeconds;
+    return std::fmax(-kMaxStepHz, std::fmin(kMaxStepHz, dOffset));
+}

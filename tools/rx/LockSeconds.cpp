@@ -1,0 +1,34 @@
+#include "LockSeconds.h"
+
+#include <cstdio>
+
+CLockSeconds::CLockSeconds(const SOptions& options, CBlockSink& sink)
+    : m_Options(options), m_Sink(sink),
+      m_Keeper(SKeeperSettings{static_cast<double>(options.nLockToHz), options.dDeadbandHz})
+{
+}
+
+bool CLockSeconds::SetUp(std::string* pError)
+{
+    if (!m_Options.rig.empty())
+        return m_Rig.SetRig(m_Options.rig, pError);
+    if (!m_Options.rigctld.empty())
+        return m_Rig.SetDaemon(m_Options.rigctld, pError);
+    return true;
+}
+
+void CLockSeconds::OnSecond(const STrackLine& track, bool bLevelLow, bool bClipped,
+                            bool bReadingBlock)
+{
+    if (m_Options.bTrack)
+        m_Sink.OnTrack(track, bLevelLow, bClipped);
+    if (!m_Rig.Configured())
+        return;
+    const double dStep =
+        m_Keeper.OnSecond(track.dSeconds, track.bLocked, track.dHz, track.dSigmaHz, bReadingBlock);
+    if (dStep != 0.0 && m_Rig.MoveAudio(dStep, track.dSeconds))
+        std::fprintf(stderr,
+                     "%10.2f s  beacon at %.1f Hz, %+.1f Hz from %d: %s retuned to %.0f Hz\n",
+                     track.dSeconds, track.dHz, track.dHz - m_Options.nLockToHz,
+                     m_Options.nLockToHz, m_Rig.Name().c_str(), m_Rig.DialHz());
+}

@@ -1,0 +1,135 @@
+#include "RigControl.h"
+
+#include <hamlib/rig.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+constexpr int kTimeoutMs = 1000;
+
+bool ParseModel(const std::string& text, int* pModel)
+{
+    char* pEnd = nullptr;
+    const long nModel = std::strtol(text.c_str(), &pEnd, 10);
+    if (text.empty() || *pEnd != '\0' || nModel <= 0 || nModel > 1000000)
+        return false;
+    *pModel = static_cast<int>(nModel);
+    return true;
+}
+
+} // namespace
+
+CRigControl::~CRigControl()
+{
+    Disconnect();
+}
+
+bool CRigControl::SetRig(const std::string& spec, std::string* pError)
+{
+    const size_t nColon = spec.find(':');
+    int nModel = 0;
+    if (!ParseModel(spec.substr(0, nColon), &nModel))
+    {
+        *pError = "--rig takes a Hamlib model number and optionally :PORT, not '" + spec + "'";
+        return false;
+    }
+    m_nModel = nModel;
+    m_Port = nColon == std::string::npos ? std::string() : spec.substr(nColon + 1);
+    m_Name = "the radio (Hamlib model " + std::to_string(nModel) +
+             (m_Port.empty() ? std::string() : " on " + m_Port) + ")";
+    return true;
+}
+
+bool CRigControl::SetDaemon(const std::string& endpoint, std::string* pError)
+{
+    const size_t nColon = endpoint.rfind(':');
+    int nPort = 0;
+    if (nColon == std::string::npos || nColon == 0 ||
+        !ParseModel(endpoint.substr(nColon + 1), &nPort) || nPort > 65535)
+    {
+        *pError = "--rigctld takes HOST:PORT, not '" + endpoint + "'";
+        return false;
+    }
+    m_nModel = RIG_MODEL_NETRIGCTL;
+    m_Port = endpoint;
+    m_Name = "rigctld at " + endpoint;
+    return true;
+}
+
+void CRigControl::Fail(const std::string& what)
+{
+    if (!m_bToldFailure)
+        std::fprintf(stderr,
+                     "quadrel-rx: cannot %s %s; decoding goes on, and the radio is tried again "
+                     "every %.0f s\n",
+                     what.c_str(), m_Name.c_str(), kRetrySeconds);
+    m_bToldFailure = true;
+    Disconnect();
+}
+
+bool CRigControl::Connect(double dSeconds)
+{
+    if (m_pRig)
+        return true;
+    if (dSeconds < m_dNextTry)
+        return false;
+    m_dNextTry = dSeconds + kRetrySeconds;
+    rig_set_debug(RIG_DEBUG_NONE);
+    m_pRig = rig_init(m_nModel);
+    if (!m_pRig)
+    {
+        Fail("use");
+        return false;
+    }
+    if (!m_Port.empty())
+        std::strncpy(m_pRig->state.rigport.pathname, m_Port.c_str(), HAMLIB_FILPATHLEN - 1);
+    m_pRig->state.rigport.timeout = kTimeoutMs;
+    m_pRig->state.rigport.retry = 0;
+    if (rig_open(m_pRig) != RIG_OK)
+    {
+        Fail("reach");
+        return false;
+    }
+    if (m_bToldFailure)
+        std::fprintf(stderr, "quadrel-rx: %s reached again\n", m_Name.c_str());
+    m_bToldFailure = false;
+    return true;
+}
+
+void CRigControl::Disconnect()
+{
+    if (!m_pRig)
+        return;
+    rig_close(m_pRig);
+    rig_cleanup(m_pRig);
+    m_pRig = nullptr;
+}
+
+bool CRigControl::MoveAudio(double dAudioHz, double dSeconds)
+{
+    if (!Connect(dSeconds))
+        return false;
+    freq_t dDial = 0.0;
+    rmode_t nMode = RIG_MODE_NONE;
+    pbwidth_t nWidth = 0;
+    if (rig_get_freq(m_pRig, RIG_VFO_CURR, &dDial) != RIG_OK ||
+        rig_get_mode(m_pRig, RIG_VFO_CURR, &nMode, &nWidth) != RIG_OK)
+    {
+        Fail("read the frequency of");
+        return false;
+    }
+    const bool bLower = nMode == RIG_MODE_LSB || nMode == RIG_MODE_PKTLSB;
+    const double dNewDial = std::round(dDial + (bLower ? -dAudioHz : dAudioHz));
+    if (rig_set_freq(m_pRig, RIG_VFO_CURR, dNewDial) != RIG_OK)
+    {
+        Fail("retune");
+        return false;
+    }
+    m_dDialHz = dNewDial;
+    return true;
+}

@@ -1,0 +1,53 @@
+#include "TrackPrinter.h"
+
+#include "BlockPrinter.h"
+
+namespace
+{
+
+constexpr double kNotMeasured = -99.0;
+
+// A number with the given format, or null when not measured.
+void PrintJsonNumber(std::FILE* pOut, const char* pKey, const char* pFormat, double dValue,
+                     bool bMeasured)
+{
+    std::fprintf(pOut, ",\"%s\":", pKey);
+    if (bMeasured)
+        std::fprintf(pOut, pFormat, dValue);
+    else
+        std::fputs("null", pOut);
+}
+
+} // namespace
+
+void PrintTrackLine(std::FILE* pOut, const STrackLine& track)
+{
+    std::fprintf(pOut, "%s  ", UtcTimestamp(track.nTime).c_str());
+    if (track.bLocked)
+        std::fprintf(pOut, "%.3f Hz +- %.3f", track.dHz, track.dSigmaHz);
+    else
+        std::fputs("no lock", pOut);
+    if (track.dCn0DbHz > kNotMeasured)
+        std::fprintf(pOut, "  C/N0 %.1f dB-Hz", track.dCn0DbHz);
+    else
+        std::fputs("  C/N0 unknown", pOut);
+    if (track.bLocked)
+        std::fprintf(pOut, "  locked  %+.3f Hz from %d\n", track.dHz - track.nLockToHz,
+                     track.nLockToHz);
+    else
+        std::fputs("  not locked\n", pOut);
+}
+
+void PrintTrackJson(std::FILE* pOut, const STrackLine& track)
+{
+    std::fprintf(pOut, "{\"kind\":\"track\",\"time\":\"%s\",\"offset_s\":%.2f,\"locked\":%s",
+                 UtcTimestamp(track.nTime).c_str(), track.dSeconds,
+                 track.bLocked ? "true" : "false");
+    PrintJsonNumber(pOut, "frequency_hz", "%.4f", track.dHz, track.bLocked);
+    PrintJsonNumber(pOut, "uncertainty_hz", "%.4f", track.dSigmaHz, track.bLocked);
+    PrintJsonNumber(pOut, "cn0_dbhz", "%.2f", track.dCn0DbHz, track.dCn0DbHz > kNotMeasured);
+    PrintJsonNumber(pOut, "ebn0_db", "%.2f", track.dEbN0Db, track.dEbN0Db > kNotMeasured);
+    std::fprintf(pOut, ",\"lock_to_hz\":%d", track.nLockToHz);
+    PrintJsonNumber(pOut, "offset_hz", "%.4f", track.dHz - track.nLockToHz, track.bLocked);
+    std::fputs("}\n", pOut);
+}
