@@ -94,6 +94,7 @@ void CMainFrame::CreateMenus()
     pStatusBar->setChecked(true);
     connect(pStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
     pView->addAction(m_pMessagesAction);
+    pView->addAction(m_pDiagnosticsAction);
     m_pAlwaysOnTop = pView->addAction(QStringLiteral("&Always on Top"));
     m_pAlwaysOnTop->setCheckable(true);
     connect(m_pAlwaysOnTop, &QAction::triggered, this, &CMainFrame::OnAlwaysOnTop);
@@ -196,6 +197,18 @@ void CMainFrame::CreateMessageLog()
     m_pMessagesAction = pDock->toggleViewAction();
     m_pMessagesAction->setText(QStringLiteral("&Messages"));
     connect(m_pView, &CTelvaneView::StatusMessage, m_pMessageLog, &CMessageLog::Add);
+
+    // The engine's debug values, for whoever looks into the receiver's workings.
+    auto* pDiagnostics = new QDockWidget(QStringLiteral("Diagnostics"), this);
+    pDiagnostics->setObjectName(QStringLiteral("diagnosticsDock"));
+    pDiagnostics->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                              QDockWidget::DockWidgetFloatable);
+    pDiagnostics->setWidget(m_pView->Diagnostics());
+    m_pView->Diagnostics()->show();
+    addDockWidget(Qt::RightDockWidgetArea, pDiagnostics);
+    pDiagnostics->hide();
+    m_pDiagnosticsAction = pDiagnostics->toggleViewAction();
+    m_pDiagnosticsAction->setText(QStringLiteral("&Diagnostics"));
 }
 
 void CMainFrame::SetPaneText(QLabel* pPane, const QString& text)

@@ -32,6 +32,7 @@ public:
     QToolBar* ToolBar() const { return m_pToolBar; }
     CMessageLog* MessageLog() const { return m_pMessageLog; }
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
+    QAction* DiagnosticsAction() const { return m_pDiagnosticsAction; }
     bool IsTopMost() const { return m_bTopMost; }
     const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
 
@@ -100,6 +101,7 @@ private:
     QAction* m_pAlwaysOnTop = nullptr;
     CMessageLog* m_pMessageLog = nullptr;
     QAction* m_pMessagesAction = nullptr; // shows or hides the message area
+    QAction* m_pDiagnosticsAction = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;
     QString m_DocumentPath;
     QTimer m_StatusTimer;

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
@@ -52,8 +53,11 @@ private slots:
     void StatusTexts_data();
     void StatusTexts();
     void ClickOutsideThePlotDoesNotRetune();
+    void PointerFrequencyMatchesTheAxis_data();
+    void PointerFrequencyMatchesTheAxis();
+    void WaterfallKeepsItsHistoryUntilAResize();
     void StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall();
-    void RedrawBeforeTheFirstLayoutDrawsNothing();
+    void SpectrumBeforeTheFirstShowDrawsNothing();
     void PlayRecordingIsOnTheFileMenuAtCtrlP();
     void StartDuringARecordingGoesBackToTheSoundCard();
     void RecordingInAnotherFormatIsPlayedFromAnEightKilohertzCopy();
@@ -180,8 +184,10 @@ void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
     QVERIFY(View()->IsPlotFrozen());
     QCOMPARE(m_pDoc->m_nCurrentTab, 6);
     QCOMPARE(PanelText(), QString::fromUtf8("dump \xC3\xA9\n"));
-    const QWidget* pFrame = Control<QWidget>("displayFrame");
-    QCOMPARE(pPanel->geometry(), pFrame->geometry().translated(-1, -1));
+    // In the plot's place, the plot hidden under it.
+    QCOMPARE(pPanel->geometry(), View()->Plot()->geometry());
+    QVERIFY(pPanel->isVisible());
+    QVERIFY(!View()->Plot()->isVisible());
 
     // Another text tab keeps the panel and replaces its text.
     pTabs->setCurrentIndex(3);
@@ -191,6 +197,7 @@ void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
     pTabs->setCurrentIndex(7);
     QVERIFY(View()->TextPanel() == nullptr);
     QVERIFY(!View()->IsPlotFrozen());
+    QVERIFY(View()->Plot()->isVisible());
     QCOMPARE(m_pDoc->m_nCurrentTab, 7);
 }
 
@@ -298,31 +305,98 @@ void CTelvaneViewTest::ClickOutsideThePlotDoesNotRetune()
 {
     // Clicks go through the window, so that what lies over the plot takes part.
     QWindow* pWindow = m_pFrame->windowHandle();
-    const SPlotRect rect = View()->Plot()->PlotRect();
-    QCOMPARE(rect.Width(), 468);
-    QCOMPARE(rect.Height(), 312);
+    const CSignalPlot* pPlot = View()->Plot();
+    const QRect area = pPlot->PlotArea().translated(pPlot->mapTo(View(), QPoint(0, 0)));
     QLabel* pPointer = Control<QLabel>("pointerFrequency");
     StopAndWait(); // a running carrier search would retune on its own
 
-    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left + 234, rect.top + 100));
-    QCOMPARE(fnGetRXFrequency(), 1898);
-    QTest::mouseMove(pWindow, InWindow(rect.left + 234, rect.top + 10));
-    QTRY_COMPARE(pPointer->text(), QStringLiteral("1898"));
+    // The middle of the plot is half the right edge's 3796.875 Hz, within a column's width.
+    const int nColumnHz = static_cast<int>(3796.875 / area.width()) + 1;
+    QTest::mouseClick(pWindow, Qt::LeftButton, {},
+                      InWindow(area.left() + area.width() / 2, area.top() + 100));
+    const int nMiddle = fnGetRXFrequency();
+    QVERIFY2(std::abs(nMiddle - 1898) <= nColumnHz, qPrintable(QString::number(nMiddle)));
+    QTest::mouseMove(pWindow, InWindow(area.left() + area.width() / 2, area.top() + 10));
+    QTRY_COMPARE(pPointer->text(), QStringLiteral("%1 Hz").arg(nMiddle));
 
-    const QPoint outside[] = {QPoint(rect.right, rect.top + 100), QPoint(rect.left - 1, rect.top),
-                              QPoint(rect.left + 100, rect.bottom),
-                              QPoint(rect.left + 100, rect.top - 1)};
+    const QPoint outside[] = {
+        QPoint(area.right() + 1, area.top() + 100), QPoint(area.left() - 1, area.top()),
+        QPoint(area.left() + 100, area.bottom() + 1), QPoint(area.left() + 100, area.top() - 1)};
     for (const QPoint& point : outside)
     {
         QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(point.x(), point.y()));
-        QCOMPARE(fnGetRXFrequency(), 1898);
+        QCOMPARE(fnGetRXFrequency(), nMiddle);
         QTest::mouseMove(pWindow, InWindow(point.x(), point.y()));
-        QCOMPARE(pPointer->text(), QStringLiteral("1898"));
+        QCOMPARE(pPointer->text(), QStringLiteral("%1 Hz").arg(nMiddle));
     }
 
     // The plot's left edge is 0 Hz, which the engine raises to its lowest frequency.
-    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left, rect.bottom - 1));
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(area.left(), area.bottom()));
     QCOMPARE(fnGetRXFrequency(), 200);
+}
+
+void CTelvaneViewTest::PointerFrequencyMatchesTheAxis_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("small") << QSize(800, 600);
+    QTest::newRow("medium") << QSize(1024, 700);
+    QTest::newRow("large") << QSize(1600, 1000);
+}
+
+void CTelvaneViewTest::PointerFrequencyMatchesTheAxis()
+{
+    QFETCH(QSize, windowSize);
+    StopAndWait();
+    m_pFrame->resize(windowSize);
+    QTRY_COMPARE(m_pFrame->size(), windowSize);
+    const CSignalPlot* pPlot = View()->Plot();
+    QTRY_COMPARE(pPlot->Overlay().size(), pPlot->size());
+    // The plot takes the room: most of the window's width.
+    QVERIFY2(pPlot->PlotArea().width() > windowSize.width() * 8 / 10,
+             qPrintable(QString::number(pPlot->PlotArea().width())));
+
+    QWindow* pWindow = m_pFrame->windowHandle();
+    QLabel* pPointer = Control<QLabel>("pointerFrequency");
+    const QRect& area = pPlot->PlotArea();
+    const double dColumnHz = 3796.875 / area.width();
+    QVERIFY(pPlot->FrequencyTicks().size() >= 4);
+    for (const double dHz : pPlot->FrequencyTicks())
+    {
+        const int x = pPlot->FrequencyToX(static_cast<int>(dHz));
+        // The tick mark is drawn at that column, under the plot area.
+        QCOMPARE(QColor(pPlot->Overlay().pixel(x, area.bottom() + 2)), CSignalPlot::TickColour());
+        const QPoint point =
+            pPlot->mapTo(m_pFrame.get(), QPoint(x, area.top() + area.height() / 3));
+        QTest::mouseMove(pWindow, point);
+        QTRY_VERIFY(!pPointer->text().isEmpty());
+        const int nShown = pPointer->text().section(QLatin1Char(' '), 0, 0).toInt();
+        QVERIFY2(nShown <= dHz && nShown >= dHz - dColumnHz - 1,
+                 qPrintable(QStringLiteral("%1 Hz tick shows %2").arg(dHz).arg(nShown)));
+        QTest::mouseMove(pWindow, point + QPoint(1, 0));
+        QTRY_VERIFY(pPointer->text().section(QLatin1Char(' '), 0, 0).toInt() > nShown);
+    }
+}
+
+void CTelvaneViewTest::WaterfallKeepsItsHistoryUntilAResize()
+{
+    QVERIFY(Play(QString::fromStdString(WriteIdleRecording("idle.wav"))));
+    const CSignalPlot* pPlot = View()->Plot();
+    const int nOverlays = pPlot->OverlayBuilds();
+    QTRY_VERIFY_WITH_TIMEOUT(pPlot->WaterfallRows() >= 3, 10000);
+
+    View()->Tabs()->setCurrentIndex(5);
+    QTest::qWait(300);
+    View()->Tabs()->setCurrentIndex(7);
+    const int nRows = pPlot->WaterfallRows();
+    QVERIFY(nRows >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(pPlot->WaterfallRows() > nRows, 10000);
+    // The grid and axes were not drawn again for any of these pictures.
+    QCOMPARE(pPlot->OverlayBuilds(), nOverlays);
+
+    m_pFrame->resize(m_pFrame->size() + QSize(40, 30));
+    QTRY_COMPARE(pPlot->OverlayBuilds(), nOverlays + 1);
+    QVERIFY(pPlot->WaterfallRows() < 3);
+    StopAndWait();
 }
 
 void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
@@ -330,42 +404,66 @@ void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
     StopAndWait();
     CSignalPlot* pPlot = View()->Plot();
     pPlot->SetCursorFrequency(1600);
-    QCOMPARE(pPlot->CursorX(), 197);
+    const QRect& area = pPlot->PlotArea();
+    QCOMPARE(pPlot->CursorX(), pPlot->FrequencyToX(1600) - area.left());
+    // What the view hands the plot from a stopped engine.
+    int values[CSignalPlot::kValueCount] = {};
+    int vectors[CSignalPlot::kVectorInts] = {};
     for (int n = 0; n < 3; ++n)
-        pPlot->Redraw();
+    {
+        std::memset(values, 0x55, sizeof values);
+        const int nOverload = fnGetFFTData(values, 0, CSignalPlot::kLastBin);
+        fnGetVectorData(vectors);
+        pPlot->ShowSpectrum(values, nOverload, vectors);
+    }
     const QImage picture = pPlot->Picture();
-    QCOMPARE(picture.size(), QSize(468, 312));
-    const int cy = 3 * 312 / 4;
+    QCOMPARE(picture.size(), pPlot->size());
+    const int cy = 3 * area.height() / 4;
 
     int nGreen = 0;
     int nYellowCursor = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
+    const int nCursorColumn = area.left() + pPlot->CursorX();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
         {
             const QRgb pixel = picture.pixel(x, y);
             nGreen += pixel == qRgb(0, 255, 0);
-            if (y >= cy)
-                QVERIFY2(pixel == qRgb(0, 0, 0), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
-            if (x == 197 && pixel == qRgb(255, 255, 0))
+            if (y >= area.top() + cy)
+                QVERIFY2(pixel == qRgb(0, 0, 0),
+                         qPrintable(QStringLiteral("%1,%2: %3 in %4,%5 %6x%7")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(pixel, 0, 16)
+                                        .arg(area.left())
+                                        .arg(area.top())
+                                        .arg(area.width())
+                                        .arg(area.height())));
+            if (x == nCursorColumn && pixel == qRgb(255, 255, 0))
                 ++nYellowCursor;
         }
     QCOMPARE(nGreen, 0); // every value 0 lies on row cy, under the waterfall
-    // The dotted cursor above the waterfall, under the level lines.
+    // The dotted cursor above the waterfall, under the grid lines.
     QVERIFY(nYellowCursor > cy / 3 && nYellowCursor < cy);
-    for (int k = 10; k <= 80; k += 10)
-        QCOMPARE(picture.pixel(300, 312 * k / 107), qRgb(128, 128, 128));
+    // The level grid over the spectrum area, one line per labelled level.
+    const int nGridX = area.left() + area.width() * 3 / 4 + 2;
+    for (const double dDb : pPlot->LevelTicks())
+        if (pPlot->LevelToY(dDb) < area.top() + cy)
+            QCOMPARE(QColor(picture.pixel(nGridX, pPlot->LevelToY(dDb))),
+                     CSignalPlot::GridColour());
     QVERIFY(!pPlot->IsWarningShown());
 }
 
-void CTelvaneViewTest::RedrawBeforeTheFirstLayoutDrawsNothing()
+void CTelvaneViewTest::SpectrumBeforeTheFirstShowDrawsNothing()
 {
     CSignalPlot plot;
-    plot.SetFrameSize(468, 312);
+    plot.resize(468, 312);
     plot.SetCursorFrequency(1600);
-    plot.Redraw();
+    const int values[CSignalPlot::kValueCount] = {};
+    const int vectors[CSignalPlot::kVectorInts] = {};
+    plot.ShowSpectrum(values, 0, vectors);
     QCOMPARE(plot.ComposedPictures(), 0);
     QVERIFY(plot.Picture().isNull());
-    QCOMPARE(plot.XToFrequency(100, 100), 0);
+    QCOMPARE(plot.XToFrequency(100), 0);
 }
 
 void CTelvaneViewTest::PlayRecordingIsOnTheFileMenuAtCtrlP()
