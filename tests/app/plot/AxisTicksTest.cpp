@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -13,6 +14,12 @@ struct SStepCase
     int nMaxIntervals;
     double dStep;
 };
+
+// Readable case names in the test list.
+void PrintTo(const SStepCase& c, std::ostream* pStream)
+{
+    *pStream << c.dSpan << " in " << c.nMaxIntervals;
+}
 
 class TickStep : public ::testing::TestWithParam<SStepCase>
 {
