@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "LevelMixer.h"
 #include "MessageLog.h"
+#include "ReceiverSettings.h"
 #include "RecentFiles.h"
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,6 +27,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 
 #include <ctime>
 
@@ -70,6 +73,13 @@ void CMainFrame::CreateMenus()
     QAction* pPlay = pFile->addAction(QStringLiteral("&Play Recording..."));
     pPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(pPlay, &QAction::triggered, this, &CMainFrame::OnPlayRecording);
+    pFile->addSeparator();
+    QAction* pChooseFolder = pFile->addAction(QStringLiteral("Log &Folder..."));
+    connect(pChooseFolder, &QAction::triggered, this, &CMainFrame::OnChooseLogFolder);
+    m_pOpenLogFolder = pFile->addAction(QString());
+    connect(m_pOpenLogFolder, &QAction::triggered, this, &CMainFrame::OnOpenLogFolder);
+    ShowLogFolder(CTelvaneView::LogFolder());
+    connect(m_pView, &CTelvaneView::LogFolderChanged, this, &CMainFrame::ShowLogFolder);
     // New, open and save have keys but no menu items.
     auto* pNew = new QAction(this);
     pNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -224,6 +234,28 @@ void CMainFrame::UpdateStatusPanes()
     setWindowTitle(QString::fromLatin1(kTitle));
 }
 
+void CMainFrame::ShowLogFolder(const QString& folder)
+{
+    // The folder in the item itself: where the logs are is seen by opening the menu.
+    m_pOpenLogFolder->setText(QStringLiteral("&Open Log Folder (%1)").arg(folder));
+    m_pOpenLogFolder->setStatusTip(QStringLiteral("Show %1 in the file manager").arg(folder));
+}
+
+void CMainFrame::OnChooseLogFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Log Folder"),
+                                                             CTelvaneView::LogFolder());
+    if (!folder.isEmpty() && m_pView->SetLogFolder(folder))
+        m_pMessageLog->Add(QStringLiteral("Logs now go to %1").arg(folder));
+}
+
+void CMainFrame::OnOpenLogFolder()
+{
+    const QString folder = CTelvaneView::LogFolder();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        m_pMessageLog->Add(QStringLiteral("No file manager could show %1").arg(folder));
+}
+
 void CMainFrame::ReadSettings()
 {
     QSettings settings;
@@ -233,6 +265,7 @@ void CMainFrame::ReadSettings()
     m_pAlwaysOnTop->setChecked(m_bTopMost);
     restoreState(settings.value(kBarStateKey).toByteArray());
     statusBar()->setVisible(settings.value(kStatusBarKey, true).toBool());
+    ReceiverSettings::Read(*m_pDoc, *m_pView);
 }
 
 void CMainFrame::WriteSettings()
@@ -241,6 +274,7 @@ void CMainFrame::WriteSettings()
     settings.setValue(kWindowPosKey, QString::fromStdString(CurrentPlacement().Format()));
     settings.setValue(kBarStateKey, saveState());
     settings.setValue(kStatusBarKey, !statusBar()->isHidden());
+    ReceiverSettings::Write(*m_pDoc, *m_pView);
     settings.sync();
 }
 

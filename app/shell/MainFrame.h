@@ -33,6 +33,7 @@ public:
     CMessageLog* MessageLog() const { return m_pMessageLog; }
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
     QAction* DiagnosticsAction() const { return m_pDiagnosticsAction; }
+    QAction* OpenLogFolderAction() const { return m_pOpenLogFolder; }
     bool IsTopMost() const { return m_bTopMost; }
     const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
 
@@ -76,6 +77,10 @@ public slots:
     void OnFileOpen();
     // Ctrl+S: writes the document's (empty) file, asking for a name the first time.
     bool OnFileSave();
+    // "Log Folder...": asks for the folder the daily logs go to.
+    void OnChooseLogFolder();
+    // "Open Log Folder": shows the log folder in the desktop's file manager.
+    void OnOpenLogFolder();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -91,6 +96,7 @@ private:
     void ReadSettings();
     void SetPaneText(QLabel* pPane, const QString& text);
     void RestartView();
+    void ShowLogFolder(const QString& folder);
 
     bool m_bTopMost = false;
     CTelvaneDoc* m_pDoc;
@@ -102,6 +108,7 @@ private:
     CMessageLog* m_pMessageLog = nullptr;
     QAction* m_pMessagesAction = nullptr; // shows or hides the message area
     QAction* m_pDiagnosticsAction = nullptr;
+    QAction* m_pOpenLogFolder = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;
     QString m_DocumentPath;
     QTimer m_StatusTimer;

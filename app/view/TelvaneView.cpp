@@ -1,6 +1,7 @@
 #include "TelvaneView.h"
 
 #include "CaptureDiagnosis.h"
+#include "DayLogCheck.h"
 #include "RecordingConverter.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace
 {
@@ -292,6 +294,8 @@ void CTelvaneView::SetUp()
     m_pUseABlocks->setChecked(m_pDoc->m_bUseABlocks != 0);
     m_pUseEBlocks->setChecked(m_pDoc->m_bUseEBlocks != 0);
     m_pLogToFile->setChecked(m_pDoc->m_bLogToFile != 0);
+    m_pLogToFile->setToolTip(QStringLiteral("Daily logs go to %1").arg(LogFolder()));
+    CheckLogging();
 
     m_bPlayingRecording = false;
 }
@@ -565,6 +569,47 @@ void CTelvaneView::OnRxBlock()
 void CTelvaneView::OnLogToFile()
 {
     m_pDoc->m_bLogToFile = m_pLogToFile->isChecked() ? 1 : 0;
+    CheckLogging();
+    if (m_pDoc->m_bLogToFile)
+        emit StatusMessage(QStringLiteral("Logging blocks to %1").arg(LogFolder()));
+}
+
+void CTelvaneView::CheckLogging()
+{
+    if (!m_pDoc->m_bLogToFile)
+        return;
+    // Found out now rather than at the first block, which may be hours away.
+    const QString problem = DayLogCheck::Problem(LogFolder(), std::time(nullptr));
+    if (problem.isEmpty())
+        return;
+    m_pDoc->m_bLogToFile = 0;
+    m_pLogToFile->setChecked(false);
+    emit StatusMessage(QStringLiteral("Logging refused: cannot write %1").arg(problem));
+}
+
+QString CTelvaneView::LogFolder()
+{
+    return QDir::currentPath();
+}
+
+bool CTelvaneView::SetLogFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir() || !QDir::setCurrent(folder))
+    {
+        emit StatusMessage(
+            QStringLiteral("Log folder %1 not used: it is not a folder that can be entered")
+                .arg(folder));
+        return false;
+    }
+    m_pLogToFile->setToolTip(QStringLiteral("Daily logs go to %1").arg(LogFolder()));
+    emit LogFolderChanged(LogFolder());
+    CheckLogging();
+    return true;
+}
+
+void CTelvaneView::SetTuning(int nHz)
+{
+    OnTuned(nHz);
 }
 
 void CTelvaneView::OnTabSelChange(int nIndex)

@@ -67,6 +67,15 @@ public:
     void OnStop();
     void OnClearData();
 
+    // The receiver's tuning, as a click on the plot sets it.
+    void SetTuning(int nHz);
+    int Tuning() const { return m_nRxFrequency; }
+    // Where the day's raw logs (and the engine's CorData.prn) go: the working folder.
+    static QString LogFolder();
+    // Makes folder the log folder; false, with the reason in a message, when it is not a
+    // folder that exists.
+    bool SetLogFolder(const QString& folder);
+
     CEngineCalls& EngineCalls() { return m_EngineCalls; }
     CRecordingConverter& Converter() { return m_Converter; }
     QProgressDialog* ConversionProgress() const { return m_pConversionProgress; }
@@ -96,6 +105,8 @@ signals:
     // A PlayRecording has ended: the recording plays, or it cannot be played or its
     // conversion was cancelled.
     void RecordingStarted(bool bPlaying);
+    // The log folder has changed.
+    void LogFolderChanged(const QString& folder);
 
 private:
     void CreateForm();
@@ -109,6 +120,8 @@ private:
     void OnRxBlock();
     void OnTabSelChange(int nIndex);
     void OnLogToFile();
+    // Turns logging off, and says why, when the day's log cannot be written.
+    void CheckLogging();
     void ShowTextPanel();
     void HideTextPanel();
     void RefillTextPanel();

@@ -5,6 +5,7 @@
 #include "TelvaneView.h"
 #include "AlsaFifoDevice.h"
 #include "BeaconSignal.h"
+#include "DayLogCheck.h"
 #include "MainFrame.h"
 #include "MessageLog.h"
 #include "PrivateUserDirs.h"
@@ -63,6 +64,7 @@ private slots:
     void RecordingInAnotherFormatIsPlayedFromAnEightKilohertzCopy();
     void RecordingThatCannotBeReadIsRefusedInWords();
     void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
+    void LogThatCannotBeWrittenIsRefusedWhenTicked();
     void StateAndMessagesFollowStopStartAndTheEndOfARecording();
     void BadBlockWithUseCrcOffIsMarkedInTheRawDataTab();
     void ClearDataEmptiesTheShownPanel();
@@ -560,6 +562,47 @@ void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()
                              QStringLiteral(": Is a directory")),
              qPrintable(logged));
     QVERIFY(QDir().rmdir(QString::fromLatin1(szName)));
+}
+
+void CTelvaneViewTest::LogThatCannotBeWrittenIsRefusedWhenTicked()
+{
+    char szName[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(szName, sizeof szName, "T%y%m%d.raw", &utc);
+    const QString name = QString::fromLatin1(szName);
+    QCheckBox* pBox = Control<QCheckBox>("logToFile");
+    QVERIFY(!pBox->isChecked());
+
+    // Writable: taken, and nothing is created before a block comes.
+    pBox->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 1);
+    QVERIFY(pBox->isChecked());
+    QVERIFY(!QFileInfo::exists(name));
+    pBox->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 0);
+
+    // A directory in the way of today's log: refused at once, with the file and the reason.
+    QVERIFY(QDir().mkpath(name));
+    pBox->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 0);
+    QVERIFY(!pBox->isChecked());
+    const QString logged = m_pFrame->MessageLog()->Texts().join(QLatin1Char('|'));
+    QVERIFY2(logged.contains(QStringLiteral("Logging refused: cannot write ") +
+                             QDir::current().absoluteFilePath(name) +
+                             QStringLiteral(": Is a directory")),
+             qPrintable(logged));
+    QVERIFY(QDir().rmdir(name));
+
+    // A log folder that has gone: the reason names the file that cannot be made.
+    const QString gone = QDir::current().filePath(QStringLiteral("gone"));
+    QCOMPARE(DayLogCheck::Problem(gone, now),
+             QDir(gone).absoluteFilePath(name) + QStringLiteral(": No such file or directory"));
+    QVERIFY(DayLogCheck::Problem(QDir::currentPath(), now).isEmpty());
+    // And the view does not take it as its log folder.
+    QVERIFY(!View()->SetLogFolder(gone));
+    QCOMPARE(CTelvaneView::LogFolder(), QDir::currentPath());
 }
 
 void CTelvaneViewTest::StateAndMessagesFollowStopStartAndTheEndOfARecording()
