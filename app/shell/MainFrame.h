@@ -68,6 +68,8 @@ public:
 public slots:
     // "Play Recording...": asks for a WAV recording and plays it.
     void OnPlayRecording();
+    // "Decode Recording...": asks for a recording and decodes it as fast as possible.
+    void OnDecodeRecording();
     void OnAlwaysOnTop();
     void OnAdjLevel();
     void OnAppAbout();
@@ -97,6 +99,8 @@ private:
     void SetPaneText(QLabel* pPane, const QString& text);
     void RestartView();
     void ShowLogFolder(const QString& folder);
+    QString AskForRecording(const QString& title);
+    void UpdateToolBar();
 
     bool m_bTopMost = false;
     CTelvaneDoc* m_pDoc;
@@ -109,6 +113,8 @@ private:
     QAction* m_pMessagesAction = nullptr; // shows or hides the message area
     QAction* m_pDiagnosticsAction = nullptr;
     QAction* m_pOpenLogFolder = nullptr;
+    QAction* m_pStartAction = nullptr;
+    QAction* m_pStopAction = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;
     QString m_DocumentPath;
     QTimer m_StatusTimer;

@@ -2,6 +2,7 @@
 
 #include "CaptureDiagnosis.h"
 #include "DayLogCheck.h"
+#include "PlayPosition.h"
 #include "RecordingConverter.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"
@@ -21,6 +22,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -104,6 +106,16 @@ CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent)
                 if (m_pConversionProgress)
                     m_pConversionProgress->setValue(nStep);
             });
+    connect(&m_Decoder, &CRecordingDecoder::Progress, this, &CTelvaneView::OnDecodeProgress);
+    connect(&m_Decoder, &CRecordingDecoder::Block, this,
+            [this](const QByteArray& block, bool bOk)
+            {
+                unsigned char bytes[RX_BLOCK_BYTES];
+                std::memcpy(bytes, block.constData(), sizeof bytes);
+                TakeBlock(bytes, bOk ? 1 : 0);
+            });
+    connect(&m_Decoder, &CRecordingDecoder::StateChanged, this, &CTelvaneView::OnRxStatus);
+    connect(&m_Decoder, &CRecordingDecoder::Finished, this, &CTelvaneView::OnDecodeFinished);
     connect(&m_Converter, &CRecordingConverter::Converted, this,
             [this](const QString& copy) { OnConverted(m_ConvertedPath, copy); });
     connect(&m_Converter, &CRecordingConverter::Failed, this,
@@ -128,6 +140,9 @@ CTelvaneView::~CTelvaneView()
 {
     m_Converter.disconnect(this);
     m_Converter.Cancel();
+    m_Decoder.disconnect(this);
+    m_Decoder.Cancel();
+    m_Decoder.Wait();
     // No start or stop may run beside the last stop.
     m_EngineCalls.WaitForIdle();
     fnStopReceive();
@@ -166,16 +181,16 @@ QWidget* CTelvaneView::CreateControls()
     auto* pControls = new QWidget(this);
     auto* pGrid = new QGridLayout(pControls);
     pGrid->setContentsMargins(2, 2, 2, 2);
-    pGrid->setHorizontalSpacing(8);
+    pGrid->setHorizontalSpacing(6);
     pGrid->setVerticalSpacing(2);
 
     m_pUseCrc = MakeCheckBox(pControls, "useCrc", "Use CRC");
     m_pUseABlocks = MakeCheckBox(pControls, "useABlocks", "Use A-Blocks");
     m_pUseEBlocks = MakeCheckBox(pControls, "useEBlocks", "Use E-Blocks");
     m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw\"");
-    m_pVerdict = MakeReadout(pControls, "verdict", "", 13);
-    m_pFrequency = MakeReadout(pControls, "frequency", "01234", 8);
-    m_pPointerFrequency = MakeReadout(pControls, "pointerFrequency", "", 8);
+    m_pVerdict = MakeReadout(pControls, "verdict", "", 11);
+    m_pFrequency = MakeReadout(pControls, "frequency", "01234", 7);
+    m_pPointerFrequency = MakeReadout(pControls, "pointerFrequency", "", 7);
     m_pBlockCounts = new QLabel(pControls);
     m_pBlockCounts->setObjectName(QStringLiteral("blockCounts"));
     m_pStart = new QPushButton(QStringLiteral("Start"), pControls);
@@ -370,7 +385,7 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
             fnStopReceive();
             return fnStartWaveReceive(hWnd, name.constData());
         },
-        [this, path](int nResult)
+        [this, path, file](int nResult)
         {
             if (nResult != RXS_END_OF_DATA && StartFailed(nResult))
             {
@@ -381,10 +396,93 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
                 return;
             }
             m_PlayedPath = path;
+            m_nPlayedPasses = 0;
+            m_dPlayedLength = CRecordingDecoder::LengthSeconds(file);
             emit StatusMessage(QStringLiteral("Playing %1").arg(path));
-            emit ActivityChanged(QStringLiteral("Playing %1").arg(QFileInfo(path).fileName()));
+            ShowPlayPosition();
             emit RecordingStarted(true);
         });
+}
+
+void CTelvaneView::DecodeRecording(const QString& path)
+{
+    if (m_Decoder.IsDecoding() || m_Converter.IsConverting())
+    {
+        emit StatusMessage(
+            QStringLiteral("Cannot decode %1: another recording is in hand").arg(path));
+        return;
+    }
+    // The live receiver's blocks and states would mix with the recording's.
+    m_bPlotFrozen = true;
+    m_bPlayingRecording = false;
+    m_EngineCalls.Queue(
+        []
+        {
+            fnStopReceive();
+            return 0;
+        });
+    m_DecodedPath = path;
+    m_nDecodeBlocksAtStart = m_nBlocksReceived;
+    m_pDecodeProgress =
+        new QProgressDialog(QStringLiteral("Decoding %1...").arg(QFileInfo(path).fileName()),
+                            QStringLiteral("Cancel"), 0, CRecordingConverter::kProgressSteps, this);
+    m_pDecodeProgress->setWindowTitle(QStringLiteral("Decode Recording"));
+    m_pDecodeProgress->setWindowModality(Qt::NonModal);
+    m_pDecodeProgress->setAutoClose(false);
+    m_pDecodeProgress->setAutoReset(false);
+    m_pDecodeProgress->setMinimumDuration(0);
+    m_pDecodeProgress->setValue(0);
+    connect(m_pDecodeProgress, &QProgressDialog::canceled, &m_Decoder, &CRecordingDecoder::Cancel);
+    emit StatusMessage(QStringLiteral("Decoding %1").arg(path));
+    emit ActivityChanged(QStringLiteral("Decoding %1").arg(QFileInfo(path).fileName()));
+    m_Decoder.Start(path, m_nRxFrequency);
+    UpdateButtons();
+}
+
+void CTelvaneView::OnDecodeProgress(double dSeconds, double dLengthSeconds)
+{
+    if (!m_pDecodeProgress)
+        return;
+    if (dLengthSeconds > 0.0)
+        m_pDecodeProgress->setValue(static_cast<int>(std::min(1.0, dSeconds / dLengthSeconds) *
+                                                     CRecordingConverter::kProgressSteps));
+    m_pDecodeProgress->setLabelText(
+        QStringLiteral("Decoding %1: %2")
+            .arg(QFileInfo(m_DecodedPath).fileName(),
+                 PlayPosition::Text(static_cast<long long>(dSeconds),
+                                    static_cast<long long>(dLengthSeconds + 0.5))));
+}
+
+void CTelvaneView::OnDecodeFinished(bool bCancelled, const QString& error)
+{
+    if (m_pDecodeProgress)
+    {
+        m_pDecodeProgress->disconnect(&m_Decoder);
+        m_pDecodeProgress->hide();
+        m_pDecodeProgress->deleteLater();
+        m_pDecodeProgress = nullptr;
+    }
+    emit ActivityChanged(QString());
+    const int nBlocks = m_nBlocksReceived - m_nDecodeBlocksAtStart;
+    if (!error.isEmpty())
+        emit StatusMessage(QStringLiteral("Cannot decode %1: %2").arg(m_DecodedPath, error));
+    else if (bCancelled)
+        emit StatusMessage(QStringLiteral("Decoding of %1 cancelled after %2 blocks")
+                               .arg(m_DecodedPath)
+                               .arg(nBlocks));
+    else
+        emit StatusMessage(QStringLiteral("Decoded %1: %2 blocks").arg(m_DecodedPath).arg(nBlocks));
+    SetStateText(bCancelled || !error.isEmpty() ? kStoppedState : StateTextOf(RXS_END_OF_DATA));
+    UpdateButtons();
+}
+
+void CTelvaneView::ShowPlayPosition()
+{
+    const long long nSeconds = m_nPlayedPasses * RX_PASS_SAMPLES / BeaconFormat::kSampleRate;
+    emit ActivityChanged(
+        QStringLiteral("Playing %1  %2")
+            .arg(QFileInfo(m_PlayedPath).fileName(),
+                 PlayPosition::Text(nSeconds, static_cast<long long>(m_dPlayedLength + 0.5))));
 }
 
 void CTelvaneView::OnStart()
@@ -426,9 +524,14 @@ void CTelvaneView::OnStop()
         });
 }
 
+bool CTelvaneView::IsIdle() const
+{
+    return !m_EngineCalls.IsBusy() && !m_Converter.IsConverting() && !m_Decoder.IsDecoding();
+}
+
 void CTelvaneView::UpdateButtons()
 {
-    const bool bIdle = !m_EngineCalls.IsBusy() && !m_Converter.IsConverting();
+    const bool bIdle = IsIdle();
     m_pStart->setEnabled(bIdle);
     m_pStop->setEnabled(bIdle);
 }
@@ -473,6 +576,11 @@ void CTelvaneView::OnRxUpdate()
 
     m_nRxFrequency = fnGetRXFrequency();
     m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
+    if (m_bPlayingRecording && !m_PlayedPath.isEmpty())
+    {
+        ++m_nPlayedPasses;
+        ShowPlayPosition();
+    }
 
     // Read even when not drawn: the engine feeds its carrier search only after the host
     // has read the previous spectrum, and a drifting beacon must still be found.
@@ -540,6 +648,11 @@ void CTelvaneView::OnRxBlock()
 {
     unsigned char block[RX_BLOCK_BYTES];
     const int bOk = fnGetDataBlock(block);
+    TakeBlock(block, bOk);
+}
+
+void CTelvaneView::TakeBlock(unsigned char* block, int bOk)
+{
     m_pVerdict->setText(bOk ? QStringLiteral("Last CRC OK") : QStringLiteral("Last CRC Bad"));
     ++m_nBlocksReceived;
     if (bOk)

@@ -12,6 +12,7 @@
 #include "EngineCalls.h"
 #include "EngineMessages.h"
 #include "RecordingConverter.h"
+#include "RecordingDecoder.h"
 #include "SignalPlot.h"
 
 #include <QWidget>
@@ -61,6 +62,13 @@ public:
     // StatusMessage why a recording cannot be played.
     void PlayRecording(const QString& path);
 
+    // Runs a recording through a decoder of its own as fast as the machine allows, the
+    // live receiver stopped first; its blocks fill the tabs and logs as received ones do.
+    // A progress dialog shows the position and has Cancel. Returns at once.
+    void DecodeRecording(const QString& path);
+    CRecordingDecoder& Decoder() { return m_Decoder; }
+    QProgressDialog* DecodeProgress() const { return m_pDecodeProgress; }
+
     // Start and Stop return at once; the engine's answer comes later. The buttons stay
     // disabled while engine calls are under way or a recording is converted.
     void OnStart();
@@ -77,6 +85,8 @@ public:
     bool SetLogFolder(const QString& folder);
 
     CEngineCalls& EngineCalls() { return m_EngineCalls; }
+    // No engine call under way, no recording converted or decoded: Start and Stop work.
+    bool IsIdle() const;
     CRecordingConverter& Converter() { return m_Converter; }
     QProgressDialog* ConversionProgress() const { return m_pConversionProgress; }
 
@@ -118,6 +128,11 @@ private:
     void OnRxUpdate();
     void OnRxStatus(int nStatus);
     void OnRxBlock();
+    // A block and its verdict, from the engine or a decoded recording.
+    void TakeBlock(unsigned char* pBlock, int bOk);
+    void OnDecodeProgress(double dSeconds, double dLengthSeconds);
+    void OnDecodeFinished(bool bCancelled, const QString& error);
+    void ShowPlayPosition();
     void OnTabSelChange(int nIndex);
     void OnLogToFile();
     // Turns logging off, and says why, when the day's log cannot be written.
@@ -162,6 +177,12 @@ private:
     QString m_ConvertedPath;          // the recording being converted
     QProgressDialog* m_pConversionProgress = nullptr;
     CRecordingConverter m_Converter;
+    CRecordingDecoder m_Decoder;
+    QString m_DecodedPath;
+    QProgressDialog* m_pDecodeProgress = nullptr;
+    int m_nDecodeBlocksAtStart = 0;
+    long long m_nPlayedPasses = 0; // updates since the recording started: 256 ms each
+    double m_dPlayedLength = 0.0;
     CEngineCalls m_EngineCalls;
     CEngineMessages m_Messages;
 };

@@ -70,6 +70,8 @@ private slots:
     void ClearDataEmptiesTheShownPanel();
     void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
     void CancelledConversionLeavesTheReceiverAsItWasAndNoCopy();
+    void DecodedRecordingFillsTheTabsAndTheLogToItsEnd();
+    void CancelStopsADecoding();
     void EventLoopAndEngineMessagesGoOnWhileAStopWaits();
     void ClosingWhileAStopRunsEndsCleanly();
     void cleanupTestCase();
@@ -624,7 +626,10 @@ void CTelvaneViewTest::StateAndMessagesFollowStopStartAndTheEndOfARecording()
     QVERIFY2(WriteWavFile(path.toStdString(), SynthesizeBeacon({}, options), 8000, &error),
              error.c_str());
     QVERIFY(Play(path));
-    QCOMPARE(pBar->currentMessage(), QStringLiteral("Playing short.wav"));
+    // The name, then the position of the two-second recording.
+    QVERIFY2(pBar->currentMessage().startsWith(QStringLiteral("Playing short.wav  0:0")) &&
+                 pBar->currentMessage().endsWith(QStringLiteral(" / 0:02")),
+             qPrintable(pBar->currentMessage()));
     // Not drawn over the idle text.
     QVERIFY(!m_pFrame->findChild<QLabel*>(QStringLiteral("idleMessage"))->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
@@ -710,6 +715,100 @@ void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabI
     QCOMPARE(PanelText(), QString::fromLatin1(m_pDoc->m_RawText.c_str()));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
                               QStringLiteral(" End of Recording "), 10000);
+}
+
+void CTelvaneViewTest::DecodedRecordingFillsTheTabsAndTheLogToItsEnd()
+{
+    const BlockData blocks[] = {MakeBlock('X', 2), MakeBlock('Y', 3), MakeBlock('X', 4)};
+    SBeaconOptions options;
+    options.dCarrierHz = 1700.0;
+    options.nTimingOffset = 8000;
+    options.nIdleBefore = 40;
+    options.nIdleBetween = 8;
+    const std::vector<int16_t> samples =
+        SynthesizeBeacon(std::vector<BlockData>(std::begin(blocks), std::end(blocks)), options);
+    const QString path = QDir::current().filePath(QStringLiteral("three.wav"));
+    std::string error;
+    QVERIFY2(WriteWavFile(path.toStdString(), samples, 8000, &error), error.c_str());
+
+    char szName[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(szName, sizeof szName, "T%y%m%d.raw", &utc);
+    const qint64 nLogBefore = QFileInfo(QString::fromLatin1(szName)).size();
+    Control<QCheckBox>("logToFile")->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 1);
+    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
+
+    QSignalSpy progress(&View()->Decoder(), &CRecordingDecoder::Progress);
+    QSignalSpy finished(&View()->Decoder(), &CRecordingDecoder::Finished);
+    View()->DecodeRecording(path);
+    QVERIFY(View()->DecodeProgress() != nullptr);
+    QVERIFY(!ButtonsEnabled());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(finished.at(0).at(1).toString(), QString());
+
+    // Progress went up to the recording's end.
+    const double dLength = static_cast<double>(samples.size()) / 8000.0;
+    QVERIFY(progress.count() >= 2);
+    double dLast = -1.0;
+    for (const QList<QVariant>& report : progress)
+    {
+        QVERIFY(report.at(0).toDouble() >= dLast);
+        dLast = report.at(0).toDouble();
+        QCOMPARE(report.at(1).toDouble(), dLength);
+    }
+    QCOMPARE(dLast, dLength);
+
+    // Every block as a received one: counted, rendered in the open tab, logged.
+    QTRY_VERIFY(View()->DecodeProgress() == nullptr);
+    QCOMPARE(View()->BlocksReceived(), 3);
+    QCOMPARE(View()->BlocksGood(), 3);
+    QCOMPARE(Control<QLabel>("verdict")->text(), QStringLiteral("Last CRC OK"));
+    QVERIFY(std::memcmp(m_pDoc->m_LastBlock, blocks[2].data(), blocks[2].size()) == 0);
+    QCOMPARE(PanelText(), QString::fromLatin1(m_pDoc->m_RawText.c_str()));
+    QVERIFY(PanelText().contains(QStringLiteral("[58]"))); // the last block's type letter
+    QCOMPARE(QFileInfo(QString::fromLatin1(szName)).size(), nLogBefore + 3 * 512);
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), QStringLiteral(" End of Recording "));
+    // Once the live receiver's stop, asked for at the start, is through as well.
+    QTRY_VERIFY_WITH_TIMEOUT(ButtonsEnabled(), 10000);
+    QVERIFY2(m_pFrame->MessageLog()->Texts().last().contains(QStringLiteral(": 3 blocks")),
+             qPrintable(m_pFrame->MessageLog()->Texts().last()));
+    Control<QCheckBox>("logToFile")->click();
+}
+
+void CTelvaneViewTest::CancelStopsADecoding()
+{
+    // Ten minutes of idle pattern: far longer than a cancel takes to arrive.
+    SBeaconOptions options;
+    options.nIdleBefore = 30000;
+    const std::vector<int16_t> samples = SynthesizeBeacon({}, options);
+    const QString path = QDir::current().filePath(QStringLiteral("long-idle.wav"));
+    std::string error;
+    QVERIFY2(WriteWavFile(path.toStdString(), samples, 8000, &error), error.c_str());
+    const double dLength = static_cast<double>(samples.size()) / 8000.0;
+    QVERIFY(dLength > 500.0);
+
+    QSignalSpy progress(&View()->Decoder(), &CRecordingDecoder::Progress);
+    QSignalSpy finished(&View()->Decoder(), &CRecordingDecoder::Finished);
+    View()->DecodeRecording(path);
+    QProgressDialog* pDialog = View()->DecodeProgress();
+    QVERIFY(pDialog != nullptr);
+    QPushButton* pCancel = pDialog->findChild<QPushButton*>();
+    QVERIFY(pCancel != nullptr);
+    pCancel->click();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(!progress.isEmpty());
+    QVERIFY2(progress.last().at(0).toDouble() < dLength / 2,
+             qPrintable(QString::number(progress.last().at(0).toDouble())));
+    QTRY_VERIFY(View()->DecodeProgress() == nullptr);
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText),
+             QString::fromLatin1(CTelvaneView::kStoppedState));
+    QTRY_VERIFY(ButtonsEnabled());
+    QVERIFY(m_pFrame->MessageLog()->Texts().last().contains(QStringLiteral("cancelled")));
 }
 
 void CTelvaneViewTest::CancelledConversionLeavesTheReceiverAsItWasAndNoCopy()
