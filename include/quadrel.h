@@ -74,6 +74,12 @@ typedef intptr_t LPARAM;
 #define RX_ERR_WAVE_EMPTY 104    /* the data chunk holds no samples */
 #define RX_ERR_WAVE_FORMAT 105   /* not a PCM format at all */
 
+/* Samples per receive pass: 256 ms at 8000 samples/s. */
+#define RX_PASS_SAMPLES 2048
+
+/* A decoder of the host's own (fnCreateDecoder). */
+typedef struct tagQuadrelDecoder* HDECODER;
+
 /* A telemetry block: RX_BLOCK_DATA_BYTES data bytes and their CRC-16, high byte first. */
 #define RX_BLOCK_BYTES 514
 #define RX_BLOCK_DATA_BYTES 512 /* the data bytes, as the raw logs keep them */
@@ -207,6 +213,32 @@ extern "C"
      * lock, the uncertainty 0 and the levels -99 before the first second of a reception
      * (or without an engine). pTrack must not be null. */
     QUADREL_API int fnGetBeaconTrack(RX_BEACON_TRACK* pTrack);
+    /* Beyond the thirteen: a decoder of the host's own, for a recording decoded as fast
+     * as the host can feed it. It has a demodulator and a spectrum analyser of its own,
+     * apart from the engine's worker and its state (which may go on receiving meanwhile),
+     * and decodes exactly as the worker does, repair off. The host runs its passes on a
+     * thread of its choice, one thread per decoder at a time; it posts nothing. */
+
+    /* A new decoder tuned to nHz (0 or less: the resting frequency; otherwise clamped as
+     * fnSetRXFrequency clamps). NULL when memory ran out. */
+    QUADREL_API HDECODER fnCreateDecoder(int nHz);
+
+    /* One pass over RX_PASS_SAMPLES samples (doubles on the signed 16-bit scale; a host
+     * pads a short last pass with zeros). Returns the receiver status after it (0 to 2),
+     * -1 for a NULL decoder or samples. *pnBlocks, when pnBlocks is not NULL, gets the
+     * number of blocks the pass completed: 0 or 1. */
+    QUADREL_API int fnDecodePass(HDECODER hDecoder, const double* pSamples, int* pnBlocks);
+
+    /* Copies the block the last pass completed (RX_BLOCK_BYTES bytes) and returns 1 when
+     * its CRC was good, 0 when not; returns -1, pDst untouched, when the last pass
+     * completed none. */
+    QUADREL_API int fnGetDecodedBlock(HDECODER hDecoder, unsigned char* pDst);
+
+    /* The decoder's receive frequency in Hz; 0 for a NULL decoder. */
+    QUADREL_API int fnGetDecoderFrequency(HDECODER hDecoder);
+
+    /* Frees the decoder; NULL is harmless. */
+    QUADREL_API void fnDestroyDecoder(HDECODER hDecoder);
 
 #ifdef __cplusplus
 }

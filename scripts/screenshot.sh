@@ -2,14 +2,18 @@
 # Screenshots of the desktop receiver for the README: telvane in a real X window under
 # Xvfb, receiving a generated beacon live through ALSA (the `file` plugin reading a FIFO
 # that is fed at the pace of the air). Writes docs/telvane-signal.png (spectrum,
-# waterfall, vector scope), docs/telvane-rawdata.png (the Raw Data tab) and
-# docs/telvane-menu.png (the toolbar shown, the View menu open, the status-bar clock).
+# waterfall, vector scope, axes, read-outs and messages, at 1200 x 820),
+# docs/telvane-rawdata.png (the Raw Data tab) and docs/telvane-menu.png (the toolbar, the
+# View menu open, the status-bar clock).
 # Its settings and single-instance lock stay in a scratch directory.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default build; about 40 s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/alsa-fifo-device.sh
 build=${1:-build}
+# Where the Raw Data tab lies in the 1200 x 820 window.
+RAW_TAB_X=${RAW_TAB_X:-503}
+RAW_TAB_Y=${RAW_TAB_Y:-632}
 docs=$PWD/docs
 work=$(mktemp -d)
 xvfb_pid= telvane_pid= feed_pid=
@@ -25,7 +29,7 @@ trap cleanup EXIT
 make_alsa_fifo_device "$work"
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 490x500x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x900x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -44,6 +48,7 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "telvane did not open its window" >&2; cat "$work/telvane.log" >&2; exit 1; }
 xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1200 820
 "$build/bin/bench_paced_feed" "$work/beacon.wav" "$work/capture.fifo" &
 feed_pid=$!
 
@@ -57,19 +62,13 @@ shoot() {
 sleep 28
 shoot "$docs/telvane-signal.png"
 
-# The Raw Data tab: click it in the tab bar, found from the form's fixed geometry.
-geometry=$(xdotool getwindowgeometry --shell "$window")
-eval "$geometry"
-view_top=$((HEIGHT - 399 - 24)) # the form (399 pixels) sits above the status bar
-xdotool mousemove --window "$window" 360 $((view_top + 328)) click 1
+# The Raw Data tab: click it in the tab bar, which stands above the form's two rows of
+# controls, the message area and the status bar at this window size.
+xdotool mousemove --window "$window" "$RAW_TAB_X" "$RAW_TAB_Y" click 1
 sleep 1
 shoot "$docs/telvane-rawdata.png"
 
-# View, Toolbar shows the toolbar; the View menu open again shows the check marks.
-xdotool key --window "$window" alt+v
-sleep 0.5
-xdotool key t
-sleep 1
+# The View menu open shows its check marks; the toolbar is there from the first run.
 xdotool key --window "$window" alt+v
 sleep 1
 shoot "$docs/telvane-menu.png"

@@ -1,12 +1,14 @@
 #include "SignalPlot.h"
 
+#include "AxisTicks.h"
 #include "FrequencyMapping.h"
 #include "WaterfallPalette.h"
-#include "quadrel.h"
 
+#include <QMouseEvent>
 #include <QPainter>
-#include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -15,18 +17,20 @@ namespace
 
 const QColor kBlack(0, 0, 0);
 const QColor kWarningRed(255, 0, 0);
+const QColor kCursorYellow(255, 255, 0);
 const char kWarningText[] = "Reduce Audio Level";
-
-// Display parameters: average over 15 updates, 0..255 over 80 dB below full scale.
-constexpr int kAverageCount = BeaconFormat::kDisplayAverageCount;
-constexpr double kFullScaleValue = BeaconFormat::kDisplayFullScale;
-constexpr int kReferenceDb = BeaconFormat::kDisplayReferenceDb;
 
 // Display value drawn on the spectrum area's top row.
 constexpr int kFullScale = static_cast<int>(BeaconFormat::kDisplayFullScale);
 // Bins 0..kLastBin across the waterfall's width.
 constexpr int kWaterfallBins = BeaconFormat::kDisplayLastBin + 1;
 constexpr int kVectorUnit = 1000; // vector length that reaches the scope's rim
+// The right edge: the last shown bin's frequency.
+constexpr double kTopFrequencyHz = BeaconFormat::kDisplayLastBin *
+                                   static_cast<double>(BeaconFormat::kSampleRate) /
+                                   (2.0 * BeaconFormat::kSpectrumBins);
+constexpr int kTickLength = 4;
+constexpr int kLabelGap = 3;
 
 QPen MakePen(const QColor& colour, Qt::PenStyle style)
 {
@@ -42,110 +46,174 @@ int ValueRow(int nValue, int nAreaHeight)
     return nAreaHeight - static_cast<int>(static_cast<int64_t>(nValue) * nAreaHeight / kFullScale);
 }
 
+QString TickText(double dValue)
+{
+    return QString::number(static_cast<long long>(std::llround(dValue)));
+}
+
 } // namespace
 
-CSignalPlot::CSignalPlot()
-    : m_SpectrumPen(MakePen(QColor(0, 255, 0), Qt::SolidLine)),
-      m_CursorPen(MakePen(QColor(255, 255, 0), Qt::DotLine)),
-      m_GridPen(MakePen(QColor(128, 128, 128), Qt::SolidLine)),
+CSignalPlot::CSignalPlot(QWidget* pParent)
+    : QWidget(pParent), m_SpectrumPen(MakePen(QColor(0, 255, 0), Qt::SolidLine)),
+      m_CursorPen(MakePen(kCursorYellow, Qt::DotLine)),
       m_VectorPen(MakePen(QColor(0, 255, 255), Qt::SolidLine)),
-      m_pSpectrumValues(new int[kValueCount]())
+      m_RimPen(MakePen(QColor(128, 128, 128), Qt::SolidLine))
 {
+    setObjectName(QStringLiteral("signalPlot"));
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    // The picture covers every pixel: nothing underneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-CSignalPlot::~CSignalPlot()
+CSignalPlot::~CSignalPlot() = default;
+
+QSize CSignalPlot::sizeHint() const
 {
-    delete[] m_pSpectrumValues;
-    m_pSpectrumValues = nullptr;
+    return QSize(800, 440);
 }
 
-void CSignalPlot::SetFrameSize(int nWidth, int nHeight)
+QSize CSignalPlot::minimumSizeHint() const
 {
-    m_nFrameWidth = nWidth > 0 ? nWidth : 0;
-    m_nFrameHeight = nHeight > 0 ? nHeight : 0;
+    return QSize(360, 220);
 }
 
-void CSignalPlot::Layout(QWidget* pView, const QWidget* pDisplayFrame)
+void CSignalPlot::resizeEvent(QResizeEvent* pEvent)
 {
-    const QPoint corner = pDisplayFrame->mapTo(pView, QPoint(0, 0));
-    m_PlotRect.left = corner.x() - 1;
-    m_PlotRect.top = corner.y() - 1;
-    m_PlotRect.right = m_PlotRect.left + m_nFrameWidth;
-    m_PlotRect.bottom = m_PlotRect.top + m_nFrameHeight;
+    QWidget::resizeEvent(pEvent);
+    Layout();
+}
 
+void CSignalPlot::Layout()
+{
+    const QFontMetrics metrics(font());
+    const int nLeft =
+        metrics.horizontalAdvance(QStringLiteral("-80")) + kTickLength + 2 * kLabelGap;
+    const int nRight = metrics.horizontalAdvance(QStringLiteral("3800")) / 2 + kLabelGap;
+    const int nTop = metrics.height() / 2 + kLabelGap;
+    const int nBottom = metrics.height() + kTickLength + kLabelGap;
+    m_PlotArea = QRect(nLeft, nTop, std::max(1, width() - nLeft - nRight),
+                       std::max(4, height() - nTop - nBottom));
+
+    const int nWidth = m_PlotArea.width();
+    m_nSpectrumRows = 3 * m_PlotArea.height() / 4;
+    m_XPositions.resize(kValueCount);
     for (int i = 0; i < kValueCount; ++i)
-        m_nXPositions[i] =
-            static_cast<int>(static_cast<int64_t>(m_nFrameWidth) * i / CSignalPlot::kLastBin);
+        m_XPositions[static_cast<size_t>(i)] =
+            static_cast<int>(static_cast<int64_t>(nWidth) * i / kLastBin);
+    m_ColumnBins.resize(static_cast<size_t>(nWidth));
+    for (int c = 0; c < nWidth; ++c)
+        m_ColumnBins[static_cast<size_t>(c)] =
+            static_cast<int>(static_cast<int64_t>(c) * kWaterfallBins / nWidth);
 
-    const QSize size(m_nFrameWidth, m_nFrameHeight);
-    if (m_Picture.size() != size)
+    m_Picture = QImage(size(), QImage::Format_RGB32);
+    m_Picture.fill(kBlack);
+    m_Waterfall = QImage(nWidth, m_PlotArea.height() - m_nSpectrumRows, QImage::Format_RGB32);
+    m_Waterfall.fill(kBlack);
+    m_nWaterfallRows = 0;
+    SetCursorFrequency(m_nCursorHz);
+    BuildOverlay();
+    Compose();
+}
+
+void CSignalPlot::BuildOverlay()
+{
+    ++m_nOverlayBuilds;
+    const QFontMetrics metrics(font());
+    const int nLabelWidth = metrics.horizontalAdvance(QStringLiteral("0000")) + 4 * kLabelGap;
+    m_dFrequencyStep = AxisTicks::Step(kTopFrequencyHz, m_PlotArea.width() / nLabelWidth);
+    m_FrequencyTicks = AxisTicks::Multiples(0.0, kTopFrequencyHz, m_dFrequencyStep);
+    m_dLevelStep =
+        AxisTicks::Step(kLevelSpanDb, m_nSpectrumRows / (metrics.height() + 2 * kLabelGap));
+    m_LevelTicks = AxisTicks::Multiples(-kLevelSpanDb, 0.0, m_dLevelStep);
+
+    m_Overlay = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_Overlay.fill(Qt::transparent);
+    QPainter painter(&m_Overlay);
+    painter.setFont(font());
+    const QRect& area = m_PlotArea;
+    const int nSpectrumBottom = area.top() + m_nSpectrumRows;
+    const QPen gridPen = MakePen(GridColour(), Qt::SolidLine);
+    const QPen tickPen = MakePen(TickColour(), Qt::SolidLine);
+
+    for (const double dHz : m_FrequencyTicks)
     {
-        m_Picture = QImage(size, QImage::Format_RGB32);
-        m_Picture.fill(kBlack);
-        m_WaterfallA = QImage(size, QImage::Format_RGB32);
-        m_WaterfallB = QImage(size, QImage::Format_RGB32);
+        const int x = FrequencyToX(static_cast<int>(std::lround(dHz)));
+        painter.setPen(gridPen);
+        painter.drawLine(x, area.top(), x, nSpectrumBottom - 1);
+        painter.setPen(tickPen);
+        painter.drawLine(x, area.bottom() + 1, x, area.bottom() + kTickLength);
+        const QString text = TickText(dHz);
+        const int nTextWidth = metrics.horizontalAdvance(text);
+        const int nTextX = std::clamp(x - nTextWidth / 2, 0, width() - nTextWidth);
+        painter.drawText(nTextX, area.bottom() + kTickLength + kLabelGap + metrics.ascent(), text);
     }
-
-    fnSetFFTParams(kAverageCount, kFullScaleValue, kReferenceDb);
-    m_bWaterfallClearPending = 1;
-    m_pView = pView;
+    for (const double dDb : m_LevelTicks)
+    {
+        const int y = LevelToY(dDb);
+        painter.setPen(gridPen);
+        if (y < nSpectrumBottom) // the bottom level is the waterfall's top edge
+            painter.drawLine(area.left(), y, area.right(), y);
+        painter.setPen(tickPen);
+        painter.drawLine(area.left() - kTickLength, y, area.left() - 1, y);
+        const QString text = TickText(dDb);
+        const int nTextX = area.left() - kTickLength - kLabelGap - metrics.horizontalAdvance(text);
+        painter.drawText(nTextX, y - metrics.height() / 2 + metrics.ascent(), text);
+    }
+    // The units, where the margins have room for them: beside the waterfall and under it.
+    painter.setPen(tickPen);
+    painter.drawText(kLabelGap, nSpectrumBottom + metrics.height() + kLabelGap,
+                     QStringLiteral("dB"));
+    painter.drawText(kLabelGap, area.bottom() + kTickLength + kLabelGap + metrics.ascent(),
+                     QStringLiteral("Hz"));
+    painter.setPen(MakePen(QColor(128, 128, 128), Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.adjusted(-1, -1, 0, 0));
 }
 
-void CSignalPlot::ReadSpectrum()
+void CSignalPlot::ShowSpectrum(const int* pValues, int nOverload, const int* pVectors)
 {
-    FetchSpectrum();
-}
-
-void CSignalPlot::FetchSpectrum()
-{
-    const int nOverload = fnGetFFTData(m_pSpectrumValues, 0, kLastBin);
     m_bWarningShown = m_LevelWarning.Update(nOverload);
+    std::memcpy(m_nValues, pValues, sizeof(int) * (kLastBin + 1));
+    std::memcpy(m_nVectors, pVectors, sizeof m_nVectors);
+    if (m_Picture.isNull())
+        return;
+    ScrollWaterfall();
+    Compose();
+    ++m_nComposedPictures;
+    update();
 }
 
-void CSignalPlot::Redraw()
+void CSignalPlot::Compose()
 {
-    FetchSpectrum();
-    if (!m_pView || m_Picture.isNull())
-        return;
-    fnGetVectorData(m_nVectors);
+    m_Picture.fill(kBlack);
+    CopyWaterfall();
 
-    const int nWidth = m_nFrameWidth;
-    const int nHeight = m_nFrameHeight;
     QPainter painter(&m_Picture);
-    painter.fillRect(0, 0, nWidth, nHeight, kBlack);
-    painter.setFont(m_pView->font());
-
-    // What covers what: the cursor lies under the spectrum, the waterfall covers the
-    // cursor, the level lines lie over the warning and the scope over everything.
+    painter.setFont(font());
+    // What covers what: the grid lies under the cursor, the cursor under the spectrum
+    // and the warning, the scope and the cursor's frequency over everything.
+    painter.drawImage(0, 0, m_Overlay);
+    painter.translate(m_PlotArea.topLeft());
+    painter.setClipRect(0, 0, m_PlotArea.width(), m_nSpectrumRows);
     painter.setPen(m_CursorPen);
-    painter.drawLine(m_nCursorX, 0, m_nCursorX, nHeight - 1);
+    painter.drawLine(m_nCursorX, 0, m_nCursorX, m_nSpectrumRows - 1);
     painter.setPen(m_SpectrumPen);
     DrawSpectrum(painter);
-    painter.setPen(m_GridPen);
-    DrawLevelLines(painter);
+    painter.setClipping(false);
     DrawVectorScope(painter);
-    painter.end();
-
-    ++m_nComposedPictures;
-    m_pView->update(m_PlotRect.left, m_PlotRect.top, nWidth, nHeight);
+    DrawCursorLabel(painter);
 }
 
 void CSignalPlot::DrawSpectrum(QPainter& painter)
 {
-    const int nWidth = m_nFrameWidth;
-    const int nHeight = m_nFrameHeight;
-    const int cy = 3 * nHeight / 4;
-
+    const int cy = m_nSpectrumRows;
     QPoint points[kLastBin + 1];
-    points[0] = QPoint(0, ValueRow(m_pSpectrumValues[0], cy));
+    points[0] = QPoint(0, ValueRow(m_nValues[0], cy));
     for (int i = 0; i < kLastBin; ++i)
-        points[i + 1] = QPoint(m_nXPositions[i], ValueRow(m_pSpectrumValues[i], cy));
+        points[i + 1] = QPoint(m_XPositions[static_cast<size_t>(i)], ValueRow(m_nValues[i], cy));
     painter.drawPolyline(points, kLastBin + 1);
-
-    ScrollWaterfall();
-    const QImage& receiving = m_nWaterfallToggle == 1 ? m_WaterfallA : m_WaterfallB;
-    painter.drawImage(QPoint(0, cy), receiving, QRect(0, 0, nWidth, nHeight - cy));
-    m_nWaterfallToggle = 1 - m_nWaterfallToggle;
 
     if (m_bWarningShown)
     {
@@ -154,53 +222,59 @@ void CSignalPlot::DrawSpectrum(QPainter& painter)
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.setBackground(kBlack);
         const QFontMetrics metrics(painter.font());
-        painter.drawText(nWidth / 4, nHeight / 8 + metrics.ascent(), QString(kWarningText));
+        painter.drawText(m_PlotArea.width() / 4, m_PlotArea.height() / 8 + metrics.ascent(),
+                         QString(kWarningText));
         painter.restore();
     }
 }
 
 void CSignalPlot::ScrollWaterfall()
 {
-    const int nWidth = m_nFrameWidth;
-    const int nRows = m_nFrameHeight - 3 * m_nFrameHeight / 4;
-    if (m_bWaterfallClearPending)
-    {
-        m_WaterfallA.fill(kBlack);
-        m_WaterfallB.fill(kBlack);
-        m_bWaterfallClearPending = 0;
-    }
-
-    // The two images take turns: the new picture is the other one moved down a row, the
-    // oldest row dropping out, with the newest spectrum on top.
-    QImage& receiving = m_nWaterfallToggle == 1 ? m_WaterfallA : m_WaterfallB;
-    const QImage& other = m_nWaterfallToggle == 1 ? m_WaterfallB : m_WaterfallA;
-    const size_t nRowBytes = static_cast<size_t>(nWidth) * sizeof(uint32_t);
-    for (int nRow = 1; nRow < nRows; ++nRow)
-        std::memcpy(receiving.scanLine(nRow), other.constScanLine(nRow - 1), nRowBytes);
-
-    auto* pTopRow = reinterpret_cast<uint32_t*>(receiving.scanLine(0));
+    const int nRows = m_Waterfall.height();
+    if (nRows <= 0)
+        return;
+    // The rows lie one after the other: one move shifts the history down a row, the
+    // oldest row dropping out, and the newest spectrum goes on top.
+    const qsizetype nRowBytes = m_Waterfall.bytesPerLine();
+    std::memmove(m_Waterfall.scanLine(1), m_Waterfall.constScanLine(0),
+                 static_cast<size_t>(nRowBytes) * static_cast<size_t>(nRows - 1));
+    auto* pTopRow = reinterpret_cast<uint32_t*>(m_Waterfall.scanLine(0));
+    const int nWidth = m_Waterfall.width();
     for (int c = 0; c < nWidth; ++c)
-    {
-        const int nBin = static_cast<int>(static_cast<int64_t>(c) * kWaterfallBins / nWidth);
-        pTopRow[c] = WaterfallPalette::ColourOf(m_pSpectrumValues[nBin]);
-    }
+        pTopRow[c] = WaterfallPalette::ColourOf(m_nValues[m_ColumnBins[static_cast<size_t>(c)]]);
+    ++m_nWaterfallRows;
 }
 
-void CSignalPlot::DrawLevelLines(QPainter& painter)
+void CSignalPlot::CopyWaterfall()
 {
-    // Ten-dB steps below the top of the spectrum area: 80 dB are 80/107 of the height.
-    for (int k = 10; k <= 80; k += 10)
-    {
-        const int y = m_nFrameHeight * k / 107;
-        painter.drawLine(0, y, m_nFrameWidth - 1, y);
-    }
+    const size_t nBytes = static_cast<size_t>(m_Waterfall.width()) * sizeof(uint32_t);
+    const int nTop = m_PlotArea.top() + m_nSpectrumRows;
+    for (int nRow = 0; nRow < m_Waterfall.height(); ++nRow)
+        std::memcpy(reinterpret_cast<uint32_t*>(m_Picture.scanLine(nTop + nRow)) +
+                        m_PlotArea.left(),
+                    m_Waterfall.constScanLine(nRow), nBytes);
+}
+
+void CSignalPlot::DrawCursorLabel(QPainter& painter)
+{
+    const QString text = QStringLiteral("%1 Hz").arg(m_nCursorHz);
+    const QFontMetrics metrics(painter.font());
+    const int nTextWidth = metrics.horizontalAdvance(text);
+    // Right of the cursor, or left of it near the right edge.
+    int x = m_nCursorX + kLabelGap;
+    if (x + nTextWidth > m_PlotArea.width())
+        x = m_nCursorX - kLabelGap - nTextWidth;
+    painter.setPen(kCursorYellow);
+    painter.drawText(x, kLabelGap + metrics.ascent(), text);
 }
 
 void CSignalPlot::DrawVectorScope(QPainter& painter)
 {
-    const int r = m_nFrameHeight / 16;
+    const int nHeight = m_PlotArea.height();
+    const int r = nHeight / 16;
+    painter.setPen(m_RimPen);
     painter.setBrush(kBlack);
-    painter.drawEllipse(0, 0, 2 * r, m_nFrameHeight / 8);
+    painter.drawEllipse(0, 0, 2 * r, nHeight / 8);
     painter.setBrush(Qt::NoBrush);
 
     painter.setPen(m_VectorPen);
@@ -213,12 +287,48 @@ void CSignalPlot::DrawVectorScope(QPainter& painter)
     }
 }
 
-void CSignalPlot::SetCursorFrequency(int nHz)
+void CSignalPlot::paintEvent(QPaintEvent* /*pEvent*/)
 {
-    m_nCursorX = FrequencyMapping::FrequencyToOffset(nHz, m_PlotRect.Width());
+    QPainter painter(this);
+    if (m_Picture.isNull())
+        painter.fillRect(rect(), kBlack);
+    else
+        painter.drawImage(0, 0, m_Picture);
 }
 
-int CSignalPlot::XToFrequency(int x, int /*y*/) const
+void CSignalPlot::SetCursorFrequency(int nHz)
 {
-    return FrequencyMapping::OffsetToFrequency(x - m_PlotRect.left, m_PlotRect.Width());
+    m_nCursorHz = nHz;
+    m_nCursorX = FrequencyMapping::FrequencyToOffset(nHz, m_PlotArea.width());
+}
+
+int CSignalPlot::XToFrequency(int x) const
+{
+    return FrequencyMapping::OffsetToFrequency(x - m_PlotArea.left(), m_PlotArea.width());
+}
+
+int CSignalPlot::FrequencyToX(int nHz) const
+{
+    return m_PlotArea.left() + FrequencyMapping::FrequencyToOffset(nHz, m_PlotArea.width());
+}
+
+int CSignalPlot::LevelToY(double dDb) const
+{
+    return m_PlotArea.top() + static_cast<int>(std::lround(-dDb * m_nSpectrumRows / kLevelSpanDb));
+}
+
+void CSignalPlot::mousePressEvent(QMouseEvent* pEvent)
+{
+    const QPoint point = pEvent->position().toPoint();
+    if (pEvent->button() == Qt::LeftButton && m_PlotArea.contains(point))
+        emit Tuned(XToFrequency(point.x()));
+    QWidget::mousePressEvent(pEvent);
+}
+
+void CSignalPlot::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const QPoint point = pEvent->position().toPoint();
+    if (m_PlotArea.contains(point))
+        emit PointerMoved(XToFrequency(point.x()));
+    QWidget::mouseMoveEvent(pEvent);
 }

@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "LevelMixer.h"
 #include "MessageLog.h"
+#include "ReceiverSettings.h"
 #include "RecentFiles.h"
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,6 +27,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 
 #include <ctime>
 
@@ -70,6 +73,16 @@ void CMainFrame::CreateMenus()
     QAction* pPlay = pFile->addAction(QStringLiteral("&Play Recording..."));
     pPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(pPlay, &QAction::triggered, this, &CMainFrame::OnPlayRecording);
+    QAction* pDecode = pFile->addAction(QStringLiteral("&Decode Recording..."));
+    pDecode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(pDecode, &QAction::triggered, this, &CMainFrame::OnDecodeRecording);
+    pFile->addSeparator();
+    QAction* pChooseFolder = pFile->addAction(QStringLiteral("Log &Folder..."));
+    connect(pChooseFolder, &QAction::triggered, this, &CMainFrame::OnChooseLogFolder);
+    m_pOpenLogFolder = pFile->addAction(QString());
+    connect(m_pOpenLogFolder, &QAction::triggered, this, &CMainFrame::OnOpenLogFolder);
+    ShowLogFolder(CTelvaneView::LogFolder());
+    connect(m_pView, &CTelvaneView::LogFolderChanged, this, &CMainFrame::ShowLogFolder);
     // New, open and save have keys but no menu items.
     auto* pNew = new QAction(this);
     pNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -94,6 +107,7 @@ void CMainFrame::CreateMenus()
     pStatusBar->setChecked(true);
     connect(pStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
     pView->addAction(m_pMessagesAction);
+    pView->addAction(m_pDiagnosticsAction);
     m_pAlwaysOnTop = pView->addAction(QStringLiteral("&Always on Top"));
     m_pAlwaysOnTop->setCheckable(true);
     connect(m_pAlwaysOnTop, &QAction::triggered, this, &CMainFrame::OnAlwaysOnTop);
@@ -120,35 +134,49 @@ void CMainFrame::CreateToolBar()
 {
     m_pToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
     m_pToolBar->setObjectName(QStringLiteral("ToolBar128")); // its key in the saved state
-    m_pToolBar->setIconSize(QSize(16, 15));
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_pToolBar->setMovable(false);
     m_pToolBar->setFloatable(false);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
 
-    // Open, save and print have no command behind them: shown, but disabled.
+    // What an operator does most: receive, stop, play or decode a recording.
     QStyle* pStyle = style();
-    const QIcon icons[] = {
-        QIcon::fromTheme(QStringLiteral("document-open"),
-                         pStyle->standardIcon(QStyle::SP_DirOpenIcon)),
-        QIcon::fromTheme(QStringLiteral("document-save"),
-                         pStyle->standardIcon(QStyle::SP_DialogSaveButton)),
-        QIcon::fromTheme(QStringLiteral("document-print"),
-                         pStyle->standardIcon(QStyle::SP_FileDialogDetailedView)),
-    };
-    for (int i = 0; i < 3; ++i)
+    const auto add = [this, pStyle](const char* pszTheme, QStyle::StandardPixmap fallback,
+                                    const char* pszText, const char* pszTip)
     {
-        if (i == 2)
-            m_pToolBar->addSeparator();
-        m_pToolBar->addAction(icons[i], QString())->setEnabled(false);
-    }
+        QAction* pAction = m_pToolBar->addAction(
+            QIcon::fromTheme(QString::fromLatin1(pszTheme), pStyle->standardIcon(fallback)),
+            QString::fromLatin1(pszText));
+        pAction->setStatusTip(QString::fromLatin1(pszTip));
+        return pAction;
+    };
+    m_pStartAction =
+        add("media-record", QStyle::SP_MediaPlay, "Start", "Receive from the sound card");
+    connect(m_pStartAction, &QAction::triggered, m_pView, &CTelvaneView::OnStart);
+    m_pStopAction = add("media-playback-stop", QStyle::SP_MediaStop, "Stop", "Stop receiving");
+    connect(m_pStopAction, &QAction::triggered, m_pView, &CTelvaneView::OnStop);
     m_pToolBar->addSeparator();
-    QAction* pAbout =
-        m_pToolBar->addAction(QIcon::fromTheme(QStringLiteral("help-about"),
-                                               pStyle->standardIcon(QStyle::SP_MessageBoxQuestion)),
-                              QStringLiteral("About Telvane"));
-    pAbout->setStatusTip(QStringLiteral("Display program information and version"));
+    QAction* pPlay = add("media-playback-start", QStyle::SP_DialogOpenButton, "Play Recording",
+                         "Play a recording through the receiver at its own pace");
+    connect(pPlay, &QAction::triggered, this, &CMainFrame::OnPlayRecording);
+    QAction* pDecode = add("media-seek-forward", QStyle::SP_MediaSeekForward, "Decode Recording",
+                           "Decode a recording as fast as the machine allows");
+    connect(pDecode, &QAction::triggered, this, &CMainFrame::OnDecodeRecording);
+    m_pToolBar->addSeparator();
+    QAction* pAbout = add("help-about", QStyle::SP_MessageBoxQuestion, "About Telvane",
+                          "Display program information and version");
     connect(pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
-    m_pToolBar->hide(); // until the saved state or the View menu shows it
+    // Start and Stop follow the form's buttons.
+    connect(&m_pView->EngineCalls(), &CEngineCalls::BusyChanged, this, &CMainFrame::UpdateToolBar);
+    connect(&m_pView->Decoder(), &CRecordingDecoder::Finished, this, &CMainFrame::UpdateToolBar,
+            Qt::QueuedConnection);
+}
+
+void CMainFrame::UpdateToolBar()
+{
+    const bool bIdle = m_pView->IsIdle();
+    m_pStartAction->setEnabled(bIdle);
+    m_pStopAction->setEnabled(bIdle);
 }
 
 void CMainFrame::CreateStatusBar()
@@ -196,6 +224,18 @@ void CMainFrame::CreateMessageLog()
     m_pMessagesAction = pDock->toggleViewAction();
     m_pMessagesAction->setText(QStringLiteral("&Messages"));
     connect(m_pView, &CTelvaneView::StatusMessage, m_pMessageLog, &CMessageLog::Add);
+
+    // The engine's debug values, for whoever looks into the receiver's workings.
+    auto* pDiagnostics = new QDockWidget(QStringLiteral("Diagnostics"), this);
+    pDiagnostics->setObjectName(QStringLiteral("diagnosticsDock"));
+    pDiagnostics->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                              QDockWidget::DockWidgetFloatable);
+    pDiagnostics->setWidget(m_pView->Diagnostics());
+    m_pView->Diagnostics()->show();
+    addDockWidget(Qt::RightDockWidgetArea, pDiagnostics);
+    pDiagnostics->hide();
+    m_pDiagnosticsAction = pDiagnostics->toggleViewAction();
+    m_pDiagnosticsAction->setText(QStringLiteral("&Diagnostics"));
 }
 
 void CMainFrame::SetPaneText(QLabel* pPane, const QString& text)
@@ -211,6 +251,28 @@ void CMainFrame::UpdateStatusPanes()
     setWindowTitle(QString::fromLatin1(kTitle));
 }
 
+void CMainFrame::ShowLogFolder(const QString& folder)
+{
+    // The folder in the item itself: where the logs are is seen by opening the menu.
+    m_pOpenLogFolder->setText(QStringLiteral("&Open Log Folder (%1)").arg(folder));
+    m_pOpenLogFolder->setStatusTip(QStringLiteral("Show %1 in the file manager").arg(folder));
+}
+
+void CMainFrame::OnChooseLogFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Log Folder"),
+                                                             CTelvaneView::LogFolder());
+    if (!folder.isEmpty() && m_pView->SetLogFolder(folder))
+        m_pMessageLog->Add(QStringLiteral("Logs now go to %1").arg(folder));
+}
+
+void CMainFrame::OnOpenLogFolder()
+{
+    const QString folder = CTelvaneView::LogFolder();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        m_pMessageLog->Add(QStringLiteral("No file manager could show %1").arg(folder));
+}
+
 void CMainFrame::ReadSettings()
 {
     QSettings settings;
@@ -220,6 +282,7 @@ void CMainFrame::ReadSettings()
     m_pAlwaysOnTop->setChecked(m_bTopMost);
     restoreState(settings.value(kBarStateKey).toByteArray());
     statusBar()->setVisible(settings.value(kStatusBarKey, true).toBool());
+    ReceiverSettings::Read(*m_pDoc, *m_pView);
 }
 
 void CMainFrame::WriteSettings()
@@ -228,6 +291,7 @@ void CMainFrame::WriteSettings()
     settings.setValue(kWindowPosKey, QString::fromStdString(CurrentPlacement().Format()));
     settings.setValue(kBarStateKey, saveState());
     settings.setValue(kStatusBarKey, !statusBar()->isHidden());
+    ReceiverSettings::Write(*m_pDoc, *m_pView);
     settings.sync();
 }
 
@@ -413,12 +477,23 @@ bool CMainFrame::OnFileSave()
     return true;
 }
 
+QString CMainFrame::AskForRecording(const QString& title)
+{
+    return QFileDialog::getOpenFileName(this, title, QString(),
+                                        QStringLiteral("Recordings (*.wav *.WAV *.flac *.FLAC "
+                                                       "*.ogg *.oga *.opus);;All files (*)"));
+}
+
 void CMainFrame::OnPlayRecording()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Play Recording"), QString(),
-        QStringLiteral("Recordings (*.wav *.WAV *.flac *.FLAC *.ogg *.oga "
-                       "*.opus);;All files (*)"));
+    const QString path = AskForRecording(QStringLiteral("Play Recording"));
     if (!path.isEmpty())
         m_pView->PlayRecording(path);
+}
+
+void CMainFrame::OnDecodeRecording()
+{
+    const QString path = AskForRecording(QStringLiteral("Decode Recording"));
+    if (!path.isEmpty())
+        m_pView->DecodeRecording(path);
 }

@@ -32,6 +32,8 @@ public:
     QToolBar* ToolBar() const { return m_pToolBar; }
     CMessageLog* MessageLog() const { return m_pMessageLog; }
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
+    QAction* DiagnosticsAction() const { return m_pDiagnosticsAction; }
+    QAction* OpenLogFolderAction() const { return m_pOpenLogFolder; }
     bool IsTopMost() const { return m_bTopMost; }
     const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
 
@@ -66,6 +68,8 @@ public:
 public slots:
     // "Play Recording...": asks for a WAV recording and plays it.
     void OnPlayRecording();
+    // "Decode Recording...": asks for a recording and decodes it as fast as possible.
+    void OnDecodeRecording();
     void OnAlwaysOnTop();
     void OnAdjLevel();
     void OnAppAbout();
@@ -75,6 +79,10 @@ public slots:
     void OnFileOpen();
     // Ctrl+S: writes the document's (empty) file, asking for a name the first time.
     bool OnFileSave();
+    // "Log Folder...": asks for the folder the daily logs go to.
+    void OnChooseLogFolder();
+    // "Open Log Folder": shows the log folder in the desktop's file manager.
+    void OnOpenLogFolder();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -90,6 +98,9 @@ private:
     void ReadSettings();
     void SetPaneText(QLabel* pPane, const QString& text);
     void RestartView();
+    void ShowLogFolder(const QString& folder);
+    QString AskForRecording(const QString& title);
+    void UpdateToolBar();
 
     bool m_bTopMost = false;
     CTelvaneDoc* m_pDoc;
@@ -100,6 +111,10 @@ private:
     QAction* m_pAlwaysOnTop = nullptr;
     CMessageLog* m_pMessageLog = nullptr;
     QAction* m_pMessagesAction = nullptr; // shows or hides the message area
+    QAction* m_pDiagnosticsAction = nullptr;
+    QAction* m_pOpenLogFolder = nullptr;
+    QAction* m_pStartAction = nullptr;
+    QAction* m_pStopAction = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;
     QString m_DocumentPath;
     QTimer m_StatusTimer;

@@ -1,9 +1,9 @@
 #include "TelvaneView.h"
 
 #include "CaptureDiagnosis.h"
-#include "DialogUnits.h"
+#include "DayLogCheck.h"
+#include "PlayPosition.h"
 #include "RecordingConverter.h"
-#include "SignalPlot.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"
 #include "quadrel.h"
@@ -13,16 +13,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStackedLayout>
 #include <QTabBar>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace
 {
@@ -34,24 +37,31 @@ constexpr int kProgressShowMs = 250; // a conversion shorter than this shows no 
 const char* const kTabCaptions[] = {"Status",      "Navigation", "IF Matrix", "Power",
                                     "Temperature", "Mailbox",    "Raw Data",  "Signal"};
 
-QCheckBox* MakeCheckBox(QWidget* pParent, const char* pszName, const char* pszText,
-                        const QRect& rect)
+QCheckBox* MakeCheckBox(QWidget* pParent, const char* pszName, const char* pszText)
 {
     auto* pBox = new QCheckBox(QString::fromLatin1(pszText), pParent);
     pBox->setObjectName(QString::fromLatin1(pszName));
-    pBox->setGeometry(rect);
     return pBox;
 }
 
-// A centred, sunken read-out.
-QLabel* MakeReadout(QWidget* pParent, const char* pszName, const char* pszText, const QRect& rect)
+// A centred, sunken read-out, wide enough for nChars characters.
+QLabel* MakeReadout(QWidget* pParent, const char* pszName, const char* pszText, int nChars)
 {
     auto* pLabel = new QLabel(QString::fromLatin1(pszText), pParent);
     pLabel->setObjectName(QString::fromLatin1(pszName));
-    pLabel->setGeometry(rect);
     pLabel->setAlignment(Qt::AlignCenter);
     pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pLabel->setMinimumWidth(pLabel->fontMetrics().horizontalAdvance(QLatin1Char('0')) * nChars + 8);
     return pLabel;
+}
+
+// A caption for the read-out beside it.
+QLabel* MakeCaption(QWidget* pParent, const char* pszText, QWidget* pBuddy)
+{
+    auto* pCaption = new QLabel(QString::fromLatin1(pszText), pParent);
+    pCaption->setBuddy(pBuddy);
+    pCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return pCaption;
 }
 
 // What a recording that cannot be played is told with; the engine keeps no text for these.
@@ -96,6 +106,16 @@ CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent)
                 if (m_pConversionProgress)
                     m_pConversionProgress->setValue(nStep);
             });
+    connect(&m_Decoder, &CRecordingDecoder::Progress, this, &CTelvaneView::OnDecodeProgress);
+    connect(&m_Decoder, &CRecordingDecoder::Block, this,
+            [this](const QByteArray& block, bool bOk)
+            {
+                unsigned char bytes[RX_BLOCK_BYTES];
+                std::memcpy(bytes, block.constData(), sizeof bytes);
+                TakeBlock(bytes, bOk ? 1 : 0);
+            });
+    connect(&m_Decoder, &CRecordingDecoder::StateChanged, this, &CTelvaneView::OnRxStatus);
+    connect(&m_Decoder, &CRecordingDecoder::Finished, this, &CTelvaneView::OnDecodeFinished);
     connect(&m_Converter, &CRecordingConverter::Converted, this,
             [this](const QString& copy) { OnConverted(m_ConvertedPath, copy); });
     connect(&m_Converter, &CRecordingConverter::Failed, this,
@@ -120,61 +140,80 @@ CTelvaneView::~CTelvaneView()
 {
     m_Converter.disconnect(this);
     m_Converter.Cancel();
+    m_Decoder.disconnect(this);
+    m_Decoder.Cancel();
+    m_Decoder.Wait();
     // No start or stop may run beside the last stop.
     m_EngineCalls.WaitForIdle();
     fnStopReceive();
-    delete m_pPlot;
-    m_pPlot = nullptr;
     HideTextPanel();
 }
 
 void CTelvaneView::CreateForm()
 {
-    using DialogUnits::ToPixels;
-    // The form's controls are sized for a small dialog font of about 11 pixels; a
-    // condensed face, where one is installed, keeps the longer captions whole.
-    QFont formFont = font();
-    formFont.setPixelSize(11);
-    formFont.setStretch(QFont::SemiCondensed);
-    setFont(formFont);
-    setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
-    const QRect form = ToPixels(0, 0, 320, 246);
-    setMinimumSize(form.size());
-    resize(form.size());
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(4, 4, 4, 4);
+    pLayout->setSpacing(2);
 
     m_pDisplayFrame = new QFrame(this);
     m_pDisplayFrame->setObjectName(QStringLiteral("displayFrame"));
-    m_pDisplayFrame->setGeometry(ToPixels(4, 4, 312, 192));
-    m_pDisplayFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_pDisplayFrame->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128)"));
-    // Clicks and moves over the frame are the view's: they tune and show the frequency.
-    m_pDisplayFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pDisplayStack = new QStackedLayout(m_pDisplayFrame);
+    m_pDisplayStack->setContentsMargins(0, 0, 0, 0);
+    m_pPlot = new CSignalPlot(m_pDisplayFrame);
+    m_pDisplayStack->addWidget(m_pPlot);
+    connect(m_pPlot, &CSignalPlot::Tuned, this, &CTelvaneView::OnTuned);
+    connect(m_pPlot, &CSignalPlot::PointerMoved, this,
+            [this](int nHz) { m_pPointerFrequency->setText(QStringLiteral("%1 Hz").arg(nHz)); });
+    pLayout->addWidget(m_pDisplayFrame, 1);
 
     m_pTabs = new QTabBar(this);
     m_pTabs->setShape(QTabBar::RoundedSouth);
     m_pTabs->setDrawBase(false);
     m_pTabs->setExpanding(false);
-    m_pTabs->setGeometry(ToPixels(4, 196, 312, 14));
-    // Narrow tabs, so that all eight fit the display frame's width.
-    m_pTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 5px; }"));
     connect(m_pTabs, &QTabBar::currentChanged, this, &CTelvaneView::OnTabSelChange);
+    pLayout->addWidget(m_pTabs);
+    pLayout->addWidget(CreateControls());
+    CreateDiagnostics();
+}
 
-    m_pUseCrc = MakeCheckBox(this, "useCrc", "Use CRC", ToPixels(9, 216, 44, 10));
-    m_pUseABlocks = MakeCheckBox(this, "useABlocks", "Use A-Blocks", ToPixels(9, 229, 57, 10));
-    m_pUseEBlocks = MakeCheckBox(this, "useEBlocks", "Use E-Blocks", ToPixels(66, 229, 57, 10));
-    m_pVerdict = MakeReadout(this, "verdict", "", ToPixels(63, 216, 50, 8));
-    m_pFrequency = MakeReadout(this, "frequency", "01234", ToPixels(128, 216, 35, 8));
-    m_pLogToFile =
-        MakeCheckBox(this, "logToFile", "Log to File \"Tyymmdd.raw\"", ToPixels(129, 229, 97, 10));
-    m_pStart = new QPushButton(QStringLiteral("Start"), this);
+QWidget* CTelvaneView::CreateControls()
+{
+    auto* pControls = new QWidget(this);
+    auto* pGrid = new QGridLayout(pControls);
+    pGrid->setContentsMargins(2, 2, 2, 2);
+    pGrid->setHorizontalSpacing(6);
+    pGrid->setVerticalSpacing(2);
+
+    m_pUseCrc = MakeCheckBox(pControls, "useCrc", "Use CRC");
+    m_pUseABlocks = MakeCheckBox(pControls, "useABlocks", "Use A-Blocks");
+    m_pUseEBlocks = MakeCheckBox(pControls, "useEBlocks", "Use E-Blocks");
+    m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw\"");
+    m_pVerdict = MakeReadout(pControls, "verdict", "", 11);
+    m_pFrequency = MakeReadout(pControls, "frequency", "01234", 7);
+    m_pPointerFrequency = MakeReadout(pControls, "pointerFrequency", "", 7);
+    m_pBlockCounts = new QLabel(pControls);
+    m_pBlockCounts->setObjectName(QStringLiteral("blockCounts"));
+    m_pStart = new QPushButton(QStringLiteral("Start"), pControls);
     m_pStart->setObjectName(QStringLiteral("start"));
-    m_pStart->setGeometry(ToPixels(179, 211, 23, 14));
-    m_pStop = new QPushButton(QStringLiteral("Stop"), this);
+    m_pStop = new QPushButton(QStringLiteral("Stop"), pControls);
     m_pStop->setObjectName(QStringLiteral("stop"));
-    m_pStop->setGeometry(ToPixels(208, 211, 23, 14));
-    m_pPointerFrequency = MakeReadout(this, "pointerFrequency", "0", ToPixels(262, 215, 38, 8));
-    m_pDebugValue = MakeReadout(this, "debugValue", "0", ToPixels(262, 223, 38, 8));
-    m_pDebugInteger = MakeReadout(this, "debugInteger", "0", ToPixels(262, 231, 38, 8));
+
+    pGrid->addWidget(m_pUseCrc, 0, 0);
+    pGrid->addWidget(m_pUseABlocks, 0, 1);
+    pGrid->addWidget(m_pUseEBlocks, 0, 2);
+    pGrid->addWidget(m_pLogToFile, 1, 0, 1, 3);
+    pGrid->addWidget(MakeCaption(pControls, "Last block:", m_pVerdict), 0, 3);
+    pGrid->addWidget(m_pVerdict, 0, 4);
+    pGrid->addWidget(MakeCaption(pControls, "Blocks:", m_pBlockCounts), 1, 3);
+    pGrid->addWidget(m_pBlockCounts, 1, 4);
+    pGrid->addWidget(MakeCaption(pControls, "Carrier:", m_pFrequency), 0, 5);
+    pGrid->addWidget(m_pFrequency, 0, 6);
+    pGrid->addWidget(MakeCaption(pControls, "Pointer:", m_pPointerFrequency), 1, 5);
+    pGrid->addWidget(m_pPointerFrequency, 1, 6);
+    pGrid->addWidget(m_pStart, 0, 8);
+    pGrid->addWidget(m_pStop, 1, 8);
+    pGrid->setColumnStretch(7, 1);
+    ShowBlockCounts();
 
     connect(m_pStart, &QPushButton::clicked, this, &CTelvaneView::OnStart);
     connect(m_pStop, &QPushButton::clicked, this, &CTelvaneView::OnStop);
@@ -185,6 +224,31 @@ void CTelvaneView::CreateForm()
     connect(m_pUseEBlocks, &QCheckBox::clicked, this,
             [this] { m_pDoc->m_bUseEBlocks = m_pUseEBlocks->isChecked() ? 1 : 0; });
     connect(m_pLogToFile, &QCheckBox::clicked, this, &CTelvaneView::OnLogToFile);
+    return pControls;
+}
+
+void CTelvaneView::CreateDiagnostics()
+{
+    // Not on the form: the frame shows it in a window of its own when asked to.
+    m_pDiagnostics = new QWidget(this);
+    m_pDiagnostics->setObjectName(QStringLiteral("diagnostics"));
+    m_pDiagnostics->hide();
+    auto* pGrid = new QGridLayout(m_pDiagnostics);
+    m_pDebugValue = MakeReadout(m_pDiagnostics, "debugValue", "0", 12);
+    m_pDebugInteger = MakeReadout(m_pDiagnostics, "debugInteger", "0", 12);
+    pGrid->addWidget(MakeCaption(m_pDiagnostics, "Debug value:", m_pDebugValue), 0, 0);
+    pGrid->addWidget(m_pDebugValue, 0, 1);
+    pGrid->addWidget(MakeCaption(m_pDiagnostics, "Debug count:", m_pDebugInteger), 1, 0);
+    pGrid->addWidget(m_pDebugInteger, 1, 1);
+    pGrid->setRowStretch(2, 1);
+}
+
+void CTelvaneView::ShowBlockCounts()
+{
+    m_pBlockCounts->setText(QStringLiteral("%1 (%2 good, %3 bad)")
+                                .arg(m_nBlocksReceived)
+                                .arg(m_nBlocksGood)
+                                .arg(BlocksBad()));
 }
 
 int CTelvaneView::OnInitialUpdate()
@@ -225,12 +289,8 @@ void CTelvaneView::OnSoundCardStarted(int nResult)
 
 void CTelvaneView::SetUp()
 {
-    if (!m_pPlot)
-        m_pPlot = new CSignalPlot;
-    m_pPlot->SetFrameSize(m_pDisplayFrame->width(), m_pDisplayFrame->height());
-    if (isVisible())
-        LayoutPlot();
-
+    fnSetFFTParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
+                   BeaconFormat::kDisplayReferenceDb);
     {
         // The view's own set-up, not an operator's choice of tab.
         const QSignalBlocker blocker(m_pTabs);
@@ -249,6 +309,8 @@ void CTelvaneView::SetUp()
     m_pUseABlocks->setChecked(m_pDoc->m_bUseABlocks != 0);
     m_pUseEBlocks->setChecked(m_pDoc->m_bUseEBlocks != 0);
     m_pLogToFile->setChecked(m_pDoc->m_bLogToFile != 0);
+    m_pLogToFile->setToolTip(QStringLiteral("Daily logs go to %1").arg(LogFolder()));
+    CheckLogging();
 
     m_bPlayingRecording = false;
 }
@@ -323,7 +385,7 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
             fnStopReceive();
             return fnStartWaveReceive(hWnd, name.constData());
         },
-        [this, path](int nResult)
+        [this, path, file](int nResult)
         {
             if (nResult != RXS_END_OF_DATA && StartFailed(nResult))
             {
@@ -334,10 +396,93 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
                 return;
             }
             m_PlayedPath = path;
+            m_nPlayedPasses = 0;
+            m_dPlayedLength = CRecordingDecoder::LengthSeconds(file);
             emit StatusMessage(QStringLiteral("Playing %1").arg(path));
-            emit ActivityChanged(QStringLiteral("Playing %1").arg(QFileInfo(path).fileName()));
+            ShowPlayPosition();
             emit RecordingStarted(true);
         });
+}
+
+void CTelvaneView::DecodeRecording(const QString& path)
+{
+    if (m_Decoder.IsDecoding() || m_Converter.IsConverting())
+    {
+        emit StatusMessage(
+            QStringLiteral("Cannot decode %1: another recording is in hand").arg(path));
+        return;
+    }
+    // The live receiver's blocks and states would mix with the recording's.
+    m_bPlotFrozen = true;
+    m_bPlayingRecording = false;
+    m_EngineCalls.Queue(
+        []
+        {
+            fnStopReceive();
+            return 0;
+        });
+    m_DecodedPath = path;
+    m_nDecodeBlocksAtStart = m_nBlocksReceived;
+    m_pDecodeProgress =
+        new QProgressDialog(QStringLiteral("Decoding %1...").arg(QFileInfo(path).fileName()),
+                            QStringLiteral("Cancel"), 0, CRecordingConverter::kProgressSteps, this);
+    m_pDecodeProgress->setWindowTitle(QStringLiteral("Decode Recording"));
+    m_pDecodeProgress->setWindowModality(Qt::NonModal);
+    m_pDecodeProgress->setAutoClose(false);
+    m_pDecodeProgress->setAutoReset(false);
+    m_pDecodeProgress->setMinimumDuration(0);
+    m_pDecodeProgress->setValue(0);
+    connect(m_pDecodeProgress, &QProgressDialog::canceled, &m_Decoder, &CRecordingDecoder::Cancel);
+    emit StatusMessage(QStringLiteral("Decoding %1").arg(path));
+    emit ActivityChanged(QStringLiteral("Decoding %1").arg(QFileInfo(path).fileName()));
+    m_Decoder.Start(path, m_nRxFrequency);
+    UpdateButtons();
+}
+
+void CTelvaneView::OnDecodeProgress(double dSeconds, double dLengthSeconds)
+{
+    if (!m_pDecodeProgress)
+        return;
+    if (dLengthSeconds > 0.0)
+        m_pDecodeProgress->setValue(static_cast<int>(std::min(1.0, dSeconds / dLengthSeconds) *
+                                                     CRecordingConverter::kProgressSteps));
+    m_pDecodeProgress->setLabelText(
+        QStringLiteral("Decoding %1: %2")
+            .arg(QFileInfo(m_DecodedPath).fileName(),
+                 PlayPosition::Text(static_cast<long long>(dSeconds),
+                                    static_cast<long long>(dLengthSeconds + 0.5))));
+}
+
+void CTelvaneView::OnDecodeFinished(bool bCancelled, const QString& error)
+{
+    if (m_pDecodeProgress)
+    {
+        m_pDecodeProgress->disconnect(&m_Decoder);
+        m_pDecodeProgress->hide();
+        m_pDecodeProgress->deleteLater();
+        m_pDecodeProgress = nullptr;
+    }
+    emit ActivityChanged(QString());
+    const int nBlocks = m_nBlocksReceived - m_nDecodeBlocksAtStart;
+    if (!error.isEmpty())
+        emit StatusMessage(QStringLiteral("Cannot decode %1: %2").arg(m_DecodedPath, error));
+    else if (bCancelled)
+        emit StatusMessage(QStringLiteral("Decoding of %1 cancelled after %2 blocks")
+                               .arg(m_DecodedPath)
+                               .arg(nBlocks));
+    else
+        emit StatusMessage(QStringLiteral("Decoded %1: %2 blocks").arg(m_DecodedPath).arg(nBlocks));
+    SetStateText(bCancelled || !error.isEmpty() ? kStoppedState : StateTextOf(RXS_END_OF_DATA));
+    UpdateButtons();
+}
+
+void CTelvaneView::ShowPlayPosition()
+{
+    const long long nSeconds = m_nPlayedPasses * RX_PASS_SAMPLES / BeaconFormat::kSampleRate;
+    emit ActivityChanged(
+        QStringLiteral("Playing %1  %2")
+            .arg(QFileInfo(m_PlayedPath).fileName(),
+                 PlayPosition::Text(nSeconds, static_cast<long long>(m_dPlayedLength + 0.5))));
 }
 
 void CTelvaneView::OnStart()
@@ -379,9 +524,14 @@ void CTelvaneView::OnStop()
         });
 }
 
+bool CTelvaneView::IsIdle() const
+{
+    return !m_EngineCalls.IsBusy() && !m_Converter.IsConverting() && !m_Decoder.IsDecoding();
+}
+
 void CTelvaneView::UpdateButtons()
 {
-    const bool bIdle = !m_EngineCalls.IsBusy() && !m_Converter.IsConverting();
+    const bool bIdle = IsIdle();
     m_pStart->setEnabled(bIdle);
     m_pStop->setEnabled(bIdle);
 }
@@ -389,6 +539,9 @@ void CTelvaneView::UpdateButtons()
 void CTelvaneView::OnClearData()
 {
     m_pDoc->ClearData();
+    m_nBlocksReceived = 0;
+    m_nBlocksGood = 0;
+    ShowBlockCounts();
     if (m_pTextPanel)
         m_pTextPanel->Clear();
 }
@@ -423,18 +576,20 @@ void CTelvaneView::OnRxUpdate()
 
     m_nRxFrequency = fnGetRXFrequency();
     m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
-
-    if (!m_pPlot)
-        return;
-    if (m_bPlotFrozen)
+    if (m_bPlayingRecording && !m_PlayedPath.isEmpty())
     {
-        // Not drawn, but read: the engine feeds its carrier search only after the host
-        // has read the previous spectrum, and a drifting beacon must still be found.
-        m_pPlot->ReadSpectrum();
-        return;
+        ++m_nPlayedPasses;
+        ShowPlayPosition();
     }
+
+    // Read even when not drawn: the engine feeds its carrier search only after the host
+    // has read the previous spectrum, and a drifting beacon must still be found.
+    const int nOverload = fnGetFFTData(m_nSpectrum, 0, CSignalPlot::kLastBin);
+    if (m_bPlotFrozen)
+        return;
+    fnGetVectorData(m_nVectors);
     m_pPlot->SetCursorFrequency(m_nRxFrequency);
-    m_pPlot->Redraw();
+    m_pPlot->ShowSpectrum(m_nSpectrum, nOverload, m_nVectors);
 }
 
 const char* CTelvaneView::StateTextOf(int nStatus)
@@ -493,7 +648,16 @@ void CTelvaneView::OnRxBlock()
 {
     unsigned char block[RX_BLOCK_BYTES];
     const int bOk = fnGetDataBlock(block);
+    TakeBlock(block, bOk);
+}
+
+void CTelvaneView::TakeBlock(unsigned char* block, int bOk)
+{
     m_pVerdict->setText(bOk ? QStringLiteral("Last CRC OK") : QStringLiteral("Last CRC Bad"));
+    ++m_nBlocksReceived;
+    if (bOk)
+        ++m_nBlocksGood;
+    ShowBlockCounts();
 
     if (bOk || !m_pDoc->m_bUseCrc)
     {
@@ -518,6 +682,47 @@ void CTelvaneView::OnRxBlock()
 void CTelvaneView::OnLogToFile()
 {
     m_pDoc->m_bLogToFile = m_pLogToFile->isChecked() ? 1 : 0;
+    CheckLogging();
+    if (m_pDoc->m_bLogToFile)
+        emit StatusMessage(QStringLiteral("Logging blocks to %1").arg(LogFolder()));
+}
+
+void CTelvaneView::CheckLogging()
+{
+    if (!m_pDoc->m_bLogToFile)
+        return;
+    // Found out now rather than at the first block, which may be hours away.
+    const QString problem = DayLogCheck::Problem(LogFolder(), std::time(nullptr));
+    if (problem.isEmpty())
+        return;
+    m_pDoc->m_bLogToFile = 0;
+    m_pLogToFile->setChecked(false);
+    emit StatusMessage(QStringLiteral("Logging refused: cannot write %1").arg(problem));
+}
+
+QString CTelvaneView::LogFolder()
+{
+    return QDir::currentPath();
+}
+
+bool CTelvaneView::SetLogFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir() || !QDir::setCurrent(folder))
+    {
+        emit StatusMessage(
+            QStringLiteral("Log folder %1 not used: it is not a folder that can be entered")
+                .arg(folder));
+        return false;
+    }
+    m_pLogToFile->setToolTip(QStringLiteral("Daily logs go to %1").arg(LogFolder()));
+    emit LogFolderChanged(LogFolder());
+    CheckLogging();
+    return true;
+}
+
+void CTelvaneView::SetTuning(int nHz)
+{
+    OnTuned(nHz);
 }
 
 void CTelvaneView::OnTabSelChange(int nIndex)
@@ -552,70 +757,26 @@ void CTelvaneView::ShowTextPanel()
     if (m_pTextPanel)
         return;
     m_bPlotFrozen = true;
-    const QRect frame = m_pDisplayFrame->geometry();
-    m_pTextPanel = new CTextPanel(this);
-    m_pTextPanel->setGeometry(frame.translated(-1, -1));
+    // In the plot's place; the plot stays as it is underneath, its waterfall kept.
+    m_pTextPanel = new CTextPanel(m_pDisplayFrame);
     m_pTextPanel->ApplyFormat(m_pDoc->m_LogFont, m_pDoc->m_TextColor, m_pDoc->m_BackColor);
-    m_pTextPanel->show();
+    m_pDisplayStack->addWidget(m_pTextPanel);
+    m_pDisplayStack->setCurrentWidget(m_pTextPanel);
 }
 
 void CTelvaneView::HideTextPanel()
 {
     if (m_pTextPanel)
     {
+        m_pDisplayStack->setCurrentWidget(m_pPlot);
         delete m_pTextPanel;
         m_pTextPanel = nullptr;
-        // The plot's area is uncovered, as when the view is exposed: lay it out anew.
-        if (isVisible())
-            LayoutPlot();
     }
     m_bPlotFrozen = false;
 }
 
-void CTelvaneView::LayoutPlot()
+void CTelvaneView::OnTuned(int nHz)
 {
-    if (m_pPlot)
-        m_pPlot->Layout(this, m_pDisplayFrame);
-}
-
-void CTelvaneView::paintEvent(QPaintEvent* /*pEvent*/)
-{
-    if (!m_pPlot || !m_pPlot->IsLaidOut())
-        return;
-    QPainter painter(this);
-    const SPlotRect& rect = m_pPlot->PlotRect();
-    painter.drawImage(rect.left, rect.top, m_pPlot->Picture());
-}
-
-void CTelvaneView::showEvent(QShowEvent* pEvent)
-{
-    QWidget::showEvent(pEvent);
-    LayoutPlot();
-}
-
-void CTelvaneView::resizeEvent(QResizeEvent* pEvent)
-{
-    QWidget::resizeEvent(pEvent);
-    if (isVisible())
-        LayoutPlot();
-}
-
-void CTelvaneView::mousePressEvent(QMouseEvent* pEvent)
-{
-    const QPoint point = pEvent->position().toPoint();
-    if (pEvent->button() == Qt::LeftButton && m_pPlot &&
-        m_pPlot->PlotRect().Contains(point.x(), point.y()))
-    {
-        m_nRxFrequency = m_pPlot->XToFrequency(point.x(), point.y());
-        fnSetRXFrequency(m_nRxFrequency);
-    }
-    QWidget::mousePressEvent(pEvent);
-}
-
-void CTelvaneView::mouseMoveEvent(QMouseEvent* pEvent)
-{
-    const QPoint point = pEvent->position().toPoint();
-    if (m_pPlot && m_pPlot->PlotRect().Contains(point.x(), point.y()))
-        m_pPointerFrequency->setText(QString::number(m_pPlot->XToFrequency(point.x(), point.y())));
-    QWidget::mouseMoveEvent(pEvent);
+    m_nRxFrequency = nHz;
+    fnSetRXFrequency(m_nRxFrequency);
 }

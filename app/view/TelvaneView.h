@@ -1,18 +1,22 @@
-// The receiver's form: the display frame with the signal plot or a text panel over it,
-// the eight tabs, the four receiver switches, Start and Stop, the block verdict, the
-// engine's frequency, the frequency under the pointer and two diagnostic values. It
-// starts and stops the engine, takes the engine's three messages, hands every block that
-// passes the CRC switch to the document and tunes the receiver by a click in the spectrum.
+// The receiver's form: the display frame with the signal plot or a text panel in it, the
+// eight tabs, the four receiver switches, Start and Stop, the labelled read-outs (last
+// block's verdict, carrier frequency, frequency under the pointer, block counts) and, for
+// a diagnostics window, the engine's two debug values. Everything stands in layouts, so
+// the plot takes whatever room the window gives. The view starts and stops the engine,
+// takes the engine's three messages, hands the plot the engine's spectrum, hands every
+// block that passes the CRC switch to the document and tunes the receiver when the plot
+// is clicked.
 #pragma once
 
 #include "BeaconFormat.h"
 #include "EngineCalls.h"
 #include "EngineMessages.h"
 #include "RecordingConverter.h"
+#include "RecordingDecoder.h"
+#include "SignalPlot.h"
 
 #include <QWidget>
 
-class CSignalPlot;
 class CTelvaneDoc;
 class CTextPanel;
 class QCheckBox;
@@ -20,6 +24,7 @@ class QFrame;
 class QLabel;
 class QProgressDialog;
 class QPushButton;
+class QStackedLayout;
 class QTabBar;
 
 class CTelvaneView : public QWidget
@@ -57,13 +62,31 @@ public:
     // StatusMessage why a recording cannot be played.
     void PlayRecording(const QString& path);
 
+    // Runs a recording through a decoder of its own as fast as the machine allows, the
+    // live receiver stopped first; its blocks fill the tabs and logs as received ones do.
+    // A progress dialog shows the position and has Cancel. Returns at once.
+    void DecodeRecording(const QString& path);
+    CRecordingDecoder& Decoder() { return m_Decoder; }
+    QProgressDialog* DecodeProgress() const { return m_pDecodeProgress; }
+
     // Start and Stop return at once; the engine's answer comes later. The buttons stay
     // disabled while engine calls are under way or a recording is converted.
     void OnStart();
     void OnStop();
     void OnClearData();
 
+    // The receiver's tuning, as a click on the plot sets it.
+    void SetTuning(int nHz);
+    int Tuning() const { return m_nRxFrequency; }
+    // Where the day's raw logs (and the engine's CorData.prn) go: the working folder.
+    static QString LogFolder();
+    // Makes folder the log folder; false, with the reason in a message, when it is not a
+    // folder that exists.
+    bool SetLogFolder(const QString& folder);
+
     CEngineCalls& EngineCalls() { return m_EngineCalls; }
+    // No engine call under way, no recording converted or decoded: Start and Stop work.
+    bool IsIdle() const;
     CRecordingConverter& Converter() { return m_Converter; }
     QProgressDialog* ConversionProgress() const { return m_pConversionProgress; }
 
@@ -72,6 +95,11 @@ public:
     CSignalPlot* Plot() const { return m_pPlot; }
     CTextPanel* TextPanel() const { return m_pTextPanel; }
     QTabBar* Tabs() const { return m_pTabs; }
+    // The engine's debug values, for the frame to show in a window of their own.
+    QWidget* Diagnostics() const { return m_pDiagnostics; }
+    int BlocksReceived() const { return m_nBlocksReceived; }
+    int BlocksGood() const { return m_nBlocksGood; }
+    int BlocksBad() const { return m_nBlocksReceived - m_nBlocksGood; }
 
     // The text an engine status puts on the status bar.
     static const char* StateTextOf(int nStatus);
@@ -87,23 +115,28 @@ signals:
     // A PlayRecording has ended: the recording plays, or it cannot be played or its
     // conversion was cancelled.
     void RecordingStarted(bool bPlaying);
-
-protected:
-    void paintEvent(QPaintEvent* pEvent) override;
-    void showEvent(QShowEvent* pEvent) override;
-    void resizeEvent(QResizeEvent* pEvent) override;
-    void mousePressEvent(QMouseEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    // The log folder has changed.
+    void LogFolderChanged(const QString& folder);
 
 private:
     void CreateForm();
-    void LayoutPlot();
+    QWidget* CreateControls();
+    void CreateDiagnostics();
+    void OnTuned(int nHz);
+    void ShowBlockCounts();
     void OnEngineMessage(unsigned int nMessage, WPARAM wParam);
     void OnRxUpdate();
     void OnRxStatus(int nStatus);
     void OnRxBlock();
+    // A block and its verdict, from the engine or a decoded recording.
+    void TakeBlock(unsigned char* pBlock, int bOk);
+    void OnDecodeProgress(double dSeconds, double dLengthSeconds);
+    void OnDecodeFinished(bool bCancelled, const QString& error);
+    void ShowPlayPosition();
     void OnTabSelChange(int nIndex);
     void OnLogToFile();
+    // Turns logging off, and says why, when the day's log cannot be written.
+    void CheckLogging();
     void ShowTextPanel();
     void HideTextPanel();
     void RefillTextPanel();
@@ -114,29 +147,42 @@ private:
     void UpdateButtons();
 
     CTelvaneDoc* m_pDoc;
-    QCheckBox* m_pLogToFile = nullptr;     // 1019
-    QCheckBox* m_pUseEBlocks = nullptr;    // 1016
-    QCheckBox* m_pUseABlocks = nullptr;    // 1017
-    QLabel* m_pVerdict = nullptr;          // 1018
-    QCheckBox* m_pUseCrc = nullptr;        // 1015
-    QLabel* m_pFrequency = nullptr;        // 1010
-    QLabel* m_pDebugInteger = nullptr;     // 1008
-    QLabel* m_pPointerFrequency = nullptr; // 1007
-    QLabel* m_pDebugValue = nullptr;       // 1006
-    QTabBar* m_pTabs = nullptr;            // 1000
-    QPushButton* m_pStart = nullptr;       // 1002
-    QPushButton* m_pStop = nullptr;        // 1001
-    QFrame* m_pDisplayFrame = nullptr;     // 1004
+    QCheckBox* m_pLogToFile = nullptr;  // 1019
+    QCheckBox* m_pUseEBlocks = nullptr; // 1016
+    QCheckBox* m_pUseABlocks = nullptr; // 1017
+    QLabel* m_pVerdict = nullptr;       // 1018
+    QCheckBox* m_pUseCrc = nullptr;     // 1015
+    QLabel* m_pFrequency = nullptr;     // 1010
+    QLabel* m_pBlockCounts = nullptr;
+    QWidget* m_pDiagnostics = nullptr;
+    QLabel* m_pDebugInteger = nullptr;         // 1008
+    QLabel* m_pPointerFrequency = nullptr;     // 1007
+    QLabel* m_pDebugValue = nullptr;           // 1006
+    QTabBar* m_pTabs = nullptr;                // 1000
+    QPushButton* m_pStart = nullptr;           // 1002
+    QPushButton* m_pStop = nullptr;            // 1001
+    QFrame* m_pDisplayFrame = nullptr;         // 1004
+    QStackedLayout* m_pDisplayStack = nullptr; // the plot, or the text panel over it
     CTextPanel* m_pTextPanel = nullptr;
     bool m_bPlotFrozen = false;
     CSignalPlot* m_pPlot = nullptr;
     int m_nRxFrequency = BeaconFormat::kRestingFrequencyHz;
     int m_nLastTab = 7;
+    int m_nBlocksReceived = 0;
+    int m_nBlocksGood = 0;
+    int m_nSpectrum[CSignalPlot::kValueCount] = {};
+    int m_nVectors[CSignalPlot::kVectorInts] = {};
     bool m_bPlayingRecording = false; // since its start was asked for
     QString m_PlayedPath;             // the recording playing, for the end's message
     QString m_ConvertedPath;          // the recording being converted
     QProgressDialog* m_pConversionProgress = nullptr;
     CRecordingConverter m_Converter;
+    CRecordingDecoder m_Decoder;
+    QString m_DecodedPath;
+    QProgressDialog* m_pDecodeProgress = nullptr;
+    int m_nDecodeBlocksAtStart = 0;
+    long long m_nPlayedPasses = 0; // updates since the recording started: 256 ms each
+    double m_dPlayedLength = 0.0;
     CEngineCalls m_EngineCalls;
     CEngineMessages m_Messages;
 };

@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 #include "PrivateUserDirs.h"
 #include "TelvaneDoc.h"
+#include "TelvaneView.h"
 
 #include <QAction>
 #include <QScreen>
@@ -40,7 +41,7 @@ private slots:
     void PlacementOffEveryScreenComesBackOntoThePrimary();
     void BringOntoScreens_data();
     void BringOntoScreens();
-    void ToolBarHiddenOnFirstRunKeepsItsVisibility();
+    void ToolBarShownOnFirstRunKeepsItsVisibility();
 
 private:
     QTemporaryDir m_Scratch;
@@ -177,7 +178,7 @@ void CWindowPlacementTest::BringOntoScreens()
     QCOMPARE(::BringOntoScreens(rect, screens, primary), expected);
 }
 
-void CWindowPlacementTest::ToolBarHiddenOnFirstRunKeepsItsVisibility()
+void CWindowPlacementTest::ToolBarShownOnFirstRunKeepsItsVisibility()
 {
     Settings().remove(QStringLiteral("ControlBars"));
     for (const bool bShow : {true, false})
@@ -186,7 +187,8 @@ void CWindowPlacementTest::ToolBarHiddenOnFirstRunKeepsItsVisibility()
             CMainFrame frame(m_pDoc.get());
             frame.ShowAtSavedPlacement();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
-            QCOMPARE(frame.ToolBar()->isVisible(), !bShow); // first run: hidden
+            // First run: shown; second: as the first run left it, shown.
+            QCOMPARE(frame.ToolBar()->isVisible(), true);
             frame.ToolBar()->setVisible(bShow);
             QVERIFY(frame.close());
         }
@@ -194,13 +196,18 @@ void CWindowPlacementTest::ToolBarHiddenOnFirstRunKeepsItsVisibility()
         frame.ShowAtSavedPlacement();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCOMPARE(frame.ToolBar()->isVisible(), bShow);
-        // Open, save and print have no command; About has.
-        const QList<QAction*> actions = frame.ToolBar()->actions();
-        int nEnabled = 0;
-        for (const QAction* pAction : actions)
-            nEnabled += (!pAction->isSeparator() && pAction->isEnabled()) ? 1 : 0;
-        QCOMPARE(actions.size(), 6);
-        QCOMPARE(nEnabled, 1);
+        // Every button has a command: Start, Stop, Play, Decode and About.
+        QStringList texts;
+        for (const QAction* pAction : frame.ToolBar()->actions())
+            if (!pAction->isSeparator())
+            {
+                QVERIFY2(pAction->isEnabled(), qPrintable(pAction->text()));
+                texts.append(pAction->text());
+            }
+        QCOMPARE(texts,
+                 QStringList({QStringLiteral("Start"), QStringLiteral("Stop"),
+                              QStringLiteral("Play Recording"), QStringLiteral("Decode Recording"),
+                              QStringLiteral("About Telvane")}));
         QVERIFY(frame.close());
     }
 }

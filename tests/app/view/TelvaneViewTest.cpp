@@ -5,6 +5,7 @@
 #include "TelvaneView.h"
 #include "AlsaFifoDevice.h"
 #include "BeaconSignal.h"
+#include "DayLogCheck.h"
 #include "MainFrame.h"
 #include "MessageLog.h"
 #include "PrivateUserDirs.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
@@ -52,18 +54,24 @@ private slots:
     void StatusTexts_data();
     void StatusTexts();
     void ClickOutsideThePlotDoesNotRetune();
+    void PointerFrequencyMatchesTheAxis_data();
+    void PointerFrequencyMatchesTheAxis();
+    void WaterfallKeepsItsHistoryUntilAResize();
     void StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall();
-    void RedrawBeforeTheFirstLayoutDrawsNothing();
+    void SpectrumBeforeTheFirstShowDrawsNothing();
     void PlayRecordingIsOnTheFileMenuAtCtrlP();
     void StartDuringARecordingGoesBackToTheSoundCard();
     void RecordingInAnotherFormatIsPlayedFromAnEightKilohertzCopy();
     void RecordingThatCannotBeReadIsRefusedInWords();
     void LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo();
+    void LogThatCannotBeWrittenIsRefusedWhenTicked();
     void StateAndMessagesFollowStopStartAndTheEndOfARecording();
     void BadBlockWithUseCrcOffIsMarkedInTheRawDataTab();
     void ClearDataEmptiesTheShownPanel();
     void PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabIsShown();
     void CancelledConversionLeavesTheReceiverAsItWasAndNoCopy();
+    void DecodedRecordingFillsTheTabsAndTheLogToItsEnd();
+    void CancelStopsADecoding();
     void EventLoopAndEngineMessagesGoOnWhileAStopWaits();
     void ClosingWhileAStopRunsEndsCleanly();
     void cleanupTestCase();
@@ -180,8 +188,10 @@ void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
     QVERIFY(View()->IsPlotFrozen());
     QCOMPARE(m_pDoc->m_nCurrentTab, 6);
     QCOMPARE(PanelText(), QString::fromUtf8("dump \xC3\xA9\n"));
-    const QWidget* pFrame = Control<QWidget>("displayFrame");
-    QCOMPARE(pPanel->geometry(), pFrame->geometry().translated(-1, -1));
+    // In the plot's place, the plot hidden under it.
+    QCOMPARE(pPanel->geometry(), View()->Plot()->geometry());
+    QVERIFY(pPanel->isVisible());
+    QVERIFY(!View()->Plot()->isVisible());
 
     // Another text tab keeps the panel and replaces its text.
     pTabs->setCurrentIndex(3);
@@ -191,6 +201,7 @@ void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
     pTabs->setCurrentIndex(7);
     QVERIFY(View()->TextPanel() == nullptr);
     QVERIFY(!View()->IsPlotFrozen());
+    QVERIFY(View()->Plot()->isVisible());
     QCOMPARE(m_pDoc->m_nCurrentTab, 7);
 }
 
@@ -298,31 +309,98 @@ void CTelvaneViewTest::ClickOutsideThePlotDoesNotRetune()
 {
     // Clicks go through the window, so that what lies over the plot takes part.
     QWindow* pWindow = m_pFrame->windowHandle();
-    const SPlotRect rect = View()->Plot()->PlotRect();
-    QCOMPARE(rect.Width(), 468);
-    QCOMPARE(rect.Height(), 312);
+    const CSignalPlot* pPlot = View()->Plot();
+    const QRect area = pPlot->PlotArea().translated(pPlot->mapTo(View(), QPoint(0, 0)));
     QLabel* pPointer = Control<QLabel>("pointerFrequency");
     StopAndWait(); // a running carrier search would retune on its own
 
-    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left + 234, rect.top + 100));
-    QCOMPARE(fnGetRXFrequency(), 1898);
-    QTest::mouseMove(pWindow, InWindow(rect.left + 234, rect.top + 10));
-    QTRY_COMPARE(pPointer->text(), QStringLiteral("1898"));
+    // The middle of the plot is half the right edge's 3796.875 Hz, within a column's width.
+    const int nColumnHz = static_cast<int>(3796.875 / area.width()) + 1;
+    QTest::mouseClick(pWindow, Qt::LeftButton, {},
+                      InWindow(area.left() + area.width() / 2, area.top() + 100));
+    const int nMiddle = fnGetRXFrequency();
+    QVERIFY2(std::abs(nMiddle - 1898) <= nColumnHz, qPrintable(QString::number(nMiddle)));
+    QTest::mouseMove(pWindow, InWindow(area.left() + area.width() / 2, area.top() + 10));
+    QTRY_COMPARE(pPointer->text(), QStringLiteral("%1 Hz").arg(nMiddle));
 
-    const QPoint outside[] = {QPoint(rect.right, rect.top + 100), QPoint(rect.left - 1, rect.top),
-                              QPoint(rect.left + 100, rect.bottom),
-                              QPoint(rect.left + 100, rect.top - 1)};
+    const QPoint outside[] = {
+        QPoint(area.right() + 1, area.top() + 100), QPoint(area.left() - 1, area.top()),
+        QPoint(area.left() + 100, area.bottom() + 1), QPoint(area.left() + 100, area.top() - 1)};
     for (const QPoint& point : outside)
     {
         QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(point.x(), point.y()));
-        QCOMPARE(fnGetRXFrequency(), 1898);
+        QCOMPARE(fnGetRXFrequency(), nMiddle);
         QTest::mouseMove(pWindow, InWindow(point.x(), point.y()));
-        QCOMPARE(pPointer->text(), QStringLiteral("1898"));
+        QCOMPARE(pPointer->text(), QStringLiteral("%1 Hz").arg(nMiddle));
     }
 
     // The plot's left edge is 0 Hz, which the engine raises to its lowest frequency.
-    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(rect.left, rect.bottom - 1));
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, InWindow(area.left(), area.bottom()));
     QCOMPARE(fnGetRXFrequency(), 200);
+}
+
+void CTelvaneViewTest::PointerFrequencyMatchesTheAxis_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("small") << QSize(800, 600);
+    QTest::newRow("medium") << QSize(1024, 700);
+    QTest::newRow("large") << QSize(1600, 1000);
+}
+
+void CTelvaneViewTest::PointerFrequencyMatchesTheAxis()
+{
+    QFETCH(QSize, windowSize);
+    StopAndWait();
+    m_pFrame->resize(windowSize);
+    QTRY_COMPARE(m_pFrame->size(), windowSize);
+    const CSignalPlot* pPlot = View()->Plot();
+    QTRY_COMPARE(pPlot->Overlay().size(), pPlot->size());
+    // The plot takes the room: most of the window's width.
+    QVERIFY2(pPlot->PlotArea().width() > windowSize.width() * 8 / 10,
+             qPrintable(QString::number(pPlot->PlotArea().width())));
+
+    QWindow* pWindow = m_pFrame->windowHandle();
+    QLabel* pPointer = Control<QLabel>("pointerFrequency");
+    const QRect& area = pPlot->PlotArea();
+    const double dColumnHz = 3796.875 / area.width();
+    QVERIFY(pPlot->FrequencyTicks().size() >= 4);
+    for (const double dHz : pPlot->FrequencyTicks())
+    {
+        const int x = pPlot->FrequencyToX(static_cast<int>(dHz));
+        // The tick mark is drawn at that column, under the plot area.
+        QCOMPARE(QColor(pPlot->Overlay().pixel(x, area.bottom() + 2)), CSignalPlot::TickColour());
+        const QPoint point =
+            pPlot->mapTo(m_pFrame.get(), QPoint(x, area.top() + area.height() / 3));
+        QTest::mouseMove(pWindow, point);
+        QTRY_VERIFY(!pPointer->text().isEmpty());
+        const int nShown = pPointer->text().section(QLatin1Char(' '), 0, 0).toInt();
+        QVERIFY2(nShown <= dHz && nShown >= dHz - dColumnHz - 1,
+                 qPrintable(QStringLiteral("%1 Hz tick shows %2").arg(dHz).arg(nShown)));
+        QTest::mouseMove(pWindow, point + QPoint(1, 0));
+        QTRY_VERIFY(pPointer->text().section(QLatin1Char(' '), 0, 0).toInt() > nShown);
+    }
+}
+
+void CTelvaneViewTest::WaterfallKeepsItsHistoryUntilAResize()
+{
+    QVERIFY(Play(QString::fromStdString(WriteIdleRecording("idle.wav"))));
+    const CSignalPlot* pPlot = View()->Plot();
+    const int nOverlays = pPlot->OverlayBuilds();
+    QTRY_VERIFY_WITH_TIMEOUT(pPlot->WaterfallRows() >= 3, 10000);
+
+    View()->Tabs()->setCurrentIndex(5);
+    QTest::qWait(300);
+    View()->Tabs()->setCurrentIndex(7);
+    const int nRows = pPlot->WaterfallRows();
+    QVERIFY(nRows >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(pPlot->WaterfallRows() > nRows, 10000);
+    // The grid and axes were not drawn again for any of these pictures.
+    QCOMPARE(pPlot->OverlayBuilds(), nOverlays);
+
+    m_pFrame->resize(m_pFrame->size() + QSize(40, 30));
+    QTRY_COMPARE(pPlot->OverlayBuilds(), nOverlays + 1);
+    QVERIFY(pPlot->WaterfallRows() < 3);
+    StopAndWait();
 }
 
 void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
@@ -330,42 +408,66 @@ void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
     StopAndWait();
     CSignalPlot* pPlot = View()->Plot();
     pPlot->SetCursorFrequency(1600);
-    QCOMPARE(pPlot->CursorX(), 197);
+    const QRect& area = pPlot->PlotArea();
+    QCOMPARE(pPlot->CursorX(), pPlot->FrequencyToX(1600) - area.left());
+    // What the view hands the plot from a stopped engine.
+    int values[CSignalPlot::kValueCount] = {};
+    int vectors[CSignalPlot::kVectorInts] = {};
     for (int n = 0; n < 3; ++n)
-        pPlot->Redraw();
+    {
+        std::memset(values, 0x55, sizeof values);
+        const int nOverload = fnGetFFTData(values, 0, CSignalPlot::kLastBin);
+        fnGetVectorData(vectors);
+        pPlot->ShowSpectrum(values, nOverload, vectors);
+    }
     const QImage picture = pPlot->Picture();
-    QCOMPARE(picture.size(), QSize(468, 312));
-    const int cy = 3 * 312 / 4;
+    QCOMPARE(picture.size(), pPlot->size());
+    const int cy = 3 * area.height() / 4;
 
     int nGreen = 0;
     int nYellowCursor = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
+    const int nCursorColumn = area.left() + pPlot->CursorX();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
         {
             const QRgb pixel = picture.pixel(x, y);
             nGreen += pixel == qRgb(0, 255, 0);
-            if (y >= cy)
-                QVERIFY2(pixel == qRgb(0, 0, 0), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
-            if (x == 197 && pixel == qRgb(255, 255, 0))
+            if (y >= area.top() + cy)
+                QVERIFY2(pixel == qRgb(0, 0, 0),
+                         qPrintable(QStringLiteral("%1,%2: %3 in %4,%5 %6x%7")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(pixel, 0, 16)
+                                        .arg(area.left())
+                                        .arg(area.top())
+                                        .arg(area.width())
+                                        .arg(area.height())));
+            if (x == nCursorColumn && pixel == qRgb(255, 255, 0))
                 ++nYellowCursor;
         }
     QCOMPARE(nGreen, 0); // every value 0 lies on row cy, under the waterfall
-    // The dotted cursor above the waterfall, under the level lines.
+    // The dotted cursor above the waterfall, under the grid lines.
     QVERIFY(nYellowCursor > cy / 3 && nYellowCursor < cy);
-    for (int k = 10; k <= 80; k += 10)
-        QCOMPARE(picture.pixel(300, 312 * k / 107), qRgb(128, 128, 128));
+    // The level grid over the spectrum area, one line per labelled level.
+    const int nGridX = area.left() + area.width() * 3 / 4 + 2;
+    for (const double dDb : pPlot->LevelTicks())
+        if (pPlot->LevelToY(dDb) < area.top() + cy)
+            QCOMPARE(QColor(picture.pixel(nGridX, pPlot->LevelToY(dDb))),
+                     CSignalPlot::GridColour());
     QVERIFY(!pPlot->IsWarningShown());
 }
 
-void CTelvaneViewTest::RedrawBeforeTheFirstLayoutDrawsNothing()
+void CTelvaneViewTest::SpectrumBeforeTheFirstShowDrawsNothing()
 {
     CSignalPlot plot;
-    plot.SetFrameSize(468, 312);
+    plot.resize(468, 312);
     plot.SetCursorFrequency(1600);
-    plot.Redraw();
+    const int values[CSignalPlot::kValueCount] = {};
+    const int vectors[CSignalPlot::kVectorInts] = {};
+    plot.ShowSpectrum(values, 0, vectors);
     QCOMPARE(plot.ComposedPictures(), 0);
     QVERIFY(plot.Picture().isNull());
-    QCOMPARE(plot.XToFrequency(100, 100), 0);
+    QCOMPARE(plot.XToFrequency(100), 0);
 }
 
 void CTelvaneViewTest::PlayRecordingIsOnTheFileMenuAtCtrlP()
@@ -464,6 +566,47 @@ void CTelvaneViewTest::LogThatCannotBeWrittenTurnsLoggingOffAndSaysSo()
     QVERIFY(QDir().rmdir(QString::fromLatin1(szName)));
 }
 
+void CTelvaneViewTest::LogThatCannotBeWrittenIsRefusedWhenTicked()
+{
+    char szName[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(szName, sizeof szName, "T%y%m%d.raw", &utc);
+    const QString name = QString::fromLatin1(szName);
+    QCheckBox* pBox = Control<QCheckBox>("logToFile");
+    QVERIFY(!pBox->isChecked());
+
+    // Writable: taken, and nothing is created before a block comes.
+    pBox->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 1);
+    QVERIFY(pBox->isChecked());
+    QVERIFY(!QFileInfo::exists(name));
+    pBox->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 0);
+
+    // A directory in the way of today's log: refused at once, with the file and the reason.
+    QVERIFY(QDir().mkpath(name));
+    pBox->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 0);
+    QVERIFY(!pBox->isChecked());
+    const QString logged = m_pFrame->MessageLog()->Texts().join(QLatin1Char('|'));
+    QVERIFY2(logged.contains(QStringLiteral("Logging refused: cannot write ") +
+                             QDir::current().absoluteFilePath(name) +
+                             QStringLiteral(": Is a directory")),
+             qPrintable(logged));
+    QVERIFY(QDir().rmdir(name));
+
+    // A log folder that has gone: the reason names the file that cannot be made.
+    const QString gone = QDir::current().filePath(QStringLiteral("gone"));
+    QCOMPARE(DayLogCheck::Problem(gone, now),
+             QDir(gone).absoluteFilePath(name) + QStringLiteral(": No such file or directory"));
+    QVERIFY(DayLogCheck::Problem(QDir::currentPath(), now).isEmpty());
+    // And the view does not take it as its log folder.
+    QVERIFY(!View()->SetLogFolder(gone));
+    QCOMPARE(CTelvaneView::LogFolder(), QDir::currentPath());
+}
+
 void CTelvaneViewTest::StateAndMessagesFollowStopStartAndTheEndOfARecording()
 {
     QStatusBar* pBar = m_pFrame->statusBar();
@@ -483,7 +626,10 @@ void CTelvaneViewTest::StateAndMessagesFollowStopStartAndTheEndOfARecording()
     QVERIFY2(WriteWavFile(path.toStdString(), SynthesizeBeacon({}, options), 8000, &error),
              error.c_str());
     QVERIFY(Play(path));
-    QCOMPARE(pBar->currentMessage(), QStringLiteral("Playing short.wav"));
+    // The name, then the position of the two-second recording.
+    QVERIFY2(pBar->currentMessage().startsWith(QStringLiteral("Playing short.wav  0:0")) &&
+                 pBar->currentMessage().endsWith(QStringLiteral(" / 0:02")),
+             qPrintable(pBar->currentMessage()));
     // Not drawn over the idle text.
     QVERIFY(!m_pFrame->findChild<QLabel*>(QStringLiteral("idleMessage"))->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
@@ -569,6 +715,100 @@ void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabI
     QCOMPARE(PanelText(), QString::fromLatin1(m_pDoc->m_RawText.c_str()));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
                               QStringLiteral(" End of Recording "), 10000);
+}
+
+void CTelvaneViewTest::DecodedRecordingFillsTheTabsAndTheLogToItsEnd()
+{
+    const BlockData blocks[] = {MakeBlock('X', 2), MakeBlock('Y', 3), MakeBlock('X', 4)};
+    SBeaconOptions options;
+    options.dCarrierHz = 1700.0;
+    options.nTimingOffset = 8000;
+    options.nIdleBefore = 40;
+    options.nIdleBetween = 8;
+    const std::vector<int16_t> samples =
+        SynthesizeBeacon(std::vector<BlockData>(std::begin(blocks), std::end(blocks)), options);
+    const QString path = QDir::current().filePath(QStringLiteral("three.wav"));
+    std::string error;
+    QVERIFY2(WriteWavFile(path.toStdString(), samples, 8000, &error), error.c_str());
+
+    char szName[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(szName, sizeof szName, "T%y%m%d.raw", &utc);
+    const qint64 nLogBefore = QFileInfo(QString::fromLatin1(szName)).size();
+    Control<QCheckBox>("logToFile")->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 1);
+    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
+
+    QSignalSpy progress(&View()->Decoder(), &CRecordingDecoder::Progress);
+    QSignalSpy finished(&View()->Decoder(), &CRecordingDecoder::Finished);
+    View()->DecodeRecording(path);
+    QVERIFY(View()->DecodeProgress() != nullptr);
+    QVERIFY(!ButtonsEnabled());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(finished.at(0).at(1).toString(), QString());
+
+    // Progress went up to the recording's end.
+    const double dLength = static_cast<double>(samples.size()) / 8000.0;
+    QVERIFY(progress.count() >= 2);
+    double dLast = -1.0;
+    for (const QList<QVariant>& report : progress)
+    {
+        QVERIFY(report.at(0).toDouble() >= dLast);
+        dLast = report.at(0).toDouble();
+        QCOMPARE(report.at(1).toDouble(), dLength);
+    }
+    QCOMPARE(dLast, dLength);
+
+    // Every block as a received one: counted, rendered in the open tab, logged.
+    QTRY_VERIFY(View()->DecodeProgress() == nullptr);
+    QCOMPARE(View()->BlocksReceived(), 3);
+    QCOMPARE(View()->BlocksGood(), 3);
+    QCOMPARE(Control<QLabel>("verdict")->text(), QStringLiteral("Last CRC OK"));
+    QVERIFY(std::memcmp(m_pDoc->m_LastBlock, blocks[2].data(), blocks[2].size()) == 0);
+    QCOMPARE(PanelText(), QString::fromLatin1(m_pDoc->m_RawText.c_str()));
+    QVERIFY(PanelText().contains(QStringLiteral("[58]"))); // the last block's type letter
+    QCOMPARE(QFileInfo(QString::fromLatin1(szName)).size(), nLogBefore + 3 * 512);
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText), QStringLiteral(" End of Recording "));
+    // Once the live receiver's stop, asked for at the start, is through as well.
+    QTRY_VERIFY_WITH_TIMEOUT(ButtonsEnabled(), 10000);
+    QVERIFY2(m_pFrame->MessageLog()->Texts().last().contains(QStringLiteral(": 3 blocks")),
+             qPrintable(m_pFrame->MessageLog()->Texts().last()));
+    Control<QCheckBox>("logToFile")->click();
+}
+
+void CTelvaneViewTest::CancelStopsADecoding()
+{
+    // Ten minutes of idle pattern: far longer than a cancel takes to arrive.
+    SBeaconOptions options;
+    options.nIdleBefore = 30000;
+    const std::vector<int16_t> samples = SynthesizeBeacon({}, options);
+    const QString path = QDir::current().filePath(QStringLiteral("long-idle.wav"));
+    std::string error;
+    QVERIFY2(WriteWavFile(path.toStdString(), samples, 8000, &error), error.c_str());
+    const double dLength = static_cast<double>(samples.size()) / 8000.0;
+    QVERIFY(dLength > 500.0);
+
+    QSignalSpy progress(&View()->Decoder(), &CRecordingDecoder::Progress);
+    QSignalSpy finished(&View()->Decoder(), &CRecordingDecoder::Finished);
+    View()->DecodeRecording(path);
+    QProgressDialog* pDialog = View()->DecodeProgress();
+    QVERIFY(pDialog != nullptr);
+    QPushButton* pCancel = pDialog->findChild<QPushButton*>();
+    QVERIFY(pCancel != nullptr);
+    pCancel->click();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(!progress.isEmpty());
+    QVERIFY2(progress.last().at(0).toDouble() < dLength / 2,
+             qPrintable(QString::number(progress.last().at(0).toDouble())));
+    QTRY_VERIFY(View()->DecodeProgress() == nullptr);
+    QCOMPARE(QString::fromStdString(m_pDoc->m_StateText),
+             QString::fromLatin1(CTelvaneView::kStoppedState));
+    QTRY_VERIFY(ButtonsEnabled());
+    QVERIFY(m_pFrame->MessageLog()->Texts().last().contains(QStringLiteral("cancelled")));
 }
 
 void CTelvaneViewTest::CancelledConversionLeavesTheReceiverAsItWasAndNoCopy()

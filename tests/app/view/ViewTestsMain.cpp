@@ -3,11 +3,13 @@
 
 int RunTelvaneViewTest(int argc, char** argv);
 int RunRecordingConverterTest(int argc, char** argv);
+int RunPlayPositionTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     int nFailed = 0;
+    nFailed += RunPlayPositionTest(argc, argv);
     nFailed += RunRecordingConverterTest(argc, argv);
     nFailed += RunTelvaneViewTest(argc, argv);
     return nFailed;

@@ -1,0 +1,17 @@
+// Whether the day's raw log can be written before any block comes: the file, when it
+// exists, must open for appending; otherwise its folder must take a new file. Nothing is
+// created or written.
+#pragma once
+
+#include <QString>
+
+#include <ctime>
+
+namespace DayLogCheck
+{
+
+// The good blocks' log of tNow's UTC day in folder; empty when it can be written,
+// otherwise "<full file name>: <reason>".
+QString Problem(const QString& folder, std::time_t tNow);
+
+} // namespace DayLogCheck
