@@ -78,6 +78,7 @@ int RunDecode(const SOptions& options)
                 RX_CODED_FRAME frame;
                 ExportCodedFrame(receiver.LastPass().codedFrames[nCodedFrame++], &frame);
                 sink.OnCodedFrame(frame, receiver.Demodulator().GetFrequency(), dSeconds);
+                lock.OnCodedFrame();
             }
             if (msg.message != WM_RX_BLOCK)
                 continue;
@@ -89,6 +90,7 @@ int RunDecode(const SOptions& options)
                                            : receiver.Demodulator().GetFrequency();
             sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(), nHz,
                          receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds), dSeconds);
+            lock.OnBlockEnd();
         }
         sink.OnState(nState, dSeconds);
         const SBeaconTrack& track = receiver.Tracker().Last();

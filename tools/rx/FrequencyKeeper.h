@@ -1,8 +1,9 @@
 // Keeping the radio on frequency: decides, second by second from the beacon lock, when and
 // by how much to retune the radio so that the beacon's audio frequency comes back to its
 // target. A retune is asked for only when the beacon has stayed beyond the deadband on
-// confident estimates for kConfidentSeconds in a row, never while a block is being read, at
-// most once every kMinIntervalS seconds, and by at most kMaxStepHz at a time.
+// confident estimates for kConfidentSeconds in a row, never while a block or a coded frame
+// is being read, at most once every kMinIntervalS seconds, and by at most kMaxStepHz at a
+// time.
 #pragma once
 
 struct SKeeperSettings
@@ -18,6 +19,8 @@ public:
     static constexpr double kMaxSigmaHz = 0.5; // an estimate this uncertain does not count
     static constexpr double kMinIntervalS = 5.0;
     static constexpr double kMaxStepHz = 100.0;
+    // A coded frame's 13 s and the idle bytes around it, in seconds of the lock.
+    static constexpr int kFrameHoldSeconds = 14;
 
     explicit CFrequencyKeeper(const SKeeperSettings& settings) : m_Settings(settings) {}
 
@@ -25,8 +28,16 @@ public:
     // beacon's audio frequency down (negative: up) now, or 0.
     double OnSecond(double dSeconds, bool bLocked, double dHz, double dSigmaHz, bool bReadingBlock);
 
+    // A block ended; a coded frame was found (decoded or not). A coded frame cannot be seen
+    // while it is read, only at its end. Once the beacon has sent one, another is expected
+    // after every block: the radio holds still until it is found, or for kFrameHoldSeconds.
+    void OnBlockEnd();
+    void OnCodedFrame();
+
 private:
     SKeeperSettings m_Settings;
     int m_nBeyond = 0; // confident seconds in a row beyond the deadband
     double m_dLastRetune = -1e9;
+    bool m_bFramesSent = false;
+    int m_nHoldSeconds = 0; // seconds still held for a coded frame that may be on the air
 };

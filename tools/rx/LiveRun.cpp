@@ -96,12 +96,16 @@ int RunLive(const SOptions& options)
             const int nHz = track.bLocked ? static_cast<int>(std::lround(track.dFrequencyHz))
                                           : fnGetRXFrequency();
             sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), nHz, track.dEbN0Db, seconds());
+            lock.OnBlockEnd();
         }
         else if (msg.message == WM_RX_CODED_FRAME)
         {
             RX_CODED_FRAME frame;
             if (fnGetCodedFrame(&frame) >= 0)
+            {
                 sink.OnCodedFrame(frame, fnGetRXFrequency(), seconds());
+                lock.OnCodedFrame();
+            }
         }
         else if (msg.message == WM_RX_STATUS)
         {

@@ -20,6 +20,9 @@ public:
 
     // bReadingBlock: a block is being read now, so the radio must not move.
     void OnSecond(const STrackLine& track, bool bLevelLow, bool bClipped, bool bReadingBlock);
+    // What was received, for when the radio may move.
+    void OnBlockEnd() { m_Keeper.OnBlockEnd(); }
+    void OnCodedFrame() { m_Keeper.OnCodedFrame(); }
 
 private:
     const SOptions& m_Options;

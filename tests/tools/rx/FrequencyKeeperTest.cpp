@@ -1,6 +1,6 @@
 // When the headless receiver retunes the radio: beyond the deadband on confident
-// estimates for three seconds, never while a block is read, at most every five seconds,
-// by at most 100 Hz.
+// estimates for three seconds, never while a block or a coded frame is read, at most every
+// five seconds, by at most 100 Hz.
 #include "FrequencyKeeper.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,37 @@ TEST(FrequencyKeeper, TargetAndDeadbandAreTheUsers)
             {true, 1491.0, 0.01, false, 0.0},
             {true, 1491.0, 0.01, false, -9.0}},
            {1500.0, 8.0});
+}
+
+TEST(FrequencyKeeper, HoldsStillWhileACodedFrameMayBeOnTheAir)
+{
+    CFrequencyKeeper keeper({});
+    int nSecond = 0;
+    // The move asked for in each of nSeconds seconds with the beacon 20 Hz off.
+    auto seconds = [&](int nSeconds)
+    {
+        std::vector<double> moves;
+        for (int n = 0; n < nSeconds; ++n)
+            moves.push_back(keeper.OnSecond(++nSecond, true, 1620.0, 0.01, false));
+        return moves;
+    };
+    using V = std::vector<double>;
+
+    // Blocks alone: the seconds after a block are free.
+    keeper.OnBlockEnd();
+    EXPECT_EQ(seconds(3), (V{0, 0, 20}));
+    // Once the beacon has sent a coded frame, one follows every block: the radio holds
+    // still until it is found...
+    keeper.OnCodedFrame();
+    keeper.OnBlockEnd();
+    EXPECT_EQ(seconds(12), V(12, 0.0));
+    keeper.OnCodedFrame();
+    EXPECT_EQ(seconds(1), V{20});
+    // ... or until it should have been over: a frame missed does not hold the radio forever.
+    keeper.OnBlockEnd();
+    EXPECT_EQ(seconds(CFrequencyKeeper::kFrameHoldSeconds),
+              V(CFrequencyKeeper::kFrameHoldSeconds, 0.0));
+    EXPECT_EQ(seconds(1), V{20});
 }
 
 } // namespace
