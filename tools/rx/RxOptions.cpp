@@ -94,7 +94,7 @@ void PrintUsage()
                "  --track      print the beacon lock once a second: UTC time, the beacon's\n"
                "               frequency and its uncertainty, C/N0, locked or not, and the\n"
                "               offset from --lock-to; with --json one object a second of kind\n"
-               "               \"track\" among the blocks' (then of kind \"block\"). An input\n"
+               "               \"track\" among the blocks' and coded frames'. An input\n"
                "               level far too low, or clipped, is said once on standard error\n"
                "  --lock-to HZ the audio frequency the beacon should sit at, 200 to 3400; the\n"
                "               offset of --track is taken from it; default 1600\n"
