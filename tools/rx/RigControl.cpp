@@ -29,17 +29,18 @@ CRigControl::~CRigControl()
     Disconnect();
 }
 
-bool CRigControl::SetRig(const std::string& spec, std::string* pError)
+bool CRigControl::SetRig(const std::string& modelAndPort, std::string* pError)
 {
-    const size_t nColon = spec.find(':');
+    const size_t nColon = modelAndPort.find(':');
     int nModel = 0;
-    if (!ParseModel(spec.substr(0, nColon), &nModel))
+    if (!ParseModel(modelAndPort.substr(0, nColon), &nModel))
     {
-        *pError = "--rig takes a Hamlib model number and optionally :PORT, not '" + spec + "'";
+        *pError =
+            "--rig takes a Hamlib model number and optionally :PORT, not '" + modelAndPort + "'";
         return false;
     }
     m_nModel = nModel;
-    m_Port = nColon == std::string::npos ? std::string() : spec.substr(nColon + 1);
+    m_Port = nColon == std::string::npos ? std::string() : modelAndPort.substr(nColon + 1);
     m_Name = "the radio (Hamlib model " + std::to_string(nModel) +
              (m_Port.empty() ? std::string() : " on " + m_Port) + ")";
     return true;

@@ -19,8 +19,8 @@ public:
     CRigControl& operator=(const CRigControl&) = delete;
 
     // "MODEL[:PORT]" for --rig, "HOST:PORT" for --rigctld. False with the reason when the
-    // text is not such a specification; nothing is opened yet.
-    bool SetRig(const std::string& spec, std::string* pError);
+    // text is not of that form; nothing is opened yet.
+    bool SetRig(const std::string& modelAndPort, std::string* pError);
     bool SetDaemon(const std::string& endpoint, std::string* pError);
     bool Configured() const { return m_nModel != 0; }
 

@@ -159,7 +159,7 @@ TEST_F(RigControl, ADaemonThatCannotBeReachedIsSaidOnceAndDecodingGoesOn)
     EXPECT_NE(out.find("2 block(s), 2 with a good CRC"), std::string::npos) << out;
 }
 
-TEST_F(RigControl, BadRadioSpecificationsAreUsageErrors)
+TEST_F(RigControl, BadRadioArgumentsAreUsageErrors)
 {
     struct SCase
     {
