@@ -1,14 +1,12 @@
 #include "OutputOnStop.h"
 
-#include "InheritedSignals.h"
+#include "ToolSignals.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -64,33 +62,9 @@ void StopBy(int nSignal)
 
 void CatchGeneratorStops()
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    // nohup's ignored SIGHUP stays ignored.
-    if (!SignalIgnored(SIGHUP))
-        sigaddset(&signals, SIGHUP);
-    // A thread of their own waits for the stops, rather than a handler: a handler may not
-    // run while the writer is stuck in a write to a full pipe (a sanitizer's runtime defers
-    // it to the writer's next safe point, which never comes).
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    try
-    {
-        std::thread(
-            [signals]
-            {
-                int nSignal = 0;
-                if (::sigwait(&signals, &nSignal) == 0)
-                    StopBy(nSignal);
-            })
-            .detach();
+    const sigset_t signals = StopSignals();
+    if (WaitForSignalsOnThread(signals, StopBy))
         return;
-    }
-    catch (const std::system_error&)
-    {
-        ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-    }
     // Without a thread, a handler; one stop at a time while the output is dealt with.
     struct sigaction action = {};
     action.sa_handler = StopBy;

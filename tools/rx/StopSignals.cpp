@@ -1,15 +1,12 @@
 #include "StopSignals.h"
 
-#include "InheritedSignals.h"
+#include "ToolSignals.h"
 #include "quadrel_window.h"
 
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
-#include <pthread.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -38,34 +35,15 @@ void Request()
 
 bool CatchStopSignals()
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    if (!SignalIgnored(SIGHUP))
-        sigaddset(&signals, SIGHUP);
     if (::pipe2(g_nWake, O_CLOEXEC) != 0)
         return false;
-    // Blocked before anything else: a signal from now on waits for the thread below.
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    try
-    {
-        std::thread(
-            [signals]
-            {
-                int nSignal = 0;
-                while (::sigwait(&signals, &nSignal) == 0)
-                    if (!g_bRequested.load())
-                        Request();
-            })
-            .detach();
-    }
-    catch (const std::system_error&)
-    {
-        ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-        return false;
-    }
-    return true;
+    // Blocked before anything else: a signal from now on waits for the thread.
+    return WaitForSignalsOnThread(StopSignals(),
+                                  [](int)
+                                  {
+                                      if (!g_bRequested.load())
+                                          Request();
+                                  });
 }
 
 bool StopRequested()
