@@ -251,6 +251,60 @@ TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
 }
 
+// A beacon far from the resting frequency whose first block begins 0.3 s into the
+// recording, sooner than the carrier search can find it: only a receiver already tuned
+// there receives that block. Tuned before the engine's first start (as quadrel-rx --live
+// --freq and a host restoring its tuning do), that first run must receive it.
+TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
+{
+    constexpr int kBeaconHz = 3000;
+    const std::vector<BlockData> sent = RandomBlocks(2, 41);
+    SBeaconOptions options;
+    options.dCarrierHz = kBeaconHz;
+    options.nIdleBefore = 16;
+    options.nIdleBetween = 20;
+    const std::vector<int16_t> samples = SynthesizeBeacon(sent, options);
+
+    // A decoder of the host's own, untuned, finds the beacon in time for the second block
+    // only; tuned, it receives both: the case tells a tuning that took effect from one
+    // that was dropped.
+    const auto decode = [&samples](int nHz)
+    {
+        HDECODER hDecoder = fnCreateDecoder(nHz);
+        std::vector<FramedBlock> good;
+        std::vector<double> pass(RX_PASS_SAMPLES);
+        for (size_t nStart = 0; hDecoder && nStart < samples.size(); nStart += RX_PASS_SAMPLES)
+        {
+            for (size_t n = 0; n < pass.size(); ++n)
+                pass[n] = nStart + n < samples.size() ? samples[nStart + n] : 0.0;
+            FramedBlock block;
+            fnDecodePass(hDecoder, pass.data(), nullptr);
+            if (fnGetDecodedBlock(hDecoder, block.data()) == 1)
+                good.push_back(block);
+        }
+        fnDestroyDecoder(hDecoder);
+        return good;
+    };
+    const std::vector<FramedBlock> both = {FrameBlock(sent[0]), FrameBlock(sent[1])};
+    ASSERT_EQ(decode(0), std::vector<FramedBlock>({both[1]}));
+    ASSERT_EQ(decode(kBeaconHz), both);
+
+    const std::string path = (m_dir / "beacon.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(path, samples, 8000, &error)) << error;
+    ASSERT_EQ(fnSetRXFrequency(kBeaconHz), kBeaconHz);
+    ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+
+    ASSERT_EQ(m_statuses.back(), RXS_END_OF_DATA);
+    EXPECT_EQ(m_blocks, both);
+    EXPECT_EQ(m_verdicts, std::vector<int>({1, 1}));
+    RX_BEACON_TRACK track{};
+    ASSERT_EQ(fnGetBeaconTrack(&track), 1);
+    EXPECT_EQ(track.bLocked, 1);
+    EXPECT_NEAR(track.dFrequencyHz, kBeaconHz, 1.0);
+}
+
 TEST_F(Exports, StopWritesCorrelationDumpAndRestartWorks)
 {
     const std::string path = WriteRecording({}, 600);
