@@ -6,9 +6,11 @@
 // time.
 #pragma once
 
+#include "BeaconFormat.h"
+
 struct SKeeperSettings
 {
-    double dTargetHz = 1600.0;
+    double dTargetHz = BeaconFormat::kRestingFrequencyHz;
     double dDeadbandHz = 3.0;
 };
 

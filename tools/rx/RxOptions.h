@@ -1,6 +1,7 @@
 // The headless receiver's command line.
 #pragma once
 
+#include "BeaconFormat.h"
 #include "RecordingReader.h"
 #include "UdpEndpoint.h"
 
@@ -24,10 +25,11 @@ struct SOptions
     bool bChannelGiven = false;  // --channel, --rate, --format on the command line
     bool bRateGiven = false;
     bool bFormatGiven = false;
-    bool bStartTime = false;  // blocks are stamped from tStart, not from the decoding time
-    std::time_t tStart = 0;   // when the recording began (UTC)
-    bool bTrack = false;      // print the beacon lock once a second
-    int nLockToHz = 1600;     // the target the lock's offset is measured from
+    bool bStartTime = false; // blocks are stamped from tStart, not from the decoding time
+    std::time_t tStart = 0;  // when the recording began (UTC)
+    bool bTrack = false;     // print the beacon lock once a second
+    // The target the lock's offset is measured from.
+    int nLockToHz = BeaconFormat::kRestingFrequencyHz;
     std::string rig;          // "MODEL[:PORT]": keep this radio on frequency; empty: none
     std::string rigctld;      // "HOST:PORT": the same through rigctld; empty: none
     double dDeadbandHz = 3.0; // how far the beacon may stray before the radio is retuned
