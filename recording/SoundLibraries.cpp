@@ -1,52 +1,10 @@
 #include "SoundLibraries.h"
 
-#include <dlfcn.h>
-#include <mutex>
-#include <type_traits>
-
-namespace
-{
-
-// Loads library once and fills calls from it; the reason when it cannot.
-template <typename TCalls, typename FFill>
-const TCalls* Load(const char* pszLibrary, FFill fill, std::string* pError)
-{
-    static std::once_flag once;
-    static TCalls calls{};
-    static const TCalls* pCalls = nullptr;
-    static std::string reason;
-    std::call_once(once,
-                   [&]
-                   {
-                       void* pLibrary = ::dlopen(pszLibrary, RTLD_NOW | RTLD_LOCAL);
-                       if (!pLibrary)
-                       {
-                           reason = ::dlerror();
-                           return;
-                       }
-                       bool bComplete = true;
-                       auto find = [&](auto& pfn, const char* pszName)
-                       {
-                           pfn = reinterpret_cast<std::remove_reference_t<decltype(pfn)>>(
-                               ::dlsym(pLibrary, pszName));
-                           bComplete = bComplete && pfn != nullptr;
-                       };
-                       fill(calls, find);
-                       if (bComplete)
-                           pCalls = &calls;
-                       else
-                           reason = std::string(pszLibrary) + " lacks a function the receiver uses";
-                   });
-    if (!pCalls && pError)
-        *pError = reason;
-    return pCalls;
-}
-
-} // namespace
+#include "LazyLibrary.h"
 
 const SSndfile* Sndfile(std::string* pError)
 {
-    return Load<SSndfile>(
+    return LoadLazyLibrary<SSndfile>(
         SNDFILE_SONAME,
         [](SSndfile& calls, auto& find)
         {
@@ -64,7 +22,7 @@ const SSndfile* Sndfile(std::string* pError)
 
 const SSoxr* Soxr(std::string* pError)
 {
-    return Load<SSoxr>(
+    return LoadLazyLibrary<SSoxr>(
         SOXR_SONAME,
         [](SSoxr& calls, auto& find)
         {
