@@ -1,6 +1,6 @@
 #include "RigControl.h"
 
-#include <hamlib/rig.h>
+#include "HamlibCalls.h"
 
 #include <cmath>
 #include <cstdio>
@@ -80,8 +80,15 @@ bool CRigControl::Connect(double dSeconds)
     if (dSeconds < m_dNextTry)
         return false;
     m_dNextTry = dSeconds + kRetrySeconds;
-    rig_set_debug(RIG_DEBUG_NONE);
-    m_pRig = rig_init(m_nModel);
+    std::string reason;
+    m_pHamlib = Hamlib(&reason);
+    if (!m_pHamlib)
+    {
+        Fail("load Hamlib (" + reason + ") for");
+        return false;
+    }
+    m_pHamlib->set_debug(RIG_DEBUG_NONE);
+    m_pRig = m_pHamlib->init(m_nModel);
     if (!m_pRig)
     {
         Fail("use");
@@ -91,7 +98,7 @@ bool CRigControl::Connect(double dSeconds)
         std::strncpy(m_pRig->state.rigport.pathname, m_Port.c_str(), HAMLIB_FILPATHLEN - 1);
     m_pRig->state.rigport.timeout = kTimeoutMs;
     m_pRig->state.rigport.retry = 0;
-    if (rig_open(m_pRig) != RIG_OK)
+    if (m_pHamlib->open(m_pRig) != RIG_OK)
     {
         Fail("reach");
         return false;
@@ -106,8 +113,8 @@ void CRigControl::Disconnect()
 {
     if (!m_pRig)
         return;
-    rig_close(m_pRig);
-    rig_cleanup(m_pRig);
+    m_pHamlib->close(m_pRig);
+    m_pHamlib->cleanup(m_pRig);
     m_pRig = nullptr;
 }
 
@@ -118,15 +125,15 @@ bool CRigControl::MoveAudio(double dAudioHz, double dSeconds)
     freq_t dDial = 0.0;
     rmode_t nMode = RIG_MODE_NONE;
     pbwidth_t nWidth = 0;
-    if (rig_get_freq(m_pRig, RIG_VFO_CURR, &dDial) != RIG_OK ||
-        rig_get_mode(m_pRig, RIG_VFO_CURR, &nMode, &nWidth) != RIG_OK)
+    if (m_pHamlib->get_freq(m_pRig, RIG_VFO_CURR, &dDial) != RIG_OK ||
+        m_pHamlib->get_mode(m_pRig, RIG_VFO_CURR, &nMode, &nWidth) != RIG_OK)
     {
         Fail("read the frequency of");
         return false;
     }
     const bool bLower = nMode == RIG_MODE_LSB || nMode == RIG_MODE_PKTLSB;
     const double dNewDial = std::round(dDial + (bLower ? -dAudioHz : dAudioHz));
-    if (rig_set_freq(m_pRig, RIG_VFO_CURR, dNewDial) != RIG_OK)
+    if (m_pHamlib->set_freq(m_pRig, RIG_VFO_CURR, dNewDial) != RIG_OK)
     {
         Fail("retune");
         return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 struct s_rig;
+struct SHamlib;
 
 class CRigControl
 {
@@ -40,7 +41,8 @@ private:
 
     int m_nModel = 0;
     std::string m_Port;
-    std::string m_Name; // how the radio is spoken of
+    std::string m_Name;                 // how the radio is spoken of
+    const SHamlib* m_pHamlib = nullptr; // loaded at the first connection
     s_rig* m_pRig = nullptr;
     double m_dNextTry = 0.0;
     bool m_bToldFailure = false;

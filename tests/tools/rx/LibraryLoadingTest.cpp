@@ -1,5 +1,6 @@
 // The headless receiver loads libsndfile and libsoxr only for recordings that need them:
-// a 16-bit mono WAV is read as it lies, and at 8000 samples/s needs no conversion.
+// a 16-bit mono WAV is read as it lies, and at 8000 samples/s needs no conversion. Hamlib
+// waits for a radio to reach (its use is tested with rigctld).
 #include "ChildProcess.h"
 #include "EventWait.h"
 #include "HeadlessReceiverFixture.h"
@@ -58,6 +59,7 @@ TEST_F(HeadlessReceiver, LibrariesAreLoadedOnlyForRecordingsThatNeedThem)
         EXPECT_TRUE(Maps(rx, "libquadrel")); // the mappings are there to be read
         EXPECT_EQ(Maps(rx, "libsndfile"), c.bSndfile);
         EXPECT_EQ(Maps(rx, "libsoxr"), c.bSoxr);
+        EXPECT_FALSE(Maps(rx, "libhamlib"));
         ASSERT_TRUE(rx.WriteStdin(bytes.data() + bytes.size() - nHeld, nHeld));
         rx.CloseStdin();
         EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();

@@ -1,0 +1,21 @@
+#include "HamlibCalls.h"
+
+#include "LazyLibrary.h"
+
+const SHamlib* Hamlib(std::string* pError)
+{
+    return LoadLazyLibrary<SHamlib>(
+        HAMLIB_SONAME,
+        [](SHamlib& calls, auto& find)
+        {
+            find(calls.set_debug, "rig_set_debug");
+            find(calls.init, "rig_init");
+            find(calls.open, "rig_open");
+            find(calls.close, "rig_close");
+            find(calls.cleanup, "rig_cleanup");
+            find(calls.get_freq, "rig_get_freq");
+            find(calls.get_mode, "rig_get_mode");
+            find(calls.set_freq, "rig_set_freq");
+        },
+        pError);
+}

@@ -1,0 +1,23 @@
+// Hamlib, loaded the first time a radio is to be reached rather than when quadrel-rx
+// starts: runs without --rig or --rigctld never map it, nor the device and astronomy
+// libraries it brings along (about 6 MB of the receiver's memory).
+#pragma once
+
+#include <hamlib/rig.h>
+
+#include <string>
+
+struct SHamlib
+{
+    decltype(&::rig_set_debug) set_debug;
+    decltype(&::rig_init) init;
+    decltype(&::rig_open) open;
+    decltype(&::rig_close) close;
+    decltype(&::rig_cleanup) cleanup;
+    decltype(&::rig_get_freq) get_freq;
+    decltype(&::rig_get_mode) get_mode;
+    decltype(&::rig_set_freq) set_freq;
+};
+
+// Hamlib's calls, or nullptr with the reason in *pError when it cannot be loaded.
+const SHamlib* Hamlib(std::string* pError);
