@@ -27,6 +27,8 @@ void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer)
     m_FrontEnd.Reset();
     m_Timing.Reset();
     m_Detector.Reset();
+    m_Integrator.Reset();
+    m_MatchedDetector.Reset();
     m_CarrierLoop.ClearError();
     m_Scope.Reset();
     m_Framer.Reset();
@@ -70,6 +72,8 @@ int CDemodulator::ProcessSamples(const double* pSamples, SPassResult& result)
         // The carrier loop changes the step at data instants, so it is read afresh for
         // every sample.
         const auto [dI, dQ] = m_FrontEnd.Step(pSamples[n], m_CarrierLoop.Step());
+        const auto [dFirI, dFirQ] = m_FrontEnd.FirOutput();
+        m_Integrator.Take(dFirI, dFirQ);
         if (m_Timing.Advance(dI, dQ))
         {
             m_Debug.m_nValue.store(m_Timing.SampleSlot(), std::memory_order_relaxed);
@@ -85,6 +89,8 @@ int CDemodulator::ProcessSamples(const double* pSamples, SPassResult& result)
 void CDemodulator::ProcessSymbol(double dI, double dQ, SPassResult& result)
 {
     const SDifferentialProduct product = m_Detector.Detect(dI, dQ);
+    const auto [dMatchedI, dMatchedQ] = m_Integrator.HalfBit();
+    const SDifferentialProduct matched = m_MatchedDetector.Detect(dMatchedI, dMatchedQ);
     // A reversal (dot < 0) is a 1.
     const double dSoft = -product.dDot;
     const EFramerStep step = m_Framer.Take(dSoft);
@@ -95,7 +101,7 @@ void CDemodulator::ProcessSymbol(double dI, double dQ, SPassResult& result)
     {
         result.dSoftBits[result.nBits] = dSoft;
         result.dReliability[result.nBits] = std::fabs(dSoft);
-        result.dWholeBitSoft[result.nBits] = -product.dWholeBitDot;
+        result.dWholeBitSoft[result.nBits] = -matched.dWholeBitDot;
         ++result.nBits;
     }
     const SScaledProduct scaled = m_Scope.Show(product.dCross, product.dDot);

@@ -20,6 +20,7 @@
 #include "DebugValues.h"
 #include "DifferentialDetector.h"
 #include "FrontEnd.h"
+#include "HalfBitIntegrator.h"
 #include "PassResult.h"
 #include "SymbolTiming.h"
 #include "VectorScope.h"
@@ -86,6 +87,9 @@ protected:
     CFrontEnd m_FrontEnd;
     CSymbolTiming m_Timing;
     CDifferentialDetector m_Detector;
+    // The coded frames' soft values come from matched half-bit integrals instead.
+    CHalfBitIntegrator m_Integrator;
+    CDifferentialDetector m_MatchedDetector;
     CCarrierLoop m_CarrierLoop;
     CVectorScope m_Scope;
     CBlockFramer m_Framer;

@@ -43,6 +43,7 @@ void CFrontEnd::Reset()
     for (auto& tap : m_dTaps)
         tap[0] = tap[1] = 0.0;
     m_nTapIdx = kTaps - 1;
+    m_dFirI = m_dFirQ = 0.0;
     m_Lowpass.Init(kIirTable);
 }
 
@@ -103,5 +104,7 @@ std::pair<double, double> CFrontEnd::Step(double dX, double dStep)
     if (--m_nTapIdx < 0)
         m_nTapIdx = kTaps - 1;
 
-    return m_Lowpass.Filter((dI0 + dI1) + dI2, (dQ0 + dQ1) + dQ2);
+    m_dFirI = (dI0 + dI1) + dI2;
+    m_dFirQ = (dQ0 + dQ1) + dQ2;
+    return m_Lowpass.Filter(m_dFirI, m_dFirQ);
 }

@@ -30,6 +30,9 @@ public:
     double Phase() const { return m_dPhase; }
     // The delay-line slot that takes the next sample: 20 after Reset, counting down.
     int TapIndex() const { return m_nTapIdx; }
+    // The last sample's baseband after the FIR but before the IIR low-pass, whose cut-off
+    // trims the signal's main lobe: what a matched filter downstream starts from.
+    std::pair<double, double> FirOutput() const { return {m_dFirI, m_dFirQ}; }
 
 private:
     double m_dPhase = 0.0;
@@ -42,5 +45,7 @@ private:
     int m_nSample = 0; // since BeginBuffer
     int m_nTapIdx = kTaps - 1;
     double m_dTaps[kTaps][2] = {};
+    double m_dFirI = 0.0;
+    double m_dFirQ = 0.0;
     CIQLowpass m_Lowpass;
 };

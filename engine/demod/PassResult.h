@@ -37,6 +37,8 @@ struct SPassResult
     double dReliability[kMaxBits];
     // The same bits decided on whole bits (each bit's two halves combined before the
     // comparison with the previous bit), > 0 for a reversal: the coded frames' input.
+    // From the half-bits' matched integrals, not from the low-pass samples that the block
+    // framing decides on.
     double dWholeBitSoft[kMaxBits];
 
     // Blocks completed in the buffer, in order.

@@ -22,7 +22,8 @@ struct SCodedCase
     const char* pszName;
     int nBlocks;
     int nFrames;
-    bool bImpaired; // noise at 16 dB, drift, clock error and SSB passband
+    bool bImpaired;        // noise, drift, clock error and SSB passband
+    double dEsN0Db = 16.0; // the noise when impaired, per channel symbol
 };
 
 std::ostream& operator<<(std::ostream& out, const SCodedCase& c)
@@ -94,7 +95,7 @@ TEST_P(CodedFramesInThePass, EveryFrameAndBlockComesOutInOrder)
     if (c.bImpaired)
     {
         options.bNoise = true;
-        options.dEbN0Db = 16.0;
+        options.dEbN0Db = c.dEsN0Db;
         options.dDriftHzPerSec = 0.2;
         options.dClockErrorPpm = 30.0;
         options.bSsbPassband = true;
@@ -134,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Recordings, CodedFramesInThePass,
                          ::testing::Values(SCodedCase{"CodedOnlyClean", 0, 3, false},
                                            SCodedCase{"BeaconClean", 3, 3, false},
                                            SCodedCase{"BeaconImpaired", 3, 3, true},
-                                           SCodedCase{"BlocksOnly", 3, 0, true}),
+                                           SCodedCase{"BlocksOnly", 3, 0, true},
+                                           // Near the decoding threshold: every frame
+                                           // needs the matched half-bit integrals.
+                                           SCodedCase{"CodedOnlyWeak", 0, 8, true, 3.0}),
                          [](const ::testing::TestParamInfo<SCodedCase>& info)
                          { return info.param.pszName; });
 
