@@ -187,7 +187,7 @@ QWidget* CTelvaneView::CreateControls()
     m_pUseCrc = MakeCheckBox(pControls, "useCrc", "Use CRC");
     m_pUseABlocks = MakeCheckBox(pControls, "useABlocks", "Use A-Blocks");
     m_pUseEBlocks = MakeCheckBox(pControls, "useEBlocks", "Use E-Blocks");
-    m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw\"");
+    m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw/.coded\"");
     m_pVerdict = MakeReadout(pControls, "verdict", "", 11);
     m_pFrequency = MakeReadout(pControls, "frequency", "01234", 7);
     m_pPointerFrequency = MakeReadout(pControls, "pointerFrequency", "", 7);
@@ -717,7 +717,8 @@ void CTelvaneView::OnLogToFile()
     m_pDoc->m_bLogToFile = m_pLogToFile->isChecked() ? 1 : 0;
     CheckLogging();
     if (m_pDoc->m_bLogToFile)
-        emit StatusMessage(QStringLiteral("Logging blocks to %1").arg(LogFolder()));
+        emit StatusMessage(
+            QStringLiteral("Logging blocks and coded frames to %1").arg(LogFolder()));
 }
 
 void CTelvaneView::CheckLogging()
