@@ -1,6 +1,8 @@
 #include "TelvaneDoc.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -39,26 +41,46 @@ bool CTelvaneDoc::OnNewDocument()
     return true;
 }
 
-bool CTelvaneDoc::ProcessBlock(const unsigned char* pBlock, int bCrcOk)
+bool CTelvaneDoc::ProcessBlock(const unsigned char* pBlock, int bCrcOk, int nRepairedBits)
 {
     const bool bLogFailed = CTelemetryTexts::ProcessBlock(pBlock, bCrcOk);
     const bool bBad = bCrcOk == 0;
+    const int nRepaired = bBad ? 0 : nRepairedBits;
     m_bBadRaw = bBad;
+    m_nRepairedRaw = nRepaired;
     // The same test as the rendering's: the type byte exactly, its top bit clear.
     if ((pBlock[0] == 'A' && m_bUseABlocks) || (pBlock[0] == 'E' && m_bUseEBlocks))
+    {
         m_bBadStatus = bBad;
+        m_nRepairedStatus = nRepaired;
+    }
     const int nPart = (pBlock[0] & 0x7F) - 'K';
     if (nPart >= 0 && nPart < 4)
+    {
         m_bBadMailbox[nPart] = bBad;
+        m_nRepairedMailbox[nPart] = nRepaired;
+    }
     return bLogFailed;
+}
+
+std::string CTelvaneDoc::RepairedMark(int nBits)
+{
+    if (nBits <= 0)
+        return {};
+    return "*** REPAIRED: " + std::to_string(nBits) + (nBits == 1 ? " bit" : " bits") +
+           " flipped to pass the CRC ***\n";
 }
 
 void CTelvaneDoc::ClearData()
 {
     CTelemetryTexts::ClearData();
     m_bBadRaw = false;
+    m_nRepairedRaw = 0;
     for (bool& bBad : m_bBadMailbox)
         bBad = false;
+    for (int& nRepaired : m_nRepairedMailbox)
+        nRepaired = 0;
+    m_CodedFrames.Clear();
 }
 
 std::string CTelvaneDoc::GetTabText()
@@ -67,7 +89,8 @@ std::string CTelvaneDoc::GetTabText()
     switch (m_nCurrentTab)
     {
     case kTabStatus:
-        return m_bBadStatus ? pszMark + m_StatusText : m_StatusText;
+        return m_bBadStatus ? pszMark + m_StatusText
+                            : RepairedMark(m_nRepairedStatus) + m_StatusText;
     case kTabNavigation:
         return m_NavText;
     case kTabIFMatrix:
@@ -81,9 +104,14 @@ std::string CTelvaneDoc::GetTabText()
         for (const bool bBad : m_bBadMailbox)
             if (bBad)
                 return pszMark + m_MailboxText;
-        return m_MailboxText;
+        return RepairedMark(*std::max_element(std::begin(m_nRepairedMailbox),
+                                              std::end(m_nRepairedMailbox))) +
+               m_MailboxText;
     case kTabRawData:
-        return m_bBadRaw ? pszMark + m_RawText : m_RawText;
+        return (m_bBadRaw ? pszMark : RepairedMark(m_nRepairedRaw)) + m_RawText +
+               m_CodedFrames.LastFrameHex();
+    case kTabCoded:
+        return m_CodedFrames.TabText();
     default:
         return {};
     }

@@ -7,6 +7,7 @@
 // thread uses a document; it takes no lock.
 #pragma once
 
+#include "CodedFrameList.h"
 #include "TelemetryTexts.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ struct SLogFont
 class CTelvaneDoc : public CTelemetryTexts
 {
 public:
-    // Tab indices whose text the document holds; 7, the Signal tab, shows the plot.
+    // Tab indices whose text the document holds; 8, the Signal tab, shows the plot.
     enum ETab
     {
         kTabStatus = 0,
@@ -44,7 +45,8 @@ public:
         kTabTemperature = 4,
         kTabMailbox = 5,
         kTabRawData = 6,
-        kTabSignal = 7
+        kTabCoded = 7,
+        kTabSignal = 8
     };
 
     // Starts with the new-document values, so a document that never sees OnNewDocument
@@ -56,16 +58,22 @@ public:
     bool OnNewDocument();
 
     // CTelemetryTexts::ProcessBlock, remembering which tab texts now show a block whose
-    // CRC failed (only possible with "Use CRC" off).
-    bool ProcessBlock(const unsigned char* pBlock, int bCrcOk);
-    // Empties the block texts (CTelemetryTexts::ClearData) and their bad-block marks.
+    // CRC failed (only possible with "Use CRC" off) or one that passed only once
+    // nRepairedBits of its bit decisions were flipped.
+    bool ProcessBlock(const unsigned char* pBlock, int bCrcOk, int nRepairedBits = 0);
+    // Empties the block texts (CTelemetryTexts::ClearData), their marks and the coded frames.
     void ClearData();
 
     // A copy of the text of tab m_nCurrentTab, headed by kBadBlockMark when the tab shows a
-    // block whose CRC failed; empty for any index outside 0..6.
+    // block whose CRC failed, or by RepairedMark for a repaired one; the Raw Data tab ends
+    // with the last coded frame's hex dump. Empty for any index outside 0..7.
     std::string GetTabText();
     static constexpr const char* kBadBlockMark =
         "*** BAD CRC: this block failed its check and may hold wrong data ***\n";
+    // "*** REPAIRED: 1 bit flipped to pass the CRC ***\n"; empty for nBits 0.
+    static std::string RepairedMark(int nBits);
+
+    CCodedFrameList m_CodedFrames;
 
     int m_bUseCrc; // read by the view only: drop blocks with a bad CRC
     std::string m_StateText;
@@ -79,4 +87,8 @@ private:
     bool m_bBadStatus = false;
     bool m_bBadRaw = false;
     bool m_bBadMailbox[4] = {};
+    // Bits flipped in the block each text was last rendered from.
+    int m_nRepairedStatus = 0;
+    int m_nRepairedRaw = 0;
+    int m_nRepairedMailbox[4] = {};
 };

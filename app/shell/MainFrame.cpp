@@ -5,6 +5,7 @@
 #include "MessageLog.h"
 #include "ReceiverSettings.h"
 #include "RecentFiles.h"
+#include "RepairSwitch.h"
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
@@ -53,6 +54,7 @@ CMainFrame::CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent) : QMainWindow(pParen
     setCentralWidget(m_pView);
     setAcceptDrops(true);
     CreateMessageLog();
+    m_pRepairSwitch = new CRepairSwitch(this);
     CreateToolBar();
     CreateStatusBar();
     CreateMenus();
@@ -118,6 +120,9 @@ void CMainFrame::CreateMenus()
                 m_pAlwaysOnTop->setChecked(m_bTopMost);
             });
 
+    QMenu* pReceiver = menuBar()->addMenu(QStringLiteral("&Receiver"));
+    pReceiver->addAction(m_pRepairSwitch->Action());
+
     QAction* pAdjLevel = menuBar()->addAction(QStringLiteral("Adj. Level"));
     connect(pAdjLevel, &QAction::triggered, this, &CMainFrame::OnAdjLevel);
 
@@ -162,6 +167,11 @@ void CMainFrame::CreateToolBar()
     QAction* pDecode = add("media-seek-forward", QStyle::SP_MediaSeekForward, "Decode Recording",
                            "Decode a recording as fast as the machine allows");
     connect(pDecode, &QAction::triggered, this, &CMainFrame::OnDecodeRecording);
+    m_pToolBar->addSeparator();
+    QAction* pRepair = m_pRepairSwitch->Action();
+    pRepair->setIcon(QIcon::fromTheme(QStringLiteral("edit-find-replace"),
+                                      pStyle->standardIcon(QStyle::SP_BrowserReload)));
+    m_pToolBar->addAction(pRepair);
     m_pToolBar->addSeparator();
     QAction* pAbout = add("help-about", QStyle::SP_MessageBoxQuestion, "About Telvane",
                           "Display program information and version");

@@ -11,6 +11,7 @@
 #include <optional>
 
 class CMessageLog;
+class CRepairSwitch;
 class CTelvaneDoc;
 class CTelvaneView;
 class QAction;
@@ -33,6 +34,7 @@ public:
     CMessageLog* MessageLog() const { return m_pMessageLog; }
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
     QAction* DiagnosticsAction() const { return m_pDiagnosticsAction; }
+    CRepairSwitch* RepairSwitch() const { return m_pRepairSwitch; }
     QAction* OpenLogFolderAction() const { return m_pOpenLogFolder; }
     bool IsTopMost() const { return m_bTopMost; }
     const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
@@ -112,6 +114,7 @@ private:
     CMessageLog* m_pMessageLog = nullptr;
     QAction* m_pMessagesAction = nullptr; // shows or hides the message area
     QAction* m_pDiagnosticsAction = nullptr;
+    CRepairSwitch* m_pRepairSwitch = nullptr;
     QAction* m_pOpenLogFolder = nullptr;
     QAction* m_pStartAction = nullptr;
     QAction* m_pStopAction = nullptr;

@@ -34,8 +34,8 @@ constexpr int kSignalTab = CTelvaneDoc::kTabSignal;
 constexpr int kDefaultSoundDevice = -1;
 constexpr int kProgressShowMs = 250; // a conversion shorter than this shows no dialog
 
-const char* const kTabCaptions[] = {"Status",      "Navigation", "IF Matrix", "Power",
-                                    "Temperature", "Mailbox",    "Raw Data",  "Signal"};
+const char* const kTabCaptions[] = {"Status",  "Navigation", "IF Matrix", "Power", "Temperature",
+                                    "Mailbox", "Raw Data",   "Coded",     "Signal"};
 
 QCheckBox* MakeCheckBox(QWidget* pParent, const char* pszName, const char* pszText)
 {
@@ -112,7 +112,7 @@ CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent)
             {
                 unsigned char bytes[RX_BLOCK_BYTES];
                 std::memcpy(bytes, block.constData(), sizeof bytes);
-                TakeBlock(bytes, bOk ? 1 : 0);
+                TakeBlock(bytes, bOk ? 1 : 0, 0);
             });
     connect(&m_Decoder, &CRecordingDecoder::StateChanged, this, &CTelvaneView::OnRxStatus);
     connect(&m_Decoder, &CRecordingDecoder::Finished, this, &CTelvaneView::OnDecodeFinished);
@@ -187,7 +187,7 @@ QWidget* CTelvaneView::CreateControls()
     m_pUseCrc = MakeCheckBox(pControls, "useCrc", "Use CRC");
     m_pUseABlocks = MakeCheckBox(pControls, "useABlocks", "Use A-Blocks");
     m_pUseEBlocks = MakeCheckBox(pControls, "useEBlocks", "Use E-Blocks");
-    m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw\"");
+    m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw/.coded\"");
     m_pVerdict = MakeReadout(pControls, "verdict", "", 11);
     m_pFrequency = MakeReadout(pControls, "frequency", "01234", 7);
     m_pPointerFrequency = MakeReadout(pControls, "pointerFrequency", "", 7);
@@ -245,10 +245,15 @@ void CTelvaneView::CreateDiagnostics()
 
 void CTelvaneView::ShowBlockCounts()
 {
-    m_pBlockCounts->setText(QStringLiteral("%1 (%2 good, %3 bad)")
-                                .arg(m_nBlocksReceived)
-                                .arg(m_nBlocksGood)
-                                .arg(BlocksBad()));
+    QString text = QStringLiteral("%1 (%2 good, %3 bad)")
+                       .arg(m_nBlocksReceived)
+                       .arg(m_nBlocksGood)
+                       .arg(BlocksBad());
+    const CCodedFrameList& coded = m_pDoc->m_CodedFrames;
+    if (coded.Count() > 0)
+        text +=
+            QStringLiteral(", coded %1 (%2 decoded)").arg(coded.Count()).arg(coded.DecodedCount());
+    m_pBlockCounts->setText(text);
 }
 
 int CTelvaneView::OnInitialUpdate()
@@ -538,7 +543,7 @@ void CTelvaneView::UpdateButtons()
 
 void CTelvaneView::OnClearData()
 {
-    m_pDoc->ClearData();
+    m_pDoc->ClearData(); // the coded frames and their counts too
     m_nBlocksReceived = 0;
     m_nBlocksGood = 0;
     ShowBlockCounts();
@@ -555,6 +560,9 @@ void CTelvaneView::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
         break;
     case WM_RX_BLOCK:
         OnRxBlock();
+        break;
+    case WM_RX_CODED_FRAME:
+        OnRxCodedFrame();
         break;
     case WM_RX_STATUS:
         OnRxStatus(static_cast<int>(static_cast<LPARAM>(wParam)));
@@ -648,35 +656,60 @@ void CTelvaneView::OnRxBlock()
 {
     unsigned char block[RX_BLOCK_BYTES];
     const int bOk = fnGetDataBlock(block);
-    TakeBlock(block, bOk);
+    // Belongs to the block just read: asked before the next one can be.
+    const int nRepaired = fnGetRepairedBits();
+    TakeBlock(block, bOk, nRepaired);
 }
 
-void CTelvaneView::TakeBlock(unsigned char* block, int bOk)
+void CTelvaneView::TakeBlock(unsigned char* block, int bOk, int nRepairedBits)
 {
-    m_pVerdict->setText(bOk ? QStringLiteral("Last CRC OK") : QStringLiteral("Last CRC Bad"));
+    const int nRepaired = bOk ? nRepairedBits : 0;
+    m_pVerdict->setText(!bOk            ? QStringLiteral("Last CRC Bad")
+                        : nRepaired > 0 ? QStringLiteral("Last CRC OK, repaired")
+                                        : QStringLiteral("Last CRC OK"));
     ++m_nBlocksReceived;
     if (bOk)
         ++m_nBlocksGood;
     ShowBlockCounts();
+    if (nRepaired > 0)
+        emit StatusMessage(QStringLiteral("Block '%1' repaired: %2 flipped to pass its CRC")
+                               .arg(QLatin1Char(static_cast<char>(block[0] & 0x7F)))
+                               .arg(nRepaired == 1 ? QStringLiteral("1 bit")
+                                                   : QStringLiteral("%1 bits").arg(nRepaired)));
 
     if (bOk || !m_pDoc->m_bUseCrc)
     {
-        if (m_pDoc->ProcessBlock(block, bOk))
-        {
-            // Logging stops; the operator must know that blocks are no longer kept.
-            m_pDoc->m_bLogToFile = 0;
-            m_pLogToFile->setChecked(false);
-            const QString text =
-                QStringLiteral("Logging turned off: cannot write %1: %2")
-                    .arg(QDir::current().absoluteFilePath(
-                             QString::fromStdString(m_pDoc->m_LastLogName)),
-                         QString::fromLocal8Bit(std::strerror(m_pDoc->m_nLastLogError)));
-            std::fprintf(stderr, "telvane: %s\n", text.toLocal8Bit().constData());
-            emit StatusMessage(text);
-        }
+        if (m_pDoc->ProcessBlock(block, bOk, nRepaired))
+            StopLogging(m_pDoc->m_LastLogName, m_pDoc->m_nLastLogError);
     }
     if (m_pDoc->m_nCurrentTab != kSignalTab && m_pTextPanel)
         RefillTextPanel();
+}
+
+void CTelvaneView::OnRxCodedFrame()
+{
+    RX_CODED_FRAME frame{};
+    if (fnGetCodedFrame(&frame) < 0)
+        return;
+    const int nError = m_pDoc->m_CodedFrames.Add(frame, std::time(nullptr), m_pDoc->m_bLogToFile);
+    if (nError != 0)
+        StopLogging(m_pDoc->m_CodedFrames.LastLogName(), nError);
+    ShowBlockCounts();
+    const int nTab = m_pDoc->m_nCurrentTab;
+    if ((nTab == CTelvaneDoc::kTabCoded || nTab == CTelvaneDoc::kTabRawData) && m_pTextPanel)
+        RefillTextPanel();
+}
+
+void CTelvaneView::StopLogging(const std::string& name, int nError)
+{
+    // Logging stops; the operator must know that blocks are no longer kept.
+    m_pDoc->m_bLogToFile = 0;
+    m_pLogToFile->setChecked(false);
+    const QString text = QStringLiteral("Logging turned off: cannot write %1: %2")
+                             .arg(QDir::current().absoluteFilePath(QString::fromStdString(name)),
+                                  QString::fromLocal8Bit(std::strerror(nError)));
+    std::fprintf(stderr, "telvane: %s\n", text.toLocal8Bit().constData());
+    emit StatusMessage(text);
 }
 
 void CTelvaneView::OnLogToFile()
@@ -684,7 +717,8 @@ void CTelvaneView::OnLogToFile()
     m_pDoc->m_bLogToFile = m_pLogToFile->isChecked() ? 1 : 0;
     CheckLogging();
     if (m_pDoc->m_bLogToFile)
-        emit StatusMessage(QStringLiteral("Logging blocks to %1").arg(LogFolder()));
+        emit StatusMessage(
+            QStringLiteral("Logging blocks and coded frames to %1").arg(LogFolder()));
 }
 
 void CTelvaneView::CheckLogging()

@@ -1,9 +1,9 @@
 // The receiver's form: the display frame with the signal plot or a text panel in it, the
-// eight tabs, the four receiver switches, Start and Stop, the labelled read-outs (last
+// nine tabs, the four receiver switches, Start and Stop, the labelled read-outs (last
 // block's verdict, carrier frequency, frequency under the pointer, block counts) and, for
 // a diagnostics window, the engine's two debug values. Everything stands in layouts, so
 // the plot takes whatever room the window gives. The view starts and stops the engine,
-// takes the engine's three messages, hands the plot the engine's spectrum, hands every
+// takes the engine's four messages, hands the plot the engine's spectrum, hands every
 // block that passes the CRC switch to the document and tunes the receiver when the plot
 // is clicked.
 #pragma once
@@ -16,6 +16,8 @@
 #include "SignalPlot.h"
 
 #include <QWidget>
+
+#include <string>
 
 class CTelvaneDoc;
 class CTextPanel;
@@ -128,8 +130,12 @@ private:
     void OnRxUpdate();
     void OnRxStatus(int nStatus);
     void OnRxBlock();
-    // A block and its verdict, from the engine or a decoded recording.
-    void TakeBlock(unsigned char* pBlock, int bOk);
+    // A block and its verdict, from the engine or a decoded recording; nRepairedBits the
+    // bit decisions the engine flipped for it to pass its CRC.
+    void TakeBlock(unsigned char* pBlock, int bOk, int nRepairedBits);
+    void OnRxCodedFrame();
+    // Turns logging off when a day's log (name) could not be written, and says why.
+    void StopLogging(const std::string& name, int nError);
     void OnDecodeProgress(double dSeconds, double dLengthSeconds);
     void OnDecodeFinished(bool bCancelled, const QString& error);
     void ShowPlayPosition();
@@ -167,7 +173,7 @@ private:
     bool m_bPlotFrozen = false;
     CSignalPlot* m_pPlot = nullptr;
     int m_nRxFrequency = BeaconFormat::kRestingFrequencyHz;
-    int m_nLastTab = 7;
+    int m_nLastTab = 8; // the Signal tab
     int m_nBlocksReceived = 0;
     int m_nBlocksGood = 0;
     int m_nSpectrum[CSignalPlot::kValueCount] = {};

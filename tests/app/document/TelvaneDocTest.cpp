@@ -251,6 +251,43 @@ const SBadMarkCase kBadMarkCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Types, BadBlockMark, ::testing::ValuesIn(kBadMarkCases));
 
+// A repaired block heads the tabs it fills with the number of bits flipped, and only
+// those; a block taken as received takes the mark away, and a bad block is never repaired.
+class RepairedMark : public ::testing::TestWithParam<SBadMarkCase>
+{
+};
+
+TEST_P(RepairedMark, HeadsTheTabsTheRepairedBlockFillsUntilAnotherReplacesIt)
+{
+    const SBadMarkCase& c = GetParam();
+    for (const int nBits : {1, 2})
+    {
+        CTelvaneDoc doc;
+        doc.ProcessBlock(MakeBlock(c.nOtherTab == CTelvaneDoc::kTabMailbox ? 'N' : 'A', 1).data(),
+                         1);
+        doc.ProcessBlock(MakeBlock(c.type, 2).data(), 1, nBits);
+        const std::string mark = CTelvaneDoc::RepairedMark(nBits);
+        EXPECT_NE(mark.find(std::to_string(nBits) + (nBits == 1 ? " bit " : " bits ")),
+                  std::string::npos)
+            << mark;
+        doc.m_nCurrentTab = c.nTab;
+        const std::string repaired = doc.GetTabText();
+        EXPECT_EQ(repaired.compare(0, mark.size(), mark), 0) << repaired;
+        doc.m_nCurrentTab = c.nOtherTab;
+        EXPECT_EQ(doc.GetTabText().find("REPAIRED"), std::string::npos);
+
+        doc.ProcessBlock(MakeBlock(c.type, 3).data(), 1, 0);
+        doc.m_nCurrentTab = c.nTab;
+        EXPECT_EQ(doc.GetTabText().find("REPAIRED"), std::string::npos);
+        doc.m_bUseCrc = 0;
+        doc.ProcessBlock(MakeBlock(c.type, 4).data(), 0, nBits);
+        EXPECT_EQ(doc.GetTabText().find("REPAIRED"), std::string::npos);
+        EXPECT_EQ(doc.GetTabText().find(CTelvaneDoc::kBadBlockMark), 0u);
+    }
+    EXPECT_EQ(CTelvaneDoc::RepairedMark(0), "");
+}
+INSTANTIATE_TEST_SUITE_P(Types, RepairedMark, ::testing::ValuesIn(kBadMarkCases));
+
 TEST(BadBlockMark, MailboxKeepsTheMarkWhileAnyOfItsPartsCameFromABadBlock)
 {
     CTelvaneDoc doc;
@@ -292,7 +329,7 @@ TEST(GetTabText, MailboxShowsOnlyThePartsReceived)
     EXPECT_EQ(doc.GetTabText(), Lines(m, 8));
 }
 
-TEST(GetTabText, ReturnsTheTextOfTheCurrentTabAndNothingOutside0To6)
+TEST(GetTabText, ReturnsTheTextOfTheCurrentTabAndNothingOutside0To7)
 {
     CTelvaneDoc doc;
     doc.m_StatusText = "status";
@@ -397,7 +434,7 @@ TEST(CTelvaneDoc, StartsWithTheNewDocumentValuesAndEmptyTexts)
     EXPECT_EQ(doc.m_StatusText, "");
     EXPECT_TRUE(AllZero(doc.m_LastBlock));
     EXPECT_TRUE(AllZero(doc.m_StatusBlock));
-    EXPECT_EQ(doc.m_nCurrentTab, 7);
+    EXPECT_EQ(doc.m_nCurrentTab, CTelvaneDoc::kTabSignal);
 }
 
 TEST(OnNewDocument, ResetsSwitchesFontColoursAndTextsButKeepsStatusTabAndBlocks)

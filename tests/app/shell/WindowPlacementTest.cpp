@@ -196,7 +196,7 @@ void CWindowPlacementTest::ToolBarShownOnFirstRunKeepsItsVisibility()
         frame.ShowAtSavedPlacement();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCOMPARE(frame.ToolBar()->isVisible(), bShow);
-        // Every button has a command: Start, Stop, Play, Decode and About.
+        // Every button has a command: Start, Stop, Play, Decode, the repair switch and About.
         QStringList texts;
         for (const QAction* pAction : frame.ToolBar()->actions())
             if (!pAction->isSeparator())
@@ -204,10 +204,11 @@ void CWindowPlacementTest::ToolBarShownOnFirstRunKeepsItsVisibility()
                 QVERIFY2(pAction->isEnabled(), qPrintable(pAction->text()));
                 texts.append(pAction->text());
             }
-        QCOMPARE(texts,
-                 QStringList({QStringLiteral("Start"), QStringLiteral("Stop"),
-                              QStringLiteral("Play Recording"), QStringLiteral("Decode Recording"),
-                              QStringLiteral("About Telvane")}));
+        QCOMPARE(
+            texts,
+            QStringList({QStringLiteral("Start"), QStringLiteral("Stop"),
+                         QStringLiteral("Play Recording"), QStringLiteral("Decode Recording"),
+                         QStringLiteral("&Repair Weak Blocks"), QStringLiteral("About Telvane")}));
         QVERIFY(frame.close());
     }
 }

@@ -174,9 +174,12 @@ std::string CTelvaneViewTest::WriteIdleRecording(const char* pszName)
 void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
 {
     QTabBar* pTabs = View()->Tabs();
-    QCOMPARE(pTabs->count(), 8);
+    QCOMPARE(pTabs->count(), 9);
     QCOMPARE(pTabs->tabText(6), QStringLiteral("Raw Data"));
-    QCOMPARE(pTabs->currentIndex(), 7);
+    // Coded frames come just before the signal.
+    QCOMPARE(pTabs->tabText(CTelvaneDoc::kTabCoded), QStringLiteral("Coded"));
+    QCOMPARE(pTabs->tabText(CTelvaneDoc::kTabSignal), QStringLiteral("Signal"));
+    QCOMPARE(pTabs->currentIndex(), static_cast<int>(CTelvaneDoc::kTabSignal));
     QVERIFY(View()->TextPanel() == nullptr);
 
     // 8-bit text: Latin-1, and nothing after the first zero byte.
@@ -198,11 +201,11 @@ void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
     QCOMPARE(View()->TextPanel(), pPanel);
     QCOMPARE(PanelText(), QStringLiteral("power"));
 
-    pTabs->setCurrentIndex(7);
+    pTabs->setCurrentIndex(CTelvaneDoc::kTabSignal);
     QVERIFY(View()->TextPanel() == nullptr);
     QVERIFY(!View()->IsPlotFrozen());
     QVERIFY(View()->Plot()->isVisible());
-    QCOMPARE(m_pDoc->m_nCurrentTab, 7);
+    QCOMPARE(m_pDoc->m_nCurrentTab, static_cast<int>(CTelvaneDoc::kTabSignal));
 }
 
 void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
@@ -225,7 +228,7 @@ void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
     View()->Tabs()->setCurrentIndex(2);
     Deliver(WM_RX_UPDATE);
     QCOMPARE(pPlot->ComposedPictures(), nPictures);
-    View()->Tabs()->setCurrentIndex(7);
+    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabSignal);
     Deliver(WM_RX_UPDATE);
     QCOMPARE(pPlot->ComposedPictures(), nPictures + 1);
 
@@ -240,7 +243,7 @@ void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
     QVERIFY(pPlot->ComposedPictures() > nPictures);
 
     // A text tab chosen while running freezes the plot again, engine updates included.
-    View()->Tabs()->setCurrentIndex(7);
+    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabSignal);
     View()->Tabs()->setCurrentIndex(1);
     nPictures = pPlot->ComposedPictures();
     Deliver(WM_RX_UPDATE);
@@ -390,7 +393,7 @@ void CTelvaneViewTest::WaterfallKeepsItsHistoryUntilAResize()
 
     View()->Tabs()->setCurrentIndex(5);
     QTest::qWait(300);
-    View()->Tabs()->setCurrentIndex(7);
+    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabSignal);
     const int nRows = pPlot->WaterfallRows();
     QVERIFY(nRows >= 3);
     QTRY_VERIFY_WITH_TIMEOUT(pPlot->WaterfallRows() > nRows, 10000);
