@@ -4,6 +4,7 @@
 int RunTelvaneViewTest(int argc, char** argv);
 int RunRecordingConverterTest(int argc, char** argv);
 int RunPlayPositionTest(int argc, char** argv);
+int RunFrequencyChartTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     nFailed += RunPlayPositionTest(argc, argv);
     nFailed += RunRecordingConverterTest(argc, argv);
     nFailed += RunTelvaneViewTest(argc, argv);
+    nFailed += RunFrequencyChartTest(argc, argv);
     return nFailed;
 }
