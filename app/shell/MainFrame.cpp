@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include "AboutDlg.h"
+#include "BeaconLockMenu.h"
 #include "LevelMixer.h"
 #include "MessageLog.h"
 #include "ReceiverSettings.h"
@@ -117,6 +118,8 @@ void CMainFrame::CreateMenus()
                 pStatusBar->setChecked(!statusBar()->isHidden());
                 m_pAlwaysOnTop->setChecked(m_bTopMost);
             });
+
+    m_pBeaconLockMenu = new CBeaconLockMenu(this, m_pToolBar, m_pView->BeaconLock());
 
     QAction* pAdjLevel = menuBar()->addAction(QStringLiteral("Adj. Level"));
     connect(pAdjLevel, &QAction::triggered, this, &CMainFrame::OnAdjLevel);

@@ -13,6 +13,7 @@
 class CMessageLog;
 class CTelvaneDoc;
 class CTelvaneView;
+class CBeaconLockMenu;
 class QAction;
 class QLabel;
 class QToolBar;
@@ -34,6 +35,7 @@ public:
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
     QAction* DiagnosticsAction() const { return m_pDiagnosticsAction; }
     QAction* OpenLogFolderAction() const { return m_pOpenLogFolder; }
+    CBeaconLockMenu* BeaconLockMenu() const { return m_pBeaconLockMenu; }
     bool IsTopMost() const { return m_bTopMost; }
     const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
 
@@ -113,6 +115,7 @@ private:
     QAction* m_pMessagesAction = nullptr; // shows or hides the message area
     QAction* m_pDiagnosticsAction = nullptr;
     QAction* m_pOpenLogFolder = nullptr;
+    CBeaconLockMenu* m_pBeaconLockMenu = nullptr;
     QAction* m_pStartAction = nullptr;
     QAction* m_pStopAction = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;
