@@ -15,7 +15,8 @@ namespace
 const QColor kBackground(0, 0, 0);
 const QColor kTraceGreen(0, 255, 0);
 const QColor kTargetYellow(255, 255, 0);
-constexpr int kMinTickPixelsX = 70;
+constexpr int kMinTickPixelsX = 90;
+constexpr double kMinMinuteStep = 0.5; // no labels in tenths of a minute
 constexpr int kMinTickPixelsY = 22;
 constexpr double kShownSpans[] = {120.0, 300.0, 600.0, 1200.0, 1800.0, 3600.0};
 
@@ -38,7 +39,7 @@ QSize CFrequencyChart::sizeHint() const
 QSize CFrequencyChart::minimumSizeHint() const
 {
     const int nChar = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    return QSize(nChar * 30, fontMetrics().height() * 6);
+    return QSize(nChar * 20, fontMetrics().height() * 6);
 }
 
 const CFrequencyChart::SPoint& CFrequencyChart::At(int nIndex) const
@@ -233,7 +234,7 @@ void CFrequencyChart::BuildOverlay()
     // Minutes before the newest point.
     const double dSpanMinutes = m_dShownSeconds / 60.0;
     const int nIntervals = std::max(1, static_cast<int>(area.width()) / kMinTickPixelsX);
-    const double dStep = AxisTicks::Step(dSpanMinutes, nIntervals);
+    const double dStep = std::max(kMinMinuteStep, AxisTicks::Step(dSpanMinutes, nIntervals));
     for (const double dMinutes : AxisTicks::Multiples(0.0, dSpanMinutes, dStep))
     {
         const double x = area.right() - dMinutes / dSpanMinutes * area.width();
@@ -262,7 +263,7 @@ void CFrequencyChart::paintEvent(QPaintEvent* /*pEvent*/)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_dTargetHz > 0.0)
     {
-        painter.setPen(QPen(kTargetYellow, 1.0, Qt::DashLine));
+        painter.setPen(QPen(kTargetYellow, 1.5, Qt::DashLine));
         const double y = YOf(m_dTargetHz);
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     }
@@ -294,6 +295,12 @@ void CFrequencyChart::paintEvent(QPaintEvent* /*pEvent*/)
         legend += QString::asprintf("   drift %+.1f Hz/h over %.0f min", DriftHzPerHour(),
                                     std::max(1.0, std::round(dMinutes)));
     }
+    if (legend.isEmpty())
+        return;
+    // On a patch of its own, so grid lines do not run through the words.
+    const QRectF box(area.left() + 1, area.top() + 1, metrics.horizontalAdvance(legend) + 10,
+                     metrics.height() + 2);
+    painter.fillRect(box, kBackground);
     painter.setPen(CSignalPlot::TickColour());
-    painter.drawText(QPointF(area.left() + 6, area.top() + metrics.ascent() + 2), legend);
+    painter.drawText(QPointF(box.left() + 5, box.top() + 1 + metrics.ascent()), legend);
 }

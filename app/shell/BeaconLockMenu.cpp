@@ -8,10 +8,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
 
-CBeaconLockMenu::CBeaconLockMenu(QMainWindow* pFrame, QToolBar* pToolBar, CBeaconLock& lock,
-                                 QAction* pBefore)
+CBeaconLockMenu::CBeaconLockMenu(QMainWindow* pFrame, CBeaconLock& lock, QAction* pBefore)
     : QObject(pFrame), m_pFrame(pFrame), m_Lock(lock)
 {
     auto* pMenu = new QMenu(QStringLiteral("&Radio"), pFrame);
@@ -24,11 +22,6 @@ CBeaconLockMenu::CBeaconLockMenu(QMainWindow* pFrame, QToolBar* pToolBar, CBeaco
         QStringLiteral("Keep the radio tuned so that the beacon stays at its target frequency"));
     m_pSettingsAction = pMenu->addAction(QStringLiteral("Radio &Settings..."));
     m_pSettingsAction->setObjectName(QStringLiteral("radioSettings"));
-    if (pToolBar)
-    {
-        pToolBar->addSeparator();
-        pToolBar->addAction(m_pLockAction);
-    }
 
     m_Lock.SetSetup(RadioSettings::ReadSetup());
     connect(&m_Lock, &CBeaconLock::StateChanged, this, &CBeaconLockMenu::OnStateChanged);

@@ -1,5 +1,5 @@
-// The window's commands for the beacon lock: "Beacon Lock" (a switch, in the Radio menu
-// and on the toolbar) and "Radio Settings...". Both are kept across runs: the lock comes
+// The window's commands for the beacon lock, in the Radio menu: "Beacon Lock" (a switch,
+// Ctrl+L) and "Radio Settings...". Both are kept across runs: the lock comes
 // up as the operator left it, with the radio as last set up.
 #pragma once
 
@@ -9,17 +9,15 @@ class CBeaconLock;
 class CRadioSettingsDlg;
 class QAction;
 class QMainWindow;
-class QToolBar;
 
 class CBeaconLockMenu : public QObject
 {
     Q_OBJECT
 
 public:
-    // Adds the menu to pFrame's menu bar (before pBefore when given) and the switch to
-    // pToolBar, and sets the lock up from the settings.
-    CBeaconLockMenu(QMainWindow* pFrame, QToolBar* pToolBar, CBeaconLock& lock,
-                    QAction* pBefore = nullptr);
+    // Adds the menu to pFrame's menu bar (before pBefore when given) and sets the lock up
+    // from the settings.
+    CBeaconLockMenu(QMainWindow* pFrame, CBeaconLock& lock, QAction* pBefore = nullptr);
 
     QAction* LockAction() const { return m_pLockAction; }
     QAction* SettingsAction() const { return m_pSettingsAction; }

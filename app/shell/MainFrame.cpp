@@ -119,7 +119,7 @@ void CMainFrame::CreateMenus()
                 m_pAlwaysOnTop->setChecked(m_bTopMost);
             });
 
-    m_pBeaconLockMenu = new CBeaconLockMenu(this, m_pToolBar, m_pView->BeaconLock());
+    m_pBeaconLockMenu = new CBeaconLockMenu(this, m_pView->BeaconLock());
 
     QAction* pAdjLevel = menuBar()->addAction(QStringLiteral("Adj. Level"));
     connect(pAdjLevel, &QAction::triggered, this, &CMainFrame::OnAdjLevel);

@@ -4,6 +4,17 @@
 
 #include <QTime>
 
+namespace
+{
+
+// The dial to the hertz, in megahertz as radios show it.
+QString DialText(double dDialHz)
+{
+    return QString::number(dDialHz / 1e6, 'f', 6);
+}
+
+} // namespace
+
 CBeaconLock::CBeaconLock(QObject* pParent) : QObject(pParent)
 {
     NewKeeper();
@@ -100,8 +111,7 @@ void CBeaconLock::OnReached(double dDialHz)
     if (!m_bOn)
         return;
     m_dDialHz = dDialHz;
-    SetState(
-        QStringLiteral("on, radio at %1 kHz, no correction yet").arg(dDialHz / 1000.0, 0, 'f', 3));
+    SetState(QStringLiteral("on, no correction yet; radio at %1 MHz").arg(DialText(dDialHz)));
 }
 
 void CBeaconLock::OnMoved(double dAudioHz, double dDialHz)
@@ -112,7 +122,7 @@ void CBeaconLock::OnMoved(double dAudioHz, double dDialHz)
     m_dDialHz = dDialHz;
     SetState(QString::asprintf("locked, last correction %+.0f Hz at ", dAudioHz) +
              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-             QStringLiteral(", radio at %1 kHz").arg(dDialHz / 1000.0, 0, 'f', 3));
+             QStringLiteral("; radio at %1 MHz").arg(DialText(dDialHz)));
     emit Corrected(dAudioHz, dDialHz);
 }
 

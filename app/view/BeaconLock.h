@@ -2,7 +2,8 @@
 // target audio frequency. Each second's measure goes through the frequency keeper (when
 // and by how much to retune, decided here on the window's thread, cheaply); the retune
 // itself goes to the radio's own thread. The state is told in words: "off", "radio not
-// reachable: <reason>", "locked, last correction +37 Hz at 12:03:10, radio at ... kHz".
+// reachable: <reason>", "locked, last correction +37 Hz at 12:03:10; radio at 145.950037
+// MHz".
 #pragma once
 
 #include "FrequencyKeeper.h"

@@ -44,7 +44,7 @@ CBeaconPanel::CBeaconPanel(QWidget* pParent) : QWidget(pParent)
     m_pCarrier = MakeValue(this, "beaconCarrier", 16);
     m_pCn0 = MakeValue(this, "beaconCn0", 16);
     m_pEbN0 = MakeValue(this, "beaconEbN0", 16);
-    m_pLock = MakeValue(this, "beaconLockState", 16);
+    m_pLock = MakeValue(this, "beaconLockState", 22);
     m_pLock->setWordWrap(true);
     m_pLock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pChart = new CFrequencyChart(this);
@@ -61,7 +61,9 @@ CBeaconPanel::CBeaconPanel(QWidget* pParent) : QWidget(pParent)
     pGrid->addWidget(m_pLock, 3, 1);
     pGrid->setRowStretch(3, 1);
     pGrid->addWidget(m_pChart, 0, 2, 4, 1);
-    pGrid->setColumnStretch(2, 1);
+    // A wide window gives the read-outs some room too: the lock's state reads on one line.
+    pGrid->setColumnStretch(1, 1);
+    pGrid->setColumnStretch(2, 3);
 
     RX_BEACON_TRACK none{};
     none.dFrequencyHz = -1.0;
@@ -118,7 +120,9 @@ void CBeaconPanel::SetTarget(double dHz)
 
 void CBeaconPanel::ShowLockState(const QString& text)
 {
-    m_pLock->setText(text);
+    m_LockState = text;
+    // Each clause on a line of its own: the radio's dial does not break across lines.
+    m_pLock->setText(QString(text).replace(QStringLiteral("; "), QStringLiteral("\n")));
     m_pLock->setToolTip(text);
 }
 
@@ -139,5 +143,5 @@ QString CBeaconPanel::EbN0Text() const
 
 QString CBeaconPanel::LockText() const
 {
-    return m_pLock->text();
+    return m_LockState;
 }

@@ -26,6 +26,7 @@ public:
     QString CarrierText() const;
     QString Cn0Text() const;
     QString EbN0Text() const;
+    // The lock's state as it was given, one line.
     QString LockText() const;
 
     // The read-outs' texts for a measure.
@@ -39,4 +40,5 @@ private:
     QLabel* m_pEbN0 = nullptr;
     QLabel* m_pLock = nullptr;
     CFrequencyChart* m_pChart = nullptr;
+    QString m_LockState; // as the lock says it, on one line
 };

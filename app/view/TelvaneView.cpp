@@ -217,7 +217,7 @@ QWidget* CTelvaneView::CreateControls()
     pGrid->addWidget(MakeCaption(pControls, "Blocks:", m_pBlockCounts), 1, 3);
     pGrid->addWidget(m_pBlockCounts, 1, 4);
     // The demodulator's tuning; the beacon's measured frequency is in the beacon panel.
-    pGrid->addWidget(MakeCaption(pControls, "Tuned to:", m_pFrequency), 0, 5);
+    pGrid->addWidget(MakeCaption(pControls, "Tuning:", m_pFrequency), 0, 5);
     pGrid->addWidget(m_pFrequency, 0, 6);
     pGrid->addWidget(MakeCaption(pControls, "Pointer:", m_pPointerFrequency), 1, 5);
     pGrid->addWidget(m_pPointerFrequency, 1, 6);

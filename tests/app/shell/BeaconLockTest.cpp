@@ -218,7 +218,7 @@ void CBeaconLockTest::APlayedBeaconOffItsTargetMovesTheRadio()
     CBeaconLock& lock = pFrame->View()->BeaconLock();
     QSignalSpy corrected(&lock, &CBeaconLock::Corrected);
     pFrame->BeaconLockMenu()->LockAction()->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(lock.StateText().startsWith(QStringLiteral("on, radio at 145950.000")),
+    QTRY_VERIFY_WITH_TIMEOUT(lock.StateText().endsWith(QStringLiteral("radio at 145.950000 MHz")),
                              10000);
     pFrame->View()->PlayRecording(wav);
     QVERIFY(corrected.wait(60000));
