@@ -2,10 +2,13 @@
 
 #include "RadioWorker.h"
 
+#include <QThread>
 #include <QTime>
 
 namespace
 {
+
+constexpr unsigned long kCloseWaitMs = 3000;
 
 // The dial to the hertz, in megahertz as radios show it.
 QString DialText(double dDialHz)
@@ -19,20 +22,25 @@ CBeaconLock::CBeaconLock(QObject* pParent) : QObject(pParent)
 {
     NewKeeper();
     m_pWorker = new CRadioWorker;
-    m_pWorker->moveToThread(&m_Thread);
-    connect(&m_Thread, &QThread::finished, m_pWorker, &QObject::deleteLater);
+    m_pThread = new QThread;
+    m_pWorker->moveToThread(m_pThread);
+    connect(m_pThread, &QThread::finished, m_pWorker, &QObject::deleteLater);
     connect(m_pWorker, &CRadioWorker::Reached, this, &CBeaconLock::OnReached);
     connect(m_pWorker, &CRadioWorker::Moved, this, &CBeaconLock::OnMoved);
     connect(m_pWorker, &CRadioWorker::Failed, this, &CBeaconLock::OnFailed);
-    m_Thread.setObjectName(QStringLiteral("radio"));
-    m_Thread.start();
+    m_pThread->setObjectName(QStringLiteral("radio"));
+    m_pThread->start();
     SetState(QStringLiteral("off"));
 }
 
 CBeaconLock::~CBeaconLock()
 {
-    m_Thread.quit();
-    m_Thread.wait();
+    // The worker's signals die with this object; its call under way is waited for, unless
+    // a radio that does not answer holds it longer than a closing window should wait: then
+    // the thread is left to end by itself with the process.
+    m_pThread->quit();
+    if (m_pThread->wait(kCloseWaitMs))
+        delete m_pThread;
 }
 
 void CBeaconLock::NewKeeper()

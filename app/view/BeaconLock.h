@@ -11,11 +11,11 @@
 #include "quadrel.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <memory>
 
 class CRadioWorker;
+class QThread;
 
 class CBeaconLock : public QObject
 {
@@ -23,7 +23,7 @@ class CBeaconLock : public QObject
 
 public:
     explicit CBeaconLock(QObject* pParent = nullptr);
-    // Lets the radio's thread finish its call under way.
+    // Lets the radio's thread finish its call under way, for a few seconds at most.
     ~CBeaconLock() override;
 
     void SetSetup(const SRadioSetup& setup);
@@ -60,8 +60,8 @@ private:
     bool m_bReadingBlock = false;
     double m_dLastSeconds = -1.0;
     std::unique_ptr<CFrequencyKeeper> m_pKeeper;
-    QThread m_Thread;
-    CRadioWorker* m_pWorker = nullptr; // lives on m_Thread
+    QThread* m_pThread = nullptr;
+    CRadioWorker* m_pWorker = nullptr; // lives on m_pThread
     int m_nCorrections = 0;
     double m_dDialHz = 0.0;
     QString m_StateText;
