@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include "AboutDlg.h"
+#include "BeaconLockMenu.h"
 #include "LevelMixer.h"
 #include "MessageLog.h"
 #include "ReceiverSettings.h"
@@ -122,6 +123,7 @@ void CMainFrame::CreateMenus()
 
     QMenu* pReceiver = menuBar()->addMenu(QStringLiteral("&Receiver"));
     pReceiver->addAction(m_pRepairSwitch->Action());
+    m_pBeaconLockMenu = new CBeaconLockMenu(this, m_pView->BeaconLock());
 
     QAction* pAdjLevel = menuBar()->addAction(QStringLiteral("Adj. Level"));
     connect(pAdjLevel, &QAction::triggered, this, &CMainFrame::OnAdjLevel);

@@ -14,6 +14,7 @@ class CMessageLog;
 class CRepairSwitch;
 class CTelvaneDoc;
 class CTelvaneView;
+class CBeaconLockMenu;
 class QAction;
 class QLabel;
 class QToolBar;
@@ -36,6 +37,7 @@ public:
     QAction* DiagnosticsAction() const { return m_pDiagnosticsAction; }
     CRepairSwitch* RepairSwitch() const { return m_pRepairSwitch; }
     QAction* OpenLogFolderAction() const { return m_pOpenLogFolder; }
+    CBeaconLockMenu* BeaconLockMenu() const { return m_pBeaconLockMenu; }
     bool IsTopMost() const { return m_bTopMost; }
     const std::optional<CWindowPlacement>& SavedPlacement() const { return m_SavedPlacement; }
 
@@ -116,6 +118,7 @@ private:
     QAction* m_pDiagnosticsAction = nullptr;
     CRepairSwitch* m_pRepairSwitch = nullptr;
     QAction* m_pOpenLogFolder = nullptr;
+    CBeaconLockMenu* m_pBeaconLockMenu = nullptr;
     QAction* m_pStartAction = nullptr;
     QAction* m_pStopAction = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;

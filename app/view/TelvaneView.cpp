@@ -1,5 +1,7 @@
 #include "TelvaneView.h"
 
+#include "BeaconPanel.h"
+#include "BeaconSeconds.h"
 #include "CaptureDiagnosis.h"
 #include "DayLogCheck.h"
 #include "PlayPosition.h"
@@ -165,6 +167,14 @@ void CTelvaneView::CreateForm()
     connect(m_pPlot, &CSignalPlot::PointerMoved, this,
             [this](int nHz) { m_pPointerFrequency->setText(QStringLiteral("%1 Hz").arg(nHz)); });
     pLayout->addWidget(m_pDisplayFrame, 1);
+    // Under the picture and the text tabs alike: the beacon is watched whatever is read.
+    m_pBeaconPanel = new CBeaconPanel(this);
+    m_pBeaconPanel->SetTarget(m_BeaconLock.Setup().dTargetHz);
+    connect(&m_BeaconLock, &CBeaconLock::TargetChanged, m_pBeaconPanel, &CBeaconPanel::SetTarget);
+    connect(&m_BeaconLock, &CBeaconLock::StateChanged, m_pBeaconPanel,
+            &CBeaconPanel::ShowLockState);
+    m_pBeaconSeconds = std::make_unique<CBeaconSeconds>(*m_pBeaconPanel, m_BeaconLock);
+    pLayout->addWidget(m_pBeaconPanel);
 
     m_pTabs = new QTabBar(this);
     m_pTabs->setShape(QTabBar::RoundedSouth);
@@ -206,7 +216,8 @@ QWidget* CTelvaneView::CreateControls()
     pGrid->addWidget(m_pVerdict, 0, 4);
     pGrid->addWidget(MakeCaption(pControls, "Blocks:", m_pBlockCounts), 1, 3);
     pGrid->addWidget(m_pBlockCounts, 1, 4);
-    pGrid->addWidget(MakeCaption(pControls, "Carrier:", m_pFrequency), 0, 5);
+    // The demodulator's tuning; the beacon's measured frequency is in the beacon panel.
+    pGrid->addWidget(MakeCaption(pControls, "Tuning:", m_pFrequency), 0, 5);
     pGrid->addWidget(m_pFrequency, 0, 6);
     pGrid->addWidget(MakeCaption(pControls, "Pointer:", m_pPointerFrequency), 1, 5);
     pGrid->addWidget(m_pPointerFrequency, 1, 6);
@@ -553,6 +564,7 @@ void CTelvaneView::OnClearData()
 
 void CTelvaneView::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
 {
+    m_pBeaconSeconds->OnEngineMessage(nMessage, wParam);
     switch (nMessage)
     {
     case WM_RX_UPDATE:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "BeaconFormat.h"
+#include "BeaconLock.h"
 #include "EngineCalls.h"
 #include "EngineMessages.h"
 #include "RecordingConverter.h"
@@ -19,6 +20,10 @@
 
 #include <string>
 
+#include <memory>
+
+class CBeaconPanel;
+class CBeaconSeconds;
 class CTelvaneDoc;
 class CTextPanel;
 class QCheckBox;
@@ -96,6 +101,9 @@ public:
     bool IsPlotFrozen() const { return m_bPlotFrozen; }
     CSignalPlot* Plot() const { return m_pPlot; }
     CTextPanel* TextPanel() const { return m_pTextPanel; }
+    // The beacon's measure, its chart and the radio kept on it.
+    CBeaconPanel* BeaconPanel() const { return m_pBeaconPanel; }
+    CBeaconLock& BeaconLock() { return m_BeaconLock; }
     QTabBar* Tabs() const { return m_pTabs; }
     // The engine's debug values, for the frame to show in a window of their own.
     QWidget* Diagnostics() const { return m_pDiagnostics; }
@@ -190,5 +198,8 @@ private:
     long long m_nPlayedPasses = 0; // updates since the recording started: 256 ms each
     double m_dPlayedLength = 0.0;
     CEngineCalls m_EngineCalls;
+    CBeaconLock m_BeaconLock;
+    CBeaconPanel* m_pBeaconPanel = nullptr;
+    std::unique_ptr<CBeaconSeconds> m_pBeaconSeconds;
     CEngineMessages m_Messages;
 };

@@ -6,6 +6,8 @@ CLockSeconds::CLockSeconds(const SOptions& options, CBlockSink& sink)
     : m_Options(options), m_Sink(sink),
       m_Keeper(SKeeperSettings{static_cast<double>(options.nLockToHz), options.dDeadbandHz})
 {
+    m_Rig.SetNotice([](const std::string& text)
+                    { std::fprintf(stderr, "quadrel-rx: %s\n", text.c_str()); });
 }
 
 bool CLockSeconds::SetUp(std::string* pError)

@@ -5,6 +5,7 @@ int RunTelvaneViewTest(int argc, char** argv);
 int RunRecordingConverterTest(int argc, char** argv);
 int RunPlayPositionTest(int argc, char** argv);
 int RunCodedFramesTest(int argc, char** argv);
+int RunFrequencyChartTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     nFailed += RunRecordingConverterTest(argc, argv);
     nFailed += RunTelvaneViewTest(argc, argv);
     nFailed += RunCodedFramesTest(argc, argv);
+    nFailed += RunFrequencyChartTest(argc, argv);
     return nFailed;
 }

@@ -2,73 +2,28 @@
 // Hamlib's dummy radio (model 1) on a free port of 127.0.0.1, which the test starts and
 // stops. The dial is read back with rigctl.
 #include "BeaconSignal.h"
-#include "ChildProcess.h"
 #include "DemoBlocks.h"
+#include "RigctlDaemon.h"
 #include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <netinet/in.h>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace
 {
-
-// A TCP port of 127.0.0.1 that nothing listens on just now.
-int FreePort()
-{
-    const int nSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t nLength = sizeof(address);
-    int nPort = 0;
-    if (::bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(nSocket, reinterpret_cast<sockaddr*>(&address), &nLength) == 0)
-        nPort = ntohs(address.sin_port);
-    ::close(nSocket);
-    return nPort;
-}
-
-bool Accepts(int nPort)
-{
-    const int nSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(nPort));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bConnected =
-        ::connect(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(nSocket);
-    return bConnected;
-}
 
 class RigControl : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_nPort = FreePort();
-        ASSERT_GT(m_nPort, 0);
-        m_endpoint = "127.0.0.1:" + std::to_string(m_nPort);
-        m_pDaemon = std::make_unique<CChildProcess>(
-            "/usr/bin/rigctld",
-            std::vector<std::string>{"-m", "1", "-T", "127.0.0.1", "-t", std::to_string(m_nPort)},
-            m_dir.Path());
-        ASSERT_TRUE(m_pDaemon->Started());
-        for (int n = 0; n < 100 && !Accepts(m_nPort); ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(Accepts(m_nPort)) << "rigctld did not start";
+        m_pDaemon = std::make_unique<CRigctlDaemon>(m_dir.Path());
+        ASSERT_TRUE(m_pDaemon->Started()) << "rigctld did not start";
+        m_nPort = m_pDaemon->Port();
+        m_endpoint = m_pDaemon->Endpoint();
 
         // The beacon 20 Hz above the target of 1600 Hz, two blocks.
         SBeaconOptions options;
@@ -81,25 +36,12 @@ protected:
             WriteWavFile(m_wav, SynthesizeBeacon(RandomBlocks(2, 6), options), 8000, &error));
     }
 
-    // Runs a command in the scratch directory; its standard output and error together.
     std::string Shell(const std::string& command, int* pExit = nullptr)
     {
-        const std::string out = (m_dir.Path() / "shell.txt").string();
-        const int nStatus = std::system(
-            ("cd '" + m_dir.Path().string() + "' && " + command + " >'" + out + "' 2>&1 </dev/null")
-                .c_str());
-        if (pExit)
-            *pExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return ShellIn(m_dir.Path(), command, pExit);
     }
 
-    std::string Rigctl(const std::string& command)
-    {
-        return Shell("/usr/bin/rigctl -m 2 -r " + m_endpoint + " " + command);
-    }
+    std::string Rigctl(const std::string& command) { return m_pDaemon->Rigctl(command); }
 
     std::string Receive(int* pExit)
     {
@@ -110,7 +52,7 @@ protected:
     int m_nPort = 0;
     std::string m_endpoint;
     std::string m_wav;
-    std::unique_ptr<CChildProcess> m_pDaemon;
+    std::unique_ptr<CRigctlDaemon> m_pDaemon;
 };
 
 int CountOf(const std::string& text, const std::string& what)
@@ -149,8 +91,8 @@ TEST_F(RigControl, TheDialFollowsTheBeaconInTheDirectionOfTheSideband)
 
 TEST_F(RigControl, ADaemonThatCannotBeReachedIsSaidOnceAndDecodingGoesOn)
 {
-    m_pDaemon.reset(); // rigctld stopped
-    ASSERT_FALSE(Accepts(m_nPort));
+    m_pDaemon->Stop();
+    ASSERT_FALSE(AcceptsTcp(m_nPort));
     int nExit = -1;
     const std::string out = Receive(&nExit);
     EXPECT_EQ(nExit, 0) << out;

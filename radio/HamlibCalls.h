@@ -1,5 +1,5 @@
-// Hamlib, loaded the first time a radio is to be reached rather than when quadrel-rx
-// starts: runs without --rig or --rigctld never map it, nor the device and astronomy
+// Hamlib, loaded the first time a radio is to be reached rather than when a receiver
+// starts: runs that keep no radio on frequency never map it, nor the device and astronomy
 // libraries it brings along (about 6 MB of the receiver's memory).
 #pragma once
 
@@ -17,6 +17,7 @@ struct SHamlib
     decltype(&::rig_get_freq) get_freq;
     decltype(&::rig_get_mode) get_mode;
     decltype(&::rig_set_freq) set_freq;
+    decltype(&::rigerror) error;
 };
 
 // Hamlib's calls, or nullptr with the reason in *pError when it cannot be loaded.

@@ -62,13 +62,18 @@ bool CRigControl::SetDaemon(const std::string& endpoint, std::string* pError)
     return true;
 }
 
-void CRigControl::Fail(const std::string& what)
+void CRigControl::Fail(const std::string& what, int nError)
 {
-    if (!m_bToldFailure)
-        std::fprintf(stderr,
-                     "quadrel-rx: cannot %s %s; decoding goes on, and the radio is tried again "
-                     "every %.0f s\n",
-                     what.c_str(), m_Name.c_str(), kRetrySeconds);
+    m_Failure = "cannot " + what + " " + m_Name;
+    if (nError != RIG_OK && m_pHamlib)
+        m_Failure += std::string(": ") + m_pHamlib->error(nError);
+    if (!m_bToldFailure && m_Notice)
+    {
+        char szRetry[32];
+        std::snprintf(szRetry, sizeof szRetry, "%.0f s", kRetrySeconds);
+        m_Notice("cannot " + what + " " + m_Name +
+                 "; decoding goes on, and the radio is tried again every " + szRetry);
+    }
     m_bToldFailure = true;
     Disconnect();
 }
@@ -84,28 +89,30 @@ bool CRigControl::Connect(double dSeconds)
     m_pHamlib = Hamlib(&reason);
     if (!m_pHamlib)
     {
-        Fail("load Hamlib (" + reason + ") for");
+        Fail("load Hamlib (" + reason + ") for", RIG_OK);
         return false;
     }
     m_pHamlib->set_debug(RIG_DEBUG_NONE);
     m_pRig = m_pHamlib->init(m_nModel);
     if (!m_pRig)
     {
-        Fail("use");
+        Fail("use", RIG_OK);
         return false;
     }
     if (!m_Port.empty())
         std::strncpy(m_pRig->state.rigport.pathname, m_Port.c_str(), HAMLIB_FILPATHLEN - 1);
     m_pRig->state.rigport.timeout = kTimeoutMs;
     m_pRig->state.rigport.retry = 0;
-    if (m_pHamlib->open(m_pRig) != RIG_OK)
+    const int nOpened = m_pHamlib->open(m_pRig);
+    if (nOpened != RIG_OK)
     {
-        Fail("reach");
+        Fail("reach", nOpened);
         return false;
     }
-    if (m_bToldFailure)
-        std::fprintf(stderr, "quadrel-rx: %s reached again\n", m_Name.c_str());
+    if (m_bToldFailure && m_Notice)
+        m_Notice(m_Name + " reached again");
     m_bToldFailure = false;
+    m_Failure.clear();
     return true;
 }
 
@@ -118,24 +125,43 @@ void CRigControl::Disconnect()
     m_pRig = nullptr;
 }
 
+bool CRigControl::ReadDial(double* pDialHz, bool* pbLower)
+{
+    freq_t dDial = 0.0;
+    rmode_t nMode = RIG_MODE_NONE;
+    pbwidth_t nWidth = 0;
+    int nResult = m_pHamlib->get_freq(m_pRig, RIG_VFO_CURR, &dDial);
+    if (nResult == RIG_OK)
+        nResult = m_pHamlib->get_mode(m_pRig, RIG_VFO_CURR, &nMode, &nWidth);
+    if (nResult != RIG_OK)
+    {
+        Fail("read the frequency of", nResult);
+        return false;
+    }
+    *pDialHz = dDial;
+    *pbLower = nMode == RIG_MODE_LSB || nMode == RIG_MODE_PKTLSB;
+    return true;
+}
+
+bool CRigControl::Reach(double dSeconds)
+{
+    bool bLower = false;
+    return Connect(dSeconds) && ReadDial(&m_dDialHz, &bLower);
+}
+
 bool CRigControl::MoveAudio(double dAudioHz, double dSeconds)
 {
     if (!Connect(dSeconds))
         return false;
-    freq_t dDial = 0.0;
-    rmode_t nMode = RIG_MODE_NONE;
-    pbwidth_t nWidth = 0;
-    if (m_pHamlib->get_freq(m_pRig, RIG_VFO_CURR, &dDial) != RIG_OK ||
-        m_pHamlib->get_mode(m_pRig, RIG_VFO_CURR, &nMode, &nWidth) != RIG_OK)
-    {
-        Fail("read the frequency of");
+    double dDial = 0.0;
+    bool bLower = false;
+    if (!ReadDial(&dDial, &bLower))
         return false;
-    }
-    const bool bLower = nMode == RIG_MODE_LSB || nMode == RIG_MODE_PKTLSB;
     const double dNewDial = std::round(dDial + (bLower ? -dAudioHz : dAudioHz));
-    if (m_pHamlib->set_freq(m_pRig, RIG_VFO_CURR, dNewDial) != RIG_OK)
+    const int nSet = m_pHamlib->set_freq(m_pRig, RIG_VFO_CURR, dNewDial);
+    if (nSet != RIG_OK)
     {
-        Fail("retune");
+        Fail("retune", nSet);
         return false;
     }
     m_dDialHz = dNewDial;

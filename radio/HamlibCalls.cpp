@@ -16,6 +16,7 @@ const SHamlib* Hamlib(std::string* pError)
             find(calls.get_freq, "rig_get_freq");
             find(calls.get_mode, "rig_get_mode");
             find(calls.set_freq, "rig_set_freq");
+            find(calls.error, "rigerror");
         },
         pError);
 }

@@ -1,4 +1,4 @@
-// When the headless receiver retunes the radio: beyond the deadband on confident
+// When a receiver retunes the radio: beyond the deadband on confident
 // estimates for three seconds, never while a block or a coded frame is read, at most every
 // five seconds, by at most 100 Hz.
 #include "FrequencyKeeper.h"

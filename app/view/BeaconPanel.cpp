@@ -1,0 +1,147 @@
+#include "BeaconPanel.h"
+
+#include "FrequencyChart.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// The engine's mark for a level it could not measure.
+constexpr double kNoLevel = -99.0;
+
+QLabel* MakeValue(QWidget* pParent, const char* pszName, int nChars)
+{
+    auto* pLabel = new QLabel(pParent);
+    pLabel->setObjectName(QString::fromLatin1(pszName));
+    pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pLabel->setMinimumWidth(pLabel->fontMetrics().horizontalAdvance(QLatin1Char('0')) * nChars + 8);
+    pLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return pLabel;
+}
+
+QLabel* MakeCaption(QWidget* pParent, const char* pszText, QWidget* pBuddy)
+{
+    auto* pCaption = new QLabel(QString::fromLatin1(pszText), pParent);
+    pCaption->setBuddy(pBuddy);
+    pCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return pCaption;
+}
+
+} // namespace
+
+CBeaconPanel::CBeaconPanel(QWidget* pParent) : QWidget(pParent)
+{
+    setObjectName(QStringLiteral("beaconPanel"));
+    auto* pGrid = new QGridLayout(this);
+    pGrid->setContentsMargins(0, 2, 0, 0);
+    pGrid->setHorizontalSpacing(6);
+    pGrid->setVerticalSpacing(2);
+    m_pCarrier = MakeValue(this, "beaconCarrier", 16);
+    m_pCn0 = MakeValue(this, "beaconCn0", 16);
+    m_pEbN0 = MakeValue(this, "beaconEbN0", 16);
+    m_pLock = MakeValue(this, "beaconLockState", 22);
+    m_pLock->setWordWrap(true);
+    m_pLock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pChart = new CFrequencyChart(this);
+
+    pGrid->addWidget(MakeCaption(this, "Beacon:", m_pCarrier), 0, 0);
+    pGrid->addWidget(m_pCarrier, 0, 1);
+    pGrid->addWidget(MakeCaption(this, "C/N0:", m_pCn0), 1, 0);
+    pGrid->addWidget(m_pCn0, 1, 1);
+    pGrid->addWidget(MakeCaption(this, "Eb/N0:", m_pEbN0), 2, 0);
+    pGrid->addWidget(m_pEbN0, 2, 1);
+    auto* pLockCaption = MakeCaption(this, "Lock:", m_pLock);
+    pLockCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    pGrid->addWidget(pLockCaption, 3, 0);
+    pGrid->addWidget(m_pLock, 3, 1);
+    pGrid->setRowStretch(3, 1);
+    pGrid->addWidget(m_pChart, 0, 2, 4, 1);
+    // A wide window gives the read-outs some room too: the lock's state reads on one line.
+    pGrid->setColumnStretch(1, 1);
+    pGrid->setColumnStretch(2, 3);
+
+    RX_BEACON_TRACK none{};
+    none.dFrequencyHz = -1.0;
+    none.dCn0DbHz = kNoLevel;
+    none.dEbN0Db = kNoLevel;
+    ShowTrack(none);
+    ShowLockState(QStringLiteral("off"));
+}
+
+QString CBeaconPanel::CarrierTextOf(const RX_BEACON_TRACK& track)
+{
+    if (!track.bLocked || track.dFrequencyHz <= 0.0)
+        return QStringLiteral("no lock");
+    // As many decimals as the uncertainty is worth: a strong beacon is known to millihertz.
+    const int nDecimals =
+        track.dUncertaintyHz > 0.0
+            ? std::clamp(static_cast<int>(std::ceil(-std::log10(track.dUncertaintyHz))), 1, 3)
+            : 1;
+    return QStringLiteral("%1 \u00b1 %2 Hz")
+        .arg(track.dFrequencyHz, 0, 'f', nDecimals)
+        .arg(track.dUncertaintyHz, 0, 'f', nDecimals);
+}
+
+QString CBeaconPanel::Cn0TextOf(const RX_BEACON_TRACK& track)
+{
+    if (track.nFlags & RX_TRACK_LEVEL_LOW)
+        return QStringLiteral("input too low");
+    if (track.dCn0DbHz <= kNoLevel)
+        return QStringLiteral("no carrier");
+    return QStringLiteral("%1 dB-Hz").arg(track.dCn0DbHz, 0, 'f', 1) +
+           (track.nFlags & RX_TRACK_CLIPPED ? QStringLiteral(", clipped") : QString());
+}
+
+QString CBeaconPanel::EbN0TextOf(const RX_BEACON_TRACK& track)
+{
+    if (track.dEbN0Db <= kNoLevel)
+        return QStringLiteral("no carrier");
+    return QStringLiteral("%1 dB").arg(track.dEbN0Db, 0, 'f', 1);
+}
+
+void CBeaconPanel::ShowTrack(const RX_BEACON_TRACK& track)
+{
+    m_pCarrier->setText(CarrierTextOf(track));
+    m_pCn0->setText(Cn0TextOf(track));
+    m_pEbN0->setText(EbN0TextOf(track));
+    if (track.bLocked)
+        m_pChart->AddPoint(track.dSeconds, track.dFrequencyHz, track.dUncertaintyHz);
+}
+
+void CBeaconPanel::SetTarget(double dHz)
+{
+    m_pChart->SetTarget(dHz);
+}
+
+void CBeaconPanel::ShowLockState(const QString& text)
+{
+    m_LockState = text;
+    // Each clause on a line of its own: the radio's dial does not break across lines.
+    m_pLock->setText(QString(text).replace(QStringLiteral("; "), QStringLiteral("\n")));
+    m_pLock->setToolTip(text);
+}
+
+QString CBeaconPanel::CarrierText() const
+{
+    return m_pCarrier->text();
+}
+
+QString CBeaconPanel::Cn0Text() const
+{
+    return m_pCn0->text();
+}
+
+QString CBeaconPanel::EbN0Text() const
+{
+    return m_pEbN0->text();
+}
+
+QString CBeaconPanel::LockText() const
+{
+    return m_LockState;
+}

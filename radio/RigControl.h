@@ -1,0 +1,66 @@
+// The radio, through Hamlib: a rig model on a port ("MODEL[:PORT]") or a rigctld daemon
+// ("HOST:PORT"). Retunes the dial by a given change in the direction of the radio's
+// sideband. A radio that cannot be reached is said once in words, through the notice the
+// owner gives, and tried again every kRetrySeconds; it never stops the decoding. Hamlib's
+// calls can block for a second or more: a window runs them on a thread of their own.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct s_rig;
+struct SHamlib;
+
+class CRigControl
+{
+public:
+    static constexpr double kRetrySeconds = 10.0;
+
+    CRigControl() = default;
+    ~CRigControl();
+    CRigControl(const CRigControl&) = delete;
+    CRigControl& operator=(const CRigControl&) = delete;
+
+    // A sentence for the operator: the radio cannot be reached, or is reached again.
+    using Notice = std::function<void(const std::string& text)>;
+    void SetNotice(Notice notice) { m_Notice = std::move(notice); }
+
+    // "MODEL[:PORT]" for --rig, "HOST:PORT" for --rigctld. False with the reason when the
+    // text is not of that form; nothing is opened yet.
+    bool SetRig(const std::string& modelAndPort, std::string* pError);
+    bool SetDaemon(const std::string& endpoint, std::string* pError);
+    bool Configured() const { return m_nModel != 0; }
+
+    // Moves the beacon's audio down by dAudioHz: the dial changes by it in upper sideband,
+    // against it in lower. dSeconds is the caller's clock, for the retries. Returns true
+    // when the radio took the new frequency; a failure is said once until the radio is back.
+    bool MoveAudio(double dAudioHz, double dSeconds);
+
+    // Opens the radio unless it is open or its next try is later than dSeconds, and reads
+    // its dial. False when it cannot be reached; Failure says why.
+    bool Reach(double dSeconds);
+
+    // What the radio was, last time it was reached.
+    double DialHz() const { return m_dDialHz; }
+    const std::string& Name() const { return m_Name; }
+    // Why the radio was last not reached or not retuned ("cannot reach rigctld at
+    // 127.0.0.1:4532: IO error"); empty since it was last reached.
+    const std::string& Failure() const { return m_Failure; }
+
+private:
+    bool Connect(double dSeconds);
+    bool ReadDial(double* pDialHz, bool* pbLower);
+    void Disconnect();
+    void Fail(const std::string& what, int nError);
+
+    int m_nModel = 0;
+    std::string m_Port;
+    std::string m_Name; // how the radio is spoken of
+    const SHamlib* m_pHamlib = nullptr; // loaded at the first connection
+    s_rig* m_pRig = nullptr;
+    double m_dNextTry = 0.0;
+    bool m_bToldFailure = false;
+    double m_dDialHz = 0.0;
+    std::string m_Failure;
+    Notice m_Notice;
+};
