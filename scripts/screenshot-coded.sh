@@ -6,15 +6,15 @@
 # Usage: scripts/screenshot-coded.sh [BUILD_DIR]   (default build; about 60 s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/telvane-window.sh
 build=${1:-build}
 # Where the Coded tab lies in the 1200 x 820 window.
 CODED_TAB_X=${CODED_TAB_X:-575}
 CODED_TAB_Y=${CODED_TAB_Y:-632}
 docs=$PWD/docs
 work=$(mktemp -d)
-xvfb_pid= telvane_pid=
 cleanup() {
-    for pid in $telvane_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    close_telvane_window
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -28,37 +28,13 @@ HELLO FROM ORBIT, 73 DE THE COMMAND TEAM'
 "$build/bin/quadrel-beacon" --mode beacon --blocks 3 --idle-before 60 --idle-between 40 \
     --offset 7 --ebn0 12 --ssb --seed 5 --payload "$payload" "$work/beacon.wav" >/dev/null
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x900x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-mkdir -m 700 "$work/runtime"
+start_xvfb
 # No sound card here: the window opens all the same and plays the recording.
-(cd "$work" && QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" \
-    XDG_RUNTIME_DIR="$work/runtime" "$OLDPWD/$build/bin/telvane" beacon.wav \
-    >"$work/telvane.log" 2>&1) &
-telvane_pid=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Telvane$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "telvane did not open its window" >&2; cat "$work/telvane.log" >&2; exit 1; }
-# Placed and sized again until it holds: the window may still be settling.
-for _ in $(seq 50); do
-    xdotool windowmove "$window" 0 0
-    xdotool windowsize "$window" 1200 820
-    sleep 0.2
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    [ "$WIDTH" = 1200 ] && [ "$HEIGHT" = 820 ] && break
-done
+open_telvane beacon.wav
 sleep 1
-xdotool mousemove --window "$window" "$CODED_TAB_X" "$CODED_TAB_Y" click 1
+click_telvane "$CODED_TAB_X" "$CODED_TAB_Y"
 
 # A block, a frame, a block, a frame: both frames in, the third block not yet.
 sleep 55
-eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$docs/telvane-coded.png"
+shoot_telvane "$docs/telvane-coded.png"
 echo "wrote $docs/telvane-coded.png"

@@ -4,15 +4,17 @@
 # beacon lock on against rigctld's dummy radio (which takes the corrections but, having no
 # audio, cannot bring the beacon back). Writes docs/telvane-beacon-lock.png.
 # Its settings stay in a scratch directory.
-# Usage: scripts/screenshot-lock.sh [BUILD_DIR]   (default build; about 2 min 30 s)
+# Usage: scripts/screenshot-lock.sh [BUILD_DIR]   (default build; about 2 min)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/telvane-window.sh
 build=${1:-build}
 docs=$PWD/docs
 work=$(mktemp -d)
-xvfb_pid= telvane_pid= rigctld_pid=
+rigctld_pid=
 cleanup() {
-    for pid in $telvane_pid $rigctld_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    kill "$rigctld_pid" 2>/dev/null || true
+    close_telvane_window
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -28,7 +30,7 @@ rigctld_pid=$!
 for _ in $(seq 50); do rigctl -m 2 -r "127.0.0.1:$port" f >/dev/null 2>&1 && break; sleep 0.1; done
 rigctl -m 2 -r "127.0.0.1:$port" M USB 2400 F 145950000
 
-mkdir -p "$work/config/Brenvale Software" && mkdir -m 700 "$work/runtime"
+mkdir -p "$work/config/Brenvale Software"
 cat >"$work/config/Brenvale Software/Telvane.conf" <<CONF
 [Radio]
 BeaconLock=true
@@ -39,27 +41,10 @@ TargetHz=1600
 DeadbandHz=3
 CONF
 
-display=${DISPLAY_NUMBER:-:58}
-Xvfb "$display" -screen 0 1280x900x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-(cd "$work" && QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" \
-    XDG_RUNTIME_DIR="$work/runtime" "$OLDPWD/$build/bin/telvane" "$work/beacon.wav" \
-    >"$work/telvane.log" 2>&1) &
-telvane_pid=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Telvane$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "telvane did not open its window" >&2; cat "$work/telvane.log" >&2; exit 1; }
-xdotool windowmove "$window" 0 0
-xdotool windowsize "$window" 1200 820
+start_xvfb
+open_telvane "$work/beacon.wav"
 
 # Near the recording's end: two minutes of drift on the chart, several corrections made.
-sleep "${SHOOT_AFTER:-140}"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$docs/telvane-beacon-lock.png"
+sleep "${SHOOT_AFTER:-100}"
+shoot_telvane "$docs/telvane-beacon-lock.png"
 echo "wrote $docs/telvane-beacon-lock.png (radio now at $(rigctl -m 2 -r "127.0.0.1:$port" f) Hz)"

@@ -10,15 +10,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/alsa-fifo-device.sh
+source scripts/telvane-window.sh
 build=${1:-build}
 # Where the Raw Data tab lies in the 1200 x 820 window.
 RAW_TAB_X=${RAW_TAB_X:-503}
 RAW_TAB_Y=${RAW_TAB_Y:-632}
 docs=$PWD/docs
 work=$(mktemp -d)
-xvfb_pid= telvane_pid= feed_pid=
+feed_pid=
 cleanup() {
-    for pid in $feed_pid $telvane_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    kill "$feed_pid" 2>/dev/null || true
+    close_telvane_window
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -28,50 +30,27 @@ trap cleanup EXIT
     --ebn0 16 --ssb --seed 5 "$work/beacon.wav" >/dev/null
 make_alsa_fifo_device "$work"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x900x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
+start_xvfb
 # The FIFO is held open for writing first, so the capture device opens at once.
 exec 3<>"$work/capture.fifo"
-mkdir -m 700 "$work/runtime"
-(cd "$work" && ALSA_CONFIG_PATH="$work/asound.conf" QT_QPA_PLATFORM=xcb \
-    XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-    "$OLDPWD/$build/bin/telvane" >"$work/telvane.log" 2>&1) &
-telvane_pid=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Telvane$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "telvane did not open its window" >&2; cat "$work/telvane.log" >&2; exit 1; }
-xdotool windowmove "$window" 0 0
-xdotool windowsize "$window" 1200 820
+ALSA_CONFIG_PATH="$work/asound.conf" open_telvane
 "$build/bin/bench_paced_feed" "$work/beacon.wav" "$work/capture.fifo" &
 feed_pid=$!
 
-# The screen cut to the window (no window manager: it stands at the top-left corner).
-shoot() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$1"
-}
-
 # Two blocks in, the third not begun: the spectrum, the waterfall's history and the scope on a locked beacon.
 sleep 28
-shoot "$docs/telvane-signal.png"
+shoot_telvane "$docs/telvane-signal.png"
 
 # The Raw Data tab: click it in the tab bar, which stands above the form's two rows of
 # controls, the message area and the status bar at this window size.
-xdotool mousemove --window "$window" "$RAW_TAB_X" "$RAW_TAB_Y" click 1
+click_telvane "$RAW_TAB_X" "$RAW_TAB_Y"
 sleep 1
-shoot "$docs/telvane-rawdata.png"
+shoot_telvane "$docs/telvane-rawdata.png"
 
 # The View menu open shows its check marks; the toolbar is there from the first run.
 xdotool key --window "$window" alt+v
 sleep 1
-shoot "$docs/telvane-menu.png"
+shoot_telvane "$docs/telvane-menu.png"
 xdotool key Escape
 kill "$feed_pid" 2>/dev/null || true
 echo "wrote $docs/telvane-signal.png, $docs/telvane-rawdata.png and $docs/telvane-menu.png"

@@ -79,6 +79,8 @@ void CBeaconLock::SetOn(bool bOn)
         return;
     }
     m_nCorrections = 0;
+    m_bRadioAnswers = false;
+    m_LastCorrection.clear();
     SetState(QStringLiteral("reaching the radio at %1...").arg(m_Setup.Address()));
     CRadioWorker* pWorker = m_pWorker;
     const bool bDaemon = m_Setup.bDaemon;
@@ -96,6 +98,7 @@ void CBeaconLock::OnSecond(const RX_BEACON_TRACK& track)
     m_dLastSeconds = track.dSeconds;
     if (!m_bOn)
         return;
+    ShowBeaconLocked(track.bLocked != 0);
     const double dStep = m_pKeeper->OnSecond(track.dSeconds, track.bLocked != 0, track.dFrequencyHz,
                                              track.dUncertaintyHz, m_bReadingBlock);
     if (dStep != 0.0)
@@ -114,10 +117,26 @@ void CBeaconLock::SetState(const QString& text)
     emit StateChanged(text);
 }
 
+void CBeaconLock::ShowBeaconLocked(bool bLocked)
+{
+    if (bLocked == m_bBeaconLocked)
+        return;
+    m_bBeaconLocked = bLocked;
+    if (!m_bOn || !m_bRadioAnswers)
+        return;
+    const QString radio = QStringLiteral("radio at %1 MHz").arg(DialText(m_dDialHz));
+    const QString correction =
+        m_LastCorrection.isEmpty() ? QStringLiteral("no correction yet") : m_LastCorrection;
+    SetState(bLocked
+                 ? QStringLiteral("locked, %1; %2").arg(correction, radio)
+                 : QStringLiteral("waiting for the beacon to lock; %1; %2").arg(correction, radio));
+}
+
 void CBeaconLock::OnReached(double dDialHz)
 {
     if (!m_bOn)
         return;
+    m_bRadioAnswers = true;
     m_dDialHz = dDialHz;
     SetState(QStringLiteral("on, no correction yet; radio at %1 MHz").arg(DialText(dDialHz)));
 }
@@ -127,10 +146,12 @@ void CBeaconLock::OnMoved(double dAudioHz, double dDialHz)
     if (!m_bOn)
         return;
     ++m_nCorrections;
+    m_bRadioAnswers = true;
     m_dDialHz = dDialHz;
-    SetState(QString::asprintf("locked, last correction %+.0f Hz at ", dAudioHz) +
-             QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-             QStringLiteral("; radio at %1 MHz").arg(DialText(dDialHz)));
+    m_LastCorrection = QString::asprintf("last correction %+.0f Hz at ", dAudioHz) +
+                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    SetState(
+        QStringLiteral("locked, %1; radio at %2 MHz").arg(m_LastCorrection, DialText(dDialHz)));
     emit Corrected(dAudioHz, dDialHz);
 }
 
@@ -138,5 +159,6 @@ void CBeaconLock::OnFailed(const QString& reason)
 {
     if (!m_bOn)
         return;
+    m_bRadioAnswers = false;
     SetState(QStringLiteral("radio not reachable: %1").arg(reason));
 }

@@ -3,7 +3,8 @@
 // and by how much to retune, decided here on the window's thread, cheaply); the retune
 // itself goes to the radio's own thread. The state is told in words: "off", "radio not
 // reachable: <reason>", "locked, last correction +37 Hz at 12:03:10; radio at 145.950037
-// MHz".
+// MHz", and "waiting for the beacon to lock; ..." while no beacon is locked (also after a
+// recording has ended), so that an old correction never reads as a lock that holds.
 #pragma once
 
 #include "FrequencyKeeper.h"
@@ -37,6 +38,8 @@ public:
     void OnReadingBlock(bool bReading) { m_bReadingBlock = bReading; }
     void OnBlockEnd() { m_pKeeper->OnBlockEnd(); }
     void OnCodedFrame() { m_pKeeper->OnCodedFrame(); }
+    // The recording was played to its end: no beacon until the next reception.
+    void OnReceptionEnd() { ShowBeaconLocked(false); }
 
     const QString& StateText() const { return m_StateText; }
     int Corrections() const { return m_nCorrections; }
@@ -51,6 +54,8 @@ signals:
 private:
     void NewKeeper();
     void SetState(const QString& text);
+    // While the radio answers: whether the beacon is locked now, and the last correction.
+    void ShowBeaconLocked(bool bLocked);
     void OnReached(double dDialHz);
     void OnMoved(double dAudioHz, double dDialHz);
     void OnFailed(const QString& reason);
@@ -63,6 +68,9 @@ private:
     QThread* m_pThread = nullptr;
     CRadioWorker* m_pWorker = nullptr; // lives on m_pThread
     int m_nCorrections = 0;
+    bool m_bRadioAnswers = false;
+    bool m_bBeaconLocked = true; // until a second says otherwise
+    QString m_LastCorrection;    // "last correction +37 Hz at 12:03:10", or empty
     double m_dDialHz = 0.0;
     QString m_StateText;
 };

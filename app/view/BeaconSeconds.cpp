@@ -16,6 +16,8 @@ void CBeaconSeconds::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
     }
     case WM_RX_STATUS:
         m_Lock.OnReadingBlock(static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_READING_BLOCK);
+        if (static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_END_OF_DATA)
+            m_Lock.OnReceptionEnd();
         break;
     case WM_RX_BLOCK:
         m_Lock.OnBlockEnd();

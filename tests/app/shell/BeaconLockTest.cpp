@@ -233,6 +233,14 @@ void CBeaconLockTest::APlayedBeaconOffItsTargetMovesTheRadio()
              qPrintable(state));
     pFrame->View()->OnStop();
     QTRY_VERIFY_WITH_TIMEOUT(pFrame->View()->IsIdle(), 10000);
+    // A second without a locked beacon: the old correction no longer reads as a lock.
+    RX_BEACON_TRACK unlocked{};
+    unlocked.dSeconds = 1e6;
+    lock.OnSecond(unlocked);
+    const QString waiting = pFrame->View()->BeaconPanel()->LockText();
+    QVERIFY2(waiting.startsWith(QStringLiteral("waiting for the beacon to lock; last correction "
+                                               "+20 Hz at ")),
+             qPrintable(waiting));
     pFrame->BeaconLockMenu()->LockAction()->setChecked(false);
 }
 
