@@ -77,40 +77,62 @@ void CComplexFft::Stage(const Complex* pIn, Complex* pOut, int nRadix, int nSpan
     const int nGroups = m_nLength / nRadix;
     // Twiddle step for e^{-j 2 pi k r / (nSpan nRadix)}, in table units.
     const int nStep = m_nLength / (nSpan * nRadix);
+    const int nRoot = m_nLength / nRadix; // e^{-j 2 pi / nRadix}, in table units
+    // The fifth roots' cosines and sines, for the five-point butterfly.
+    const double c1 = m_pTwiddle[nRadix == 5 ? nRoot : 0].real();
+    const double c2 = m_pTwiddle[nRadix == 5 ? 2 * nRoot : 0].real();
+    const double s1 = m_pTwiddle[nRadix == 5 ? nRoot : 0].imag();
+    const double s2 = m_pTwiddle[nRadix == 5 ? 2 * nRoot : 0].imag();
     Complex* v = m_pGather.get();
-    for (int j = 0; j < nGroups; ++j)
+    for (int q = 0; q < nGroups / nSpan; ++q)
     {
-        const int k = j % nSpan;
-        for (int r = 0; r < nRadix; ++r)
+        for (int k = 0; k < nSpan; ++k)
         {
-            const Complex x = pIn[j + r * nGroups];
-            v[r] = r == 0 ? x : x * m_pTwiddle[(nStep * k * r) % m_nLength];
-        }
-        Complex* pDst = pOut + (j / nSpan) * nSpan * nRadix + k;
-        if (nRadix == 2)
-        {
-            pDst[0] = v[0] + v[1];
-            pDst[nSpan] = v[0] - v[1];
-        }
-        else if (nRadix == 4)
-        {
-            const Complex a = v[0] + v[2], b = v[0] - v[2];
-            const Complex c = v[1] + v[3], d = MinusJ(v[1] - v[3]);
-            pDst[0] = a + c;
-            pDst[nSpan] = b + d;
-            pDst[2 * nSpan] = a - c;
-            pDst[3 * nSpan] = b - d;
-        }
-        else
-        {
-            // A direct DFT of the radix, its roots taken from the table.
-            const int nRoot = m_nLength / nRadix;
-            for (int s = 0; s < nRadix; ++s)
+            const int j = q * nSpan + k;
+            v[0] = pIn[j];
+            for (int r = 1; r < nRadix; ++r)
+                v[r] = pIn[j + r * nGroups] * m_pTwiddle[nStep * k * r];
+            Complex* pDst = pOut + q * nSpan * nRadix + k;
+            if (nRadix == 2)
             {
-                Complex sum = v[0];
-                for (int r = 1; r < nRadix; ++r)
-                    sum += v[r] * m_pTwiddle[nRoot * ((r * s) % nRadix)];
-                pDst[s * nSpan] = sum;
+                pDst[0] = v[0] + v[1];
+                pDst[nSpan] = v[0] - v[1];
+            }
+            else if (nRadix == 4)
+            {
+                const Complex a = v[0] + v[2], b = v[0] - v[2];
+                const Complex c = v[1] + v[3], d = MinusJ(v[1] - v[3]);
+                pDst[0] = a + c;
+                pDst[nSpan] = b + d;
+                pDst[2 * nSpan] = a - c;
+                pDst[3 * nSpan] = b - d;
+            }
+            else if (nRadix == 5)
+            {
+                // Pairs of opposite roots share a cosine and differ in the sine's sign.
+                const Complex a1 = v[1] + v[4], b1 = v[1] - v[4];
+                const Complex a2 = v[2] + v[3], b2 = v[2] - v[3];
+                const Complex m1 = v[0] + c1 * a1 + c2 * a2;
+                const Complex m2 = v[0] + c2 * a1 + c1 * a2;
+                // j s (b): the sines are of -2 pi k / 5, already signed.
+                const Complex n1 = Complex(0.0, 1.0) * (s1 * b1 + s2 * b2);
+                const Complex n2 = Complex(0.0, 1.0) * (s2 * b1 - s1 * b2);
+                pDst[0] = v[0] + a1 + a2;
+                pDst[nSpan] = m1 + n1;
+                pDst[2 * nSpan] = m2 + n2;
+                pDst[3 * nSpan] = m2 - n2;
+                pDst[4 * nSpan] = m1 - n1;
+            }
+            else
+            {
+                // A direct DFT of the radix, its roots taken from the table.
+                for (int s = 0; s < nRadix; ++s)
+                {
+                    Complex sum = v[0];
+                    for (int r = 1; r < nRadix; ++r)
+                        sum += v[r] * m_pTwiddle[nRoot * ((r * s) % nRadix)];
+                    pDst[s * nSpan] = sum;
+                }
             }
         }
     }
