@@ -39,6 +39,7 @@ double BasebandTime(double n)
 CCarrierLine::CCarrierLine()
     : m_pTaps(std::make_unique<double[]>(kTaps)), m_pLine(std::make_unique<Complex[]>(2 * kTaps)),
       m_pBaseband(std::make_unique<Complex[]>(kBasebandSamples)),
+      m_pBasebandSquared(std::make_unique<Complex[]>(kBasebandSamples)),
       m_pSquared(std::make_unique<Complex[]>(kLineSamples)), m_GridFft(kGridPoints),
       m_pGrid(std::make_unique<Complex[]>(kGridPoints))
 {
@@ -216,7 +217,7 @@ double CCarrierLine::ResolveAlias(double dAveragedHz) const
         Complex sum = 0.0;
         for (int n = 0; n < kBasebandSamples; ++n)
         {
-            sum += m_pBaseband[n] * m_pBaseband[n] * rotor;
+            sum += m_pBasebandSquared[n] * rotor;
             rotor *= step;
         }
         if (std::norm(sum) > dBest)
@@ -239,8 +240,9 @@ void CCarrierLine::Measure()
         Complex sum = 0.0;
         for (int i = 0; i < kLineAverage; ++i)
         {
-            const Complex z = m_pBaseband[k * kLineAverage + i];
-            sum += z * z;
+            const int n = k * kLineAverage + i;
+            m_pBasebandSquared[n] = m_pBaseband[n] * m_pBaseband[n];
+            sum += m_pBasebandSquared[n];
         }
         m_pSquared[k] = sum / static_cast<double>(kLineAverage);
         dTotal += std::norm(m_pSquared[k]);
