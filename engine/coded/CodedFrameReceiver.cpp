@@ -16,8 +16,9 @@ void CCodedFrameReceiver::Push(const double* pSoft, int nCount)
         const int64_t nStart = m_nReceived - kCodedFrameSymbols;
         if (nStart < 0)
             continue;
+        const double dScore = ScoreInStream(nStart);
         if (nStart >= m_nFreeFrom)
-            Consider(nStart, ScoreAt(nStart));
+            Consider(nStart, dScore);
         // The neighbourhood has passed, and the start after the best one has arrived.
         if (m_bCandidate && nStart >= m_nCandidateStart + kNeighbourhood)
             DecodeCandidate();
@@ -56,6 +57,19 @@ double CCodedFrameReceiver::ScoreAt(int64_t nStart) const
     for (int j = 0; j < kSyncLength; ++j)
         values[j] = At(nStart + SyncSymbolPosition(j));
     return SyncScore(values);
+}
+
+double CCodedFrameReceiver::ScoreInStream(int64_t nStart)
+{
+    double values[kSyncLength];
+    for (int j = 0; j < kSyncLength; ++j)
+        values[j] = At(nStart + SyncSymbolPosition(j));
+    const int nClass = static_cast<int>(nStart % kSyncSpacing);
+    if (nStart < kSyncSpacing)
+        m_SyncMagnitudes.Fill(nClass, values);
+    else
+        m_SyncMagnitudes.Slide(nClass, At(nStart - kSyncSpacing), values[kSyncLength - 1]);
+    return SyncScore(values, m_SyncMagnitudes.Median(nClass));
 }
 
 void CCodedFrameReceiver::Consider(int64_t nStart, double dScore)

@@ -9,6 +9,7 @@
 
 #include "CodedFrame.h"
 #include "CodedFrameDecoder.h"
+#include "SyncMagnitudeWindows.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,7 @@ public:
 private:
     double At(int64_t nIndex) const { return m_Ring[nIndex & (kRingSize - 1)]; }
     double ScoreAt(int64_t nStart) const;
+    double ScoreInStream(int64_t nStart);
     void Consider(int64_t nStart, double dScore);
     void DecodeCandidate();
     bool DecodeAt(int64_t nStart, SCodedFrame* pFrame);
@@ -51,6 +53,8 @@ private:
 
     std::array<double, kRingSize> m_Ring{};
     int64_t m_nReceived = 0; // values pushed since construction or Reset
+    // Kept up to date for every start in turn, scored or not.
+    CSyncMagnitudeWindows m_SyncMagnitudes;
 
     bool m_bCandidate = false;
     int64_t m_nCandidateStart = 0;

@@ -14,14 +14,25 @@ double Sanitised(double dValue)
     return std::isnan(dValue) ? 0.0 : std::clamp(dValue, -kLargest, kLargest);
 }
 
+void Divide(const double* pIn, int nCount, double dScale, double* pOut, double dClip)
+{
+    for (int i = 0; i < nCount; ++i)
+        pOut[i] = std::clamp(Sanitised(pIn[i]) / dScale, -dClip, dClip);
+}
+
 } // namespace
+
+double SoftMagnitude(double dValue)
+{
+    return std::fabs(Sanitised(dValue));
+}
 
 void ScaleSoftValues(const double* pIn, int nCount, double* pOut, double dClip)
 {
     if (nCount <= 0)
         return;
     for (int i = 0; i < nCount; ++i)
-        pOut[i] = std::fabs(Sanitised(pIn[i]));
+        pOut[i] = SoftMagnitude(pIn[i]);
     std::nth_element(pOut, pOut + nCount / 2, pOut + nCount);
     double dScale = pOut[nCount / 2];
     if (!(dScale > 0.0))
@@ -36,6 +47,17 @@ void ScaleSoftValues(const double* pIn, int nCount, double* pOut, double dClip)
         std::fill(pOut, pOut + nCount, 0.0);
         return;
     }
-    for (int i = 0; i < nCount; ++i)
-        pOut[i] = std::clamp(Sanitised(pIn[i]) / dScale, -dClip, dClip);
+    Divide(pIn, nCount, dScale, pOut, dClip);
+}
+
+void ScaleSoftValuesByMedian(const double* pIn, int nCount, double dMedian, double* pOut,
+                             double dClip)
+{
+    if (nCount <= 0)
+        return;
+    // Mostly erasures: the general path, whose scale then comes from the mean.
+    if (dMedian > 0.0)
+        Divide(pIn, nCount, dMedian, pOut, dClip);
+    else
+        ScaleSoftValues(pIn, nCount, pOut, dClip);
 }

@@ -12,3 +12,11 @@ constexpr double kSoftClip = 3.0;
 
 // pIn and pOut are distinct arrays of nCount values. All zeros when every value is zero.
 void ScaleSoftValues(const double* pIn, int nCount, double* pOut, double dClip = kSoftClip);
+
+// The same, when the median magnitude of the set (of SoftMagnitude over pIn, the element of
+// rank nCount / 2) is already known: the result is identical to ScaleSoftValues'.
+void ScaleSoftValuesByMedian(const double* pIn, int nCount, double dMedian, double* pOut,
+                             double dClip = kSoftClip);
+
+// A value's magnitude as the scaling sees it: erasures 0, the infinite made finite.
+double SoftMagnitude(double dValue);

@@ -9,6 +9,8 @@
 
 // pValues: the soft values at the 65 sync positions, in order.
 double SyncScore(const double* pValues);
+// The same score when the median of their SoftMagnitude is already known.
+double SyncScore(const double* pValues, double dMedianMagnitude);
 
 // The lowest score taken as a frame start. Measured at symbol level (bench_coded_sensitivity):
 // a true sync scores below it about once in 400 frames at Es/N0 1.0 dB and once in 20000

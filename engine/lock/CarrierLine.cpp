@@ -2,6 +2,7 @@
 
 #include "SplitPhaseSpectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -16,6 +17,11 @@ constexpr double kCutoffHz = 900.0;
 constexpr double kBasebandRate = static_cast<double>(CCarrierLine::kBasebandSamples);
 constexpr double kLineRate = static_cast<double>(CCarrierLine::kLineSamples);
 constexpr double kGridStepHz = 0.25;
+constexpr int kGridPoints = static_cast<int>(kLineRate / kGridStepHz);
+static_assert(kGridPoints * kGridStepHz == kLineRate, "the grid fits the line's rate");
+// Grid points whose transform comes this close to the highest are evaluated again as
+// LinePower does, so that rounding never picks a different point than the direct sum.
+constexpr double kGridTieRatio = 1e-9;
 // Repeats of the averaged line tried either side: z^2 at 2000 samples/s spans +-1000 Hz.
 constexpr int kAliasesEachSide = 2;
 // The periodogram's maximum over noise alone, in units of the mean power, stays below
@@ -33,7 +39,9 @@ double BasebandTime(double n)
 CCarrierLine::CCarrierLine()
     : m_pTaps(std::make_unique<double[]>(kTaps)), m_pLine(std::make_unique<Complex[]>(2 * kTaps)),
       m_pBaseband(std::make_unique<Complex[]>(kBasebandSamples)),
-      m_pSquared(std::make_unique<Complex[]>(kLineSamples))
+      m_pBasebandSquared(std::make_unique<Complex[]>(kBasebandSamples)),
+      m_pSquared(std::make_unique<Complex[]>(kLineSamples)), m_GridFft(kGridPoints),
+      m_pGrid(std::make_unique<Complex[]>(kGridPoints))
 {
     // Blackman-windowed sinc: passes the beacon's two lobes, stops above about 1400 Hz.
     m_nTaps = kTaps;
@@ -167,6 +175,37 @@ double CCarrierLine::LinePower(double dHz) const
     return std::norm(sum);
 }
 
+double CCarrierLine::GridPeakHz()
+{
+    // |sum_k z_k e^{-j 2 pi f k / kLineRate}|^2 at f = m kGridStepHz is the zero-padded
+    // transform's bin m (the rotor's start turns the sum, not its size). The grid runs
+    // from -kLineRate / 2 up, excluding both ends.
+    for (int k = 0; k < kLineSamples; ++k)
+        m_pGrid[k] = m_pSquared[k];
+    for (int k = kLineSamples; k < kGridPoints; ++k)
+        m_pGrid[k] = 0.0;
+    m_GridFft.Transform(m_pGrid.get(), m_pGrid.get());
+    const auto gridHz = [](int i) { return (i - kGridPoints / 2) * kGridStepHz; };
+    const auto binOf = [](int i) { return (i + kGridPoints / 2) % kGridPoints; };
+    double dTop = 0.0;
+    for (int i = 1; i < kGridPoints; ++i)
+        dTop = std::max(dTop, std::norm(m_pGrid[binOf(i)]));
+    // The first of the highest points, lowest frequency first, measured as LinePower does.
+    double dBestHz = 0.0, dBest = -1.0;
+    for (int i = 1; i < kGridPoints; ++i)
+    {
+        if (std::norm(m_pGrid[binOf(i)]) < dTop * (1.0 - kGridTieRatio))
+            continue;
+        const double dPower = LinePower(gridHz(i));
+        if (dPower > dBest)
+        {
+            dBest = dPower;
+            dBestHz = gridHz(i);
+        }
+    }
+    return dBestHz;
+}
+
 double CCarrierLine::ResolveAlias(double dAveragedHz) const
 {
     double dBestHz = dAveragedHz, dBest = -1.0;
@@ -178,7 +217,7 @@ double CCarrierLine::ResolveAlias(double dAveragedHz) const
         Complex sum = 0.0;
         for (int n = 0; n < kBasebandSamples; ++n)
         {
-            sum += m_pBaseband[n] * m_pBaseband[n] * rotor;
+            sum += m_pBasebandSquared[n] * rotor;
             rotor *= step;
         }
         if (std::norm(sum) > dBest)
@@ -201,8 +240,9 @@ void CCarrierLine::Measure()
         Complex sum = 0.0;
         for (int i = 0; i < kLineAverage; ++i)
         {
-            const Complex z = m_pBaseband[k * kLineAverage + i];
-            sum += z * z;
+            const int n = k * kLineAverage + i;
+            m_pBasebandSquared[n] = m_pBaseband[n] * m_pBaseband[n];
+            sum += m_pBasebandSquared[n];
         }
         m_pSquared[k] = sum / static_cast<double>(kLineAverage);
         dTotal += std::norm(m_pSquared[k]);
@@ -211,17 +251,7 @@ void CCarrierLine::Measure()
 
     // The line's frequency: the periodogram's highest point on a grid finer than its
     // main lobe (1 Hz wide), then a golden-section search around it.
-    double dBestHz = 0.0, dBest = -1.0;
-    const double dSpan = kLineRate / 2.0;
-    for (double dHz = -dSpan + kGridStepHz; dHz < dSpan; dHz += kGridStepHz)
-    {
-        const double dPower = LinePower(dHz);
-        if (dPower > dBest)
-        {
-            dBest = dPower;
-            dBestHz = dHz;
-        }
-    }
+    const double dBestHz = GridPeakHz();
     const double dGolden = (std::sqrt(5.0) - 1.0) / 2.0;
     double a = dBestHz - kGridStepHz, b = dBestHz + kGridStepHz;
     double c = b - dGolden * (b - a), d = a + dGolden * (b - a);

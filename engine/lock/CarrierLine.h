@@ -19,6 +19,7 @@
 #pragma once
 
 #include "format/BeaconFormat.h"
+#include "spectrum/ComplexFft.h"
 
 #include <complex>
 #include <memory>
@@ -76,6 +77,7 @@ public:
 private:
     void Measure();
     double LinePower(double dHz) const;
+    double GridPeakHz();
     double ResolveAlias(double dAveragedHz) const;
     void SetReference(double dReferenceHz);
 
@@ -97,8 +99,12 @@ private:
     double m_dImageFraction = 0.0;
     double m_dImageReferenceHz = -1.0;
 
-    std::unique_ptr<std::complex<double>[]> m_pBaseband; // one second of z
-    std::unique_ptr<std::complex<double>[]> m_pSquared;  // z^2 averaged, kLineSamples
+    std::unique_ptr<std::complex<double>[]> m_pBaseband;        // one second of z
+    std::unique_ptr<std::complex<double>[]> m_pBasebandSquared; // z^2 of the same
+    std::unique_ptr<std::complex<double>[]> m_pSquared;         // z^2 averaged, kLineSamples
+    // The line's periodogram on the whole grid at once: z^2 averaged, zero-padded.
+    CComplexFft m_GridFft;
+    std::unique_ptr<std::complex<double>[]> m_pGrid;
     int m_nBaseband = 0;
 
     SCarrierMeasure m_Last;

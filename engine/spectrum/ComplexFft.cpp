@@ -1,0 +1,139 @@
+#include "ComplexFft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+using Complex = std::complex<double>;
+
+// Times -j.
+Complex MinusJ(Complex z)
+{
+    return Complex(z.imag(), -z.real());
+}
+
+} // namespace
+
+CComplexFft::CComplexFft(int nLength)
+    : m_nLength(std::max(nLength, 1)), m_pTwiddle(std::make_unique<Complex[]>(m_nLength)),
+      m_pWorkA(std::make_unique<Complex[]>(m_nLength)),
+      m_pWorkB(std::make_unique<Complex[]>(m_nLength))
+{
+    for (int k = 0; k < m_nLength; ++k)
+        m_pTwiddle[k] = std::polar(1.0, -2.0 * std::numbers::pi * k / m_nLength);
+
+    // Fours first, then the other small primes; whatever is left is one direct stage.
+    int nRest = m_nLength;
+    int nLargest = 1;
+    for (const int nFactor : {4, 2, 3, 5})
+    {
+        while (nRest % nFactor == 0 && m_nFactors < kMaxFactors - 1)
+        {
+            m_Factors[m_nFactors++] = nFactor;
+            nRest /= nFactor;
+            nLargest = std::max(nLargest, nFactor);
+        }
+    }
+    if (nRest > 1)
+    {
+        m_Factors[m_nFactors++] = nRest;
+        nLargest = std::max(nLargest, nRest);
+    }
+    m_pGather = std::make_unique<Complex[]>(nLargest);
+}
+
+CComplexFft::~CComplexFft() = default;
+
+void CComplexFft::Transform(const Complex* pIn, Complex* pOut)
+{
+    if (m_nFactors == 0)
+    {
+        pOut[0] = pIn[0];
+        return;
+    }
+    const Complex* pFrom = pIn;
+    int nSpan = 1; // the length of the transforms already done
+    for (int f = 0; f < m_nFactors; ++f)
+    {
+        // The last stage writes the output; the others alternate between the work arrays,
+        // never writing the array they read.
+        Complex* pTo = f == m_nFactors - 1 ? pOut : (f % 2 == 0 ? m_pWorkA.get() : m_pWorkB.get());
+        if (pTo == pFrom)
+        {
+            std::copy(pFrom, pFrom + m_nLength, m_pWorkB.get());
+            pFrom = m_pWorkB.get();
+        }
+        Stage(pFrom, pTo, m_Factors[f], nSpan);
+        pFrom = pTo;
+        nSpan *= m_Factors[f];
+    }
+}
+
+void CComplexFft::Stage(const Complex* pIn, Complex* pOut, int nRadix, int nSpan) const
+{
+    const int nGroups = m_nLength / nRadix;
+    // Twiddle step for e^{-j 2 pi k r / (nSpan nRadix)}, in table units.
+    const int nStep = m_nLength / (nSpan * nRadix);
+    const int nRoot = m_nLength / nRadix; // e^{-j 2 pi / nRadix}, in table units
+    // The fifth roots' cosines and sines, for the five-point butterfly.
+    const double c1 = m_pTwiddle[nRadix == 5 ? nRoot : 0].real();
+    const double c2 = m_pTwiddle[nRadix == 5 ? 2 * nRoot : 0].real();
+    const double s1 = m_pTwiddle[nRadix == 5 ? nRoot : 0].imag();
+    const double s2 = m_pTwiddle[nRadix == 5 ? 2 * nRoot : 0].imag();
+    Complex* v = m_pGather.get();
+    for (int q = 0; q < nGroups / nSpan; ++q)
+    {
+        for (int k = 0; k < nSpan; ++k)
+        {
+            const int j = q * nSpan + k;
+            v[0] = pIn[j];
+            for (int r = 1; r < nRadix; ++r)
+                v[r] = pIn[j + r * nGroups] * m_pTwiddle[nStep * k * r];
+            Complex* pDst = pOut + q * nSpan * nRadix + k;
+            if (nRadix == 2)
+            {
+                pDst[0] = v[0] + v[1];
+                pDst[nSpan] = v[0] - v[1];
+            }
+            else if (nRadix == 4)
+            {
+                const Complex a = v[0] + v[2], b = v[0] - v[2];
+                const Complex c = v[1] + v[3], d = MinusJ(v[1] - v[3]);
+                pDst[0] = a + c;
+                pDst[nSpan] = b + d;
+                pDst[2 * nSpan] = a - c;
+                pDst[3 * nSpan] = b - d;
+            }
+            else if (nRadix == 5)
+            {
+                // Pairs of opposite roots share a cosine and differ in the sine's sign.
+                const Complex a1 = v[1] + v[4], b1 = v[1] - v[4];
+                const Complex a2 = v[2] + v[3], b2 = v[2] - v[3];
+                const Complex m1 = v[0] + c1 * a1 + c2 * a2;
+                const Complex m2 = v[0] + c2 * a1 + c1 * a2;
+                // j s (b): the sines are of -2 pi k / 5, already signed.
+                const Complex n1 = Complex(0.0, 1.0) * (s1 * b1 + s2 * b2);
+                const Complex n2 = Complex(0.0, 1.0) * (s2 * b1 - s1 * b2);
+                pDst[0] = v[0] + a1 + a2;
+                pDst[nSpan] = m1 + n1;
+                pDst[2 * nSpan] = m2 + n2;
+                pDst[3 * nSpan] = m2 - n2;
+                pDst[4 * nSpan] = m1 - n1;
+            }
+            else
+            {
+                // A direct DFT of the radix, its roots taken from the table.
+                for (int s = 0; s < nRadix; ++s)
+                {
+                    Complex sum = v[0];
+                    for (int r = 1; r < nRadix; ++r)
+                        sum += v[r] * m_pTwiddle[nRoot * ((r * s) % nRadix)];
+                    pDst[s * nSpan] = sum;
+                }
+            }
+        }
+    }
+}
