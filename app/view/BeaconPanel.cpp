@@ -1,6 +1,7 @@
 #include "BeaconPanel.h"
 
 #include "FrequencyChart.h"
+#include "ReadoutLabels.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,22 +15,12 @@ namespace
 // The engine's mark for a level it could not measure.
 constexpr double kNoLevel = -99.0;
 
+// A read-out whose text the operator can select and copy.
 QLabel* MakeValue(QWidget* pParent, const char* pszName, int nChars)
 {
-    auto* pLabel = new QLabel(pParent);
-    pLabel->setObjectName(QString::fromLatin1(pszName));
-    pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pLabel->setMinimumWidth(pLabel->fontMetrics().horizontalAdvance(QLatin1Char('0')) * nChars + 8);
+    QLabel* pLabel = MakeReadout(pParent, pszName, "", nChars);
     pLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return pLabel;
-}
-
-QLabel* MakeCaption(QWidget* pParent, const char* pszText, QWidget* pBuddy)
-{
-    auto* pCaption = new QLabel(QString::fromLatin1(pszText), pParent);
-    pCaption->setBuddy(pBuddy);
-    pCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return pCaption;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "CaptureDiagnosis.h"
 #include "DayLogCheck.h"
 #include "PlayPosition.h"
+#include "ReadoutLabels.h"
 #include "RecordingConverter.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"
@@ -46,24 +47,12 @@ QCheckBox* MakeCheckBox(QWidget* pParent, const char* pszName, const char* pszTe
     return pBox;
 }
 
-// A centred, sunken read-out, wide enough for nChars characters.
-QLabel* MakeReadout(QWidget* pParent, const char* pszName, const char* pszText, int nChars)
+// A centred read-out.
+QLabel* MakeCentredReadout(QWidget* pParent, const char* pszName, const char* pszText, int nChars)
 {
-    auto* pLabel = new QLabel(QString::fromLatin1(pszText), pParent);
-    pLabel->setObjectName(QString::fromLatin1(pszName));
+    QLabel* pLabel = MakeReadout(pParent, pszName, pszText, nChars);
     pLabel->setAlignment(Qt::AlignCenter);
-    pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pLabel->setMinimumWidth(pLabel->fontMetrics().horizontalAdvance(QLatin1Char('0')) * nChars + 8);
     return pLabel;
-}
-
-// A caption for the read-out beside it.
-QLabel* MakeCaption(QWidget* pParent, const char* pszText, QWidget* pBuddy)
-{
-    auto* pCaption = new QLabel(QString::fromLatin1(pszText), pParent);
-    pCaption->setBuddy(pBuddy);
-    pCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return pCaption;
 }
 
 // What a recording that cannot be played is told with; the engine keeps no text for these.
@@ -198,9 +187,9 @@ QWidget* CTelvaneView::CreateControls()
     m_pUseABlocks = MakeCheckBox(pControls, "useABlocks", "Use A-Blocks");
     m_pUseEBlocks = MakeCheckBox(pControls, "useEBlocks", "Use E-Blocks");
     m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw/.coded\"");
-    m_pVerdict = MakeReadout(pControls, "verdict", "", 11);
-    m_pFrequency = MakeReadout(pControls, "frequency", "01234", 7);
-    m_pPointerFrequency = MakeReadout(pControls, "pointerFrequency", "", 7);
+    m_pVerdict = MakeCentredReadout(pControls, "verdict", "", 11);
+    m_pFrequency = MakeCentredReadout(pControls, "frequency", "01234", 7);
+    m_pPointerFrequency = MakeCentredReadout(pControls, "pointerFrequency", "", 7);
     m_pBlockCounts = new QLabel(pControls);
     m_pBlockCounts->setObjectName(QStringLiteral("blockCounts"));
     m_pStart = new QPushButton(QStringLiteral("Start"), pControls);
@@ -245,8 +234,8 @@ void CTelvaneView::CreateDiagnostics()
     m_pDiagnostics->setObjectName(QStringLiteral("diagnostics"));
     m_pDiagnostics->hide();
     auto* pGrid = new QGridLayout(m_pDiagnostics);
-    m_pDebugValue = MakeReadout(m_pDiagnostics, "debugValue", "0", 12);
-    m_pDebugInteger = MakeReadout(m_pDiagnostics, "debugInteger", "0", 12);
+    m_pDebugValue = MakeCentredReadout(m_pDiagnostics, "debugValue", "0", 12);
+    m_pDebugInteger = MakeCentredReadout(m_pDiagnostics, "debugInteger", "0", 12);
     pGrid->addWidget(MakeCaption(m_pDiagnostics, "Debug value:", m_pDebugValue), 0, 0);
     pGrid->addWidget(m_pDebugValue, 0, 1);
     pGrid->addWidget(MakeCaption(m_pDiagnostics, "Debug count:", m_pDebugInteger), 1, 0);
