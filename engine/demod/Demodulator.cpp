@@ -4,7 +4,6 @@
 #include "Crc16.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -33,7 +32,6 @@ void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer)
     m_CarrierLoop.ClearError();
     m_Scope.Reset();
     m_Framer.Reset();
-    m_bAfcOffered = false;
 }
 
 int CDemodulator::SetFrequency(int nFrequency, int bForce)
@@ -44,21 +42,8 @@ int CDemodulator::SetFrequency(int nFrequency, int bForce)
 
 int CDemodulator::SetFrequencyLocked(int nFrequency, int bForce)
 {
-    if (!bForce)
-    {
-        if (nFrequency <= 0)
-            return nFrequency;
-        // The first tuning the frequency control offers in a reception also applies where
-        // the framer has left its search, if it lies half a bit rate or more away: a
-        // framer that synchronised that far off did so on an alias of the carrier a bit
-        // rate or more away, which differential detection frames but the filters cut.
-        const bool bFirst = !m_bAfcOffered;
-        m_bAfcOffered = true;
-        const int nMove = std::abs(nFrequency - m_nFrequency.load(std::memory_order_relaxed));
-        const bool bOffAlias = bFirst && 2 * nMove >= BeaconFormat::kBitRate;
-        if (!m_Framer.IsSearching() && !m_Framer.HasBadBlock() && !bOffAlias)
-            return nFrequency;
-    }
+    if (!bForce && ((!m_Framer.IsSearching() && !m_Framer.HasBadBlock()) || nFrequency <= 0))
+        return nFrequency;
 
     m_Framer.Restart();
     if (nFrequency == m_nFrequency.load(std::memory_order_relaxed))
@@ -179,17 +164,6 @@ bool CDemodulator::IsSearching()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_Framer.IsSearching();
-}
-
-bool CDemodulator::WantsTuning()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return WantsTuningLocked();
-}
-
-bool CDemodulator::WantsTuningLocked() const
-{
-    return !m_bAfcOffered || m_Framer.IsSearching() || m_Framer.HasBadBlock();
 }
 
 bool CDemodulator::HasBadBlock()

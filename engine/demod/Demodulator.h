@@ -48,9 +48,8 @@ public:
     void Init(int nSampleRate, int nSamplesPerBuffer);
 
     // Retunes the oscillator to nFrequency Hz. With bForce 0 (automatic frequency
-    // control) only while searching, after a bad block, or for the control's first
-    // tuning of a reception where that moves half a bit rate or more; only for a
-    // positive frequency. Returns nFrequency unchanged.
+    // control) only while searching or after a bad block, and only for a positive
+    // frequency. Returns nFrequency unchanged.
     int SetFrequency(int nFrequency, int bForce);
 
     // Demodulates a buffer of samples on the 16-bit scale into result (its blocks and
@@ -71,11 +70,9 @@ public:
     int GetSyncData(int* pDst);
 
     int GetFrequency() const { return m_nFrequency.load(std::memory_order_relaxed); }
+    // The two conditions under which automatic frequency control applies.
     bool IsSearching();
     bool HasBadBlock();
-    // Whether an automatic tuning may apply (see SetFrequency): while searching, after a
-    // bad block, or before the control's first tuning of a reception.
-    bool WantsTuning();
 
     // The carrier loop's S into *pValue1, 0.0 into *pValue2; returns the last value
     // written to the debug integer: the sampling slot at each decision, or SetDebugValue's.
@@ -99,7 +96,6 @@ protected:
 
 private:
     int SetFrequencyLocked(int nFrequency, int bForce);
-    bool WantsTuningLocked() const;
     int ProcessSamples(const double* pSamples, SPassResult& result);
     // A decision instant: decide, frame, and at data instants scope and carrier loop.
     void ProcessSymbol(double dI, double dQ, SPassResult& result);
@@ -108,6 +104,5 @@ private:
     int m_nBufferLen = 0;
     double m_dSampleRate = BeaconFormat::kSampleRate;
     std::atomic<int> m_nFrequency{BeaconFormat::kRestingFrequencyHz};
-    bool m_bAfcOffered = false; // the frequency control has offered a tuning this reception
     CDebugValues m_Debug;
 };

@@ -38,7 +38,6 @@ void CBeaconTracker::Start()
     m_dDriftHzPerS = 0.0;
     m_bHaveDrift = false;
     m_dPeak = 0.0;
-    m_nSpectra = 0;
     m_nHistory = m_nHistoryIdx = 0;
     m_Last = SBeaconTrack();
     std::lock_guard<std::mutex> lock(m_PublishLock);
@@ -79,8 +78,6 @@ bool CBeaconTracker::Feed(const double* pSamples)
 
     m_pSpectrum->AnalyseBlock(pSamples);
     m_pSpectrum->AnalyseBlock(pSamples + CSpectrum::kBlockSamples);
-    if (m_nSpectra < kSteerSpectra)
-        m_nSpectra += 2;
     for (int n = 0; n < BeaconFormat::kPassSamples; ++n)
     {
         const double dMagnitude = std::fabs(pSamples[n]);
@@ -193,7 +190,7 @@ bool CBeaconTracker::Published(SBeaconTrack* pTrack) const
 
 int CBeaconTracker::TuningHz() const
 {
-    const double dHz = m_bLocked ? m_dHz : m_nSpectra >= kSteerSpectra ? m_dCandidateHz : -1.0;
+    const double dHz = m_bLocked ? m_dHz : m_dCandidateHz;
     return dHz > 0.0 ? static_cast<int>(std::lround(dHz)) : -1;
 }
 

@@ -51,9 +51,6 @@ public:
     // A shape correlation above this is a carrier worth measuring.
     static constexpr double kSearchScore = 0.3;
     static constexpr int kHistorySeconds = 16;
-    // Spectra in the search's average before its centre steers the demodulator: a second
-    // of audio. From fewer the centre lands bins or bit rates off the carrier.
-    static constexpr int kSteerSpectra = 8;
 
     CBeaconTracker();
     ~CBeaconTracker();
@@ -76,8 +73,7 @@ public:
     bool Published(SBeaconTrack* pTrack) const;
 
     // What the demodulator should be tuned to: the locked carrier, else the searched
-    // centre when it stands out and its spectra span kSteerSpectra, else -1. Rounded to
-    // whole hertz.
+    // centre when it stands out, else -1. Rounded to whole hertz.
     int TuningHz() const;
 
     // The locked carrier in hertz now (carried forward by the drift), or -1.
@@ -108,7 +104,6 @@ private:
     double m_dDriftHzPerS = 0.0; // smoothed change between consecutive seconds
     bool m_bHaveDrift = false;
     double m_dCandidateHz = -1.0; // the search's centre when it stands out
-    int m_nSpectra = 0;           // in the search's average since Start, up to kSteerSpectra
     double m_dPeak = 0.0;         // largest magnitude in the current second
 
     double m_dCarrier[kHistorySeconds] = {};

@@ -32,7 +32,7 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPass
 
     reports.Post(WM_RX_UPDATE, 0);
 
-    if (pDemodulator->WantsTuning())
+    if (pDemodulator->IsSearching() || pDemodulator->HasBadBlock())
     {
         if (objects.pTracker)
             pDemodulator->SetFrequency(objects.pTracker->TuningHz(), 0);

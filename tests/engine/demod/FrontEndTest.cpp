@@ -238,33 +238,23 @@ TEST(DemodulatorFrontEnd, SetFrequencyCases)
         EFramerSituation situation;
         bool bSearching;
         bool bBadBlock;
-        bool bAfcTunedBefore; // the frequency control has already tuned this reception
         int nFrequency;
         int bForce;
         bool bApplied; // state reset to 0
         bool bRetuned; // increment and frequency replaced
     };
     const SCase cases[] = {
-        {"forced new frequency", EFramerSituation::Synced, false, false, true, 2000, 1, true, true},
-        {"forced same frequency resets state only", EFramerSituation::Synced, false, false, true,
-         1600, 1, true, false},
-        {"afc while neither flag is set", EFramerSituation::Synced, false, false, true, 2000, 0,
-         false, false},
-        {"first afc of a reception while neither flag is set", EFramerSituation::Synced, false,
-         false, false, 2000, 0, true, true},
-        {"first afc half a bit rate away", EFramerSituation::Synced, false, false, false, 1800, 0,
-         true, true},
-        {"afc while searching", EFramerSituation::JustFoundIdle, true, false, true, 2000, 0, true,
+        {"forced new frequency", EFramerSituation::Synced, false, false, 2000, 1, true, true},
+        {"forced same frequency resets state only", EFramerSituation::Synced, false, false, 1600, 1,
+         true, false},
+        {"afc while neither flag is set", EFramerSituation::Synced, false, false, 2000, 0, false,
+         false},
+        {"afc while searching", EFramerSituation::JustFoundIdle, true, false, 2000, 0, true, true},
+        {"afc after a bad block", EFramerSituation::AfterBadBlock, false, true, 1700, 0, true,
          true},
-        {"afc after a bad block", EFramerSituation::AfterBadBlock, false, true, true, 1700, 0, true,
-         true},
-        {"afc with no carrier found", EFramerSituation::AfterBadBlock, false, true, true, -1, 0,
-         false, false},
-        {"first afc of a reception near the tuning", EFramerSituation::Synced, false, false, false,
-         1799, 0, false, false},
-        {"first afc with no carrier found", EFramerSituation::Synced, false, false, false, -1, 0,
-         false, false},
-        {"afc with zero", EFramerSituation::JustFoundIdle, true, false, true, 0, 0, false, false},
+        {"afc with no carrier found", EFramerSituation::AfterBadBlock, false, true, -1, 0, false,
+         false},
+        {"afc with zero", EFramerSituation::JustFoundIdle, true, false, 0, 0, false, false},
     };
     for (const SCase& c : cases)
     {
@@ -277,16 +267,12 @@ TEST(DemodulatorFrontEnd, SetFrequencyCases)
         demod.ProcessBuffer(silence.data(), result);
         const double dPhase = demod.m_FrontEnd.Phase();
         ASSERT_NE(dPhase, 0.0);
-        EXPECT_TRUE(demod.WantsTuning());
-        if (c.bAfcTunedBefore)
-            demod.SetFrequency(1600, 0); // the tuning it has: nothing retuned
 
         SetUpFramer(demod.m_Framer, c.situation);
         const int nStateBefore = demod.m_Framer.State();
         ASSERT_NE(nStateBefore, 0);
         EXPECT_EQ(demod.IsSearching(), c.bSearching);
         EXPECT_EQ(demod.HasBadBlock(), c.bBadBlock);
-        EXPECT_EQ(demod.WantsTuning(), !c.bAfcTunedBefore || c.bSearching || c.bBadBlock);
         const double dIncBefore = demod.m_CarrierLoop.Increment();
         demod.m_CarrierLoop = CCarrierLoop(dIncBefore, 0.001, 3.0);
 
@@ -307,33 +293,6 @@ TEST(DemodulatorFrontEnd, SetFrequencyCases)
         // Neither the correction nor the oscillator's phase is touched by a retune.
         EXPECT_EQ(demod.m_CarrierLoop.Correction(), 0.001);
         EXPECT_EQ(demod.m_FrontEnd.Phase(), dPhase);
-    }
-}
-
-TEST(DemodulatorFrontEnd, EveryReceptionTakesTheFrequencyControlsFirstTuning)
-{
-    // A framer synchronised half a bit rate or more from the control's first tuning
-    // synchronised on an alias, so that tuning applies even then; the next ones, however
-    // far, wait for a search or a bad block, in every reception anew.
-    CDemodulatorProbe demod;
-    for (int nReception = 0; nReception < 2; ++nReception)
-    {
-        SCOPED_TRACE(nReception);
-        demod.Init(8000, 2048);
-        SetUpFramer(demod.m_Framer, EFramerSituation::Synced);
-        // Half a bit rate or more away from the tuning the reception began with.
-        const int nFirst = 2000 + 400 * nReception;
-        ASSERT_NE(demod.GetFrequency(), nFirst);
-        EXPECT_TRUE(demod.WantsTuning());
-        demod.SetFrequency(nFirst, 0);
-        EXPECT_EQ(demod.GetFrequency(), nFirst);
-        EXPECT_EQ(demod.m_Framer.State(), 0);
-
-        SetUpFramer(demod.m_Framer, EFramerSituation::Synced);
-        EXPECT_FALSE(demod.WantsTuning());
-        demod.SetFrequency(nFirst + 400, 0);
-        EXPECT_EQ(demod.GetFrequency(), nFirst);
-        EXPECT_EQ(demod.m_Framer.State(), 2);
     }
 }
 

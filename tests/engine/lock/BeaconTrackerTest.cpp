@@ -40,37 +40,6 @@ SBeaconOptions Beacon(double dCarrierHz, double dEbN0Db)
     return options;
 }
 
-TEST(BeaconTracker, SteersOnlyOnceItsSearchHasASecondOfSpectra)
-{
-    // Before then the searched centre lands bins or bit rates off the carrier; from then
-    // on every tuning is near it, long before the first second's lock.
-    const int nSteerPass = CBeaconTracker::kSteerSpectra / 2; // two spectra a pass
-    for (double dCarrier : {800.37, 1210.8, 1600.37, 2403.1, 3200.37})
-        for (double dEbN0 : {8.0, 16.0})
-        {
-            SBeaconOptions options = Beacon(dCarrier, dEbN0);
-            options.nIdleBefore = 20;
-            options.nSeed = static_cast<uint32_t>(dCarrier);
-            const std::vector<int16_t> signal = SynthesizeBeacon(RandomBlocks(1, 5), options);
-            CBeaconTracker tracker;
-            tracker.Start();
-            std::vector<double> pass(BeaconFormat::kPassSamples);
-            for (int nPass = 1; nPass <= 3 * nSteerPass; ++nPass)
-            {
-                const size_t nStart = static_cast<size_t>(nPass - 1) * pass.size();
-                ASSERT_LE(nStart + pass.size(), signal.size());
-                for (size_t n = 0; n < pass.size(); ++n)
-                    pass[n] = signal[nStart + n];
-                tracker.Feed(pass.data());
-                if (nPass < nSteerPass)
-                    EXPECT_EQ(tracker.TuningHz(), -1) << dCarrier << " Hz, pass " << nPass;
-                else
-                    EXPECT_NEAR(tracker.TuningHz(), dCarrier, 3.0)
-                        << dCarrier << " Hz at " << dEbN0 << " dB, pass " << nPass;
-            }
-        }
-}
-
 TEST(BeaconTracker, FollowsACarrierDriftingOneHertzASecondWithoutLag)
 {
     for (double dDrift : {1.0, -1.0})
