@@ -66,6 +66,32 @@ TEST(CarrierTable, EveryCarrierFrom300To3300HzIsFoundDecodedAndReportedWithinTwo
     }
 }
 
+// A recording that starts less than a second before its first block, as the generator's
+// own do: the first block is read only if the demodulator is steered to a carrier far from
+// its resting 1600 Hz at once, before the sync word. Where it is not (say the search waits
+// for a calmer spectrum), its block framer frames the carrier's alias at 1600 Hz and the
+// first block is lost, or every block when the alias holds the framer.
+TEST(CarrierTable, AFarCarrierIsSteeredToBeforeTheFirstBlock)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 9);
+    for (const double dCarrier : {500.0, 800.0, 2000.0, 2800.0, 3200.0})
+    {
+        SBeaconOptions options;
+        options.dCarrierHz = dCarrier;
+        options.bNoise = true;
+        options.dEbN0Db = 16.0;
+        options.nIdleBefore = 40; // 0.8 s
+        options.nIdleBetween = 20;
+        options.nSeed = 3;
+        const SBeaconRun run = RunBeacon(SynthesizeBeacon(sent, options));
+        size_t nGood = 0;
+        for (const SRunBlock& block : run.blocks)
+            if (block.bCrcOk && nGood < sent.size() && block.bytes == FrameBlock(sent[nGood]))
+                ++nGood;
+        EXPECT_EQ(nGood, sent.size()) << dCarrier << " Hz";
+    }
+}
+
 TEST(CarrierJump, TheReceiverFollowsARetunedRadioWithoutLosingTheNextBlock)
 {
     // A block at 1620 Hz, then the radio retuned between blocks: the next at 1600 Hz, after
