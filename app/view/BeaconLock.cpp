@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTime>
 
+#include <clocale>
+
 namespace
 {
 
@@ -20,6 +22,10 @@ QString DialText(double dDialHz)
 
 CBeaconLock::CBeaconLock(QObject* pParent) : QObject(pParent)
 {
+    // Hamlib's rig_open switches LC_NUMERIC to "C" and back on the radio's thread, and reads
+    // the old name after setlocale has freed it. With numbers in "C" already (the window
+    // formats its own through Qt) it has nothing to switch. Set here, before that thread.
+    std::setlocale(LC_NUMERIC, "C");
     NewKeeper();
     m_pWorker = new CRadioWorker;
     m_pThread = new QThread;
