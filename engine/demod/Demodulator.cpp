@@ -102,6 +102,8 @@ void CDemodulator::ProcessSymbol(double dI, double dQ, SPassResult& result)
         result.dSoftBits[result.nBits] = dSoft;
         result.dReliability[result.nBits] = std::fabs(dSoft);
         result.dWholeBitSoft[result.nBits] = -matched.dWholeBitDot;
+        result.dWholeBitI[result.nBits] = matched.dWholeBitI;
+        result.dWholeBitQ[result.nBits] = matched.dWholeBitQ;
         ++result.nBits;
     }
     const SScaledProduct scaled = m_Scope.Show(product.dCross, product.dDot);

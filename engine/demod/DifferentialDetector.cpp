@@ -23,5 +23,5 @@ SDifferentialProduct CDifferentialDetector::Detect(double dI, double dQ)
         (m_dQ[0] * m_dI[2] - m_dI[0] * m_dQ[2]) + (m_dQ[1] * m_dI[3] - m_dQ[3] * m_dI[1]);
     const double dWholeBitDot =
         (m_dI[0] - m_dI[1]) * (m_dI[2] - m_dI[3]) + (m_dQ[0] - m_dQ[1]) * (m_dQ[2] - m_dQ[3]);
-    return {dDot, dCross, dWholeBitDot};
+    return {dDot, dCross, dWholeBitDot, m_dI[0] - m_dI[1], m_dQ[0] - m_dQ[1]};
 }

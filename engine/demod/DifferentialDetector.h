@@ -13,6 +13,10 @@ struct SDifferentialProduct
     // sum is twice as clean as either half, so at low signal-to-noise ratios this is the
     // better decision variable; the block framing keeps dDot.
     double dWholeBitDot;
+    // The newest bit's two halves combined, s0 - s1: its complex matched output, the
+    // input of detectors that track the carrier's phase instead of comparing bits.
+    double dWholeBitI;
+    double dWholeBitQ;
 };
 
 class CDifferentialDetector

@@ -40,6 +40,10 @@ struct SPassResult
     // From the half-bits' matched integrals, not from the low-pass samples that the block
     // framing decides on.
     double dWholeBitSoft[kMaxBits];
+    // The same bits' complex matched outputs (the two half-bit integrals' difference, in
+    // the demodulator's oscillator frame): dWholeBitSoft is -Re(z_k conj(z_k-1)) of these.
+    double dWholeBitI[kMaxBits];
+    double dWholeBitQ[kMaxBits];
 
     // Blocks completed in the buffer, in order.
     int nBlocks = 0;

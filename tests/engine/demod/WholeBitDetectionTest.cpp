@@ -33,6 +33,9 @@ TEST(WholeBitDetection, SignAndSizeFollowThePhaseChange)
         EXPECT_NEAR(product.dWholeBitDot, c.dExpectDot, 1e-6) << c.dTurn;
         // The half-by-half product sees the same change at half the size.
         EXPECT_NEAR(product.dDot, c.dExpectDot / 2, 1e-6) << c.dTurn;
+        // The bit's complex output keeps its phase: the second half less the first.
+        EXPECT_NEAR(product.dWholeBitI, -200.0 * std::cos(0.4 + c.dTurn), 1e-9) << c.dTurn;
+        EXPECT_NEAR(product.dWholeBitQ, -200.0 * std::sin(0.4 + c.dTurn), 1e-9) << c.dTurn;
     }
 }
 
