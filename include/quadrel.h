@@ -85,6 +85,12 @@ typedef struct tagQuadrelDecoder* HDECODER;
 #define RX_BLOCK_DATA_BYTES 512 /* the data bytes, as the raw logs keep them */
 
 /* A coded frame: its 256 data bytes and how its two Reed-Solomon codewords decoded. */
+/* The detectors (fnSetDetector): comparing each bit's phase with the previous one's, or
+ * tracking the carrier's phase and deciding each bit against it, with the comparing
+ * detector kept running beside it. */
+#define RX_DETECTOR_DIFFERENTIAL 0
+#define RX_DETECTOR_COHERENT 1
+
 #define RX_CODED_FRAME_BYTES 256
 typedef struct tagRX_CODED_FRAME
 {
