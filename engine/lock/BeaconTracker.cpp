@@ -99,6 +99,7 @@ void CBeaconTracker::Search()
     const double dHigh = m_dHoldHz > 0.0 ? m_dHoldHz + kHoldHz : CCarrierSearch::kHighestHz;
     const CCarrierSearch::SResult found = m_Search.Search(m_pSpectrum->AverageBins(), dLow, dHigh);
     m_dCandidateHz = found.dScore >= kSearchScore ? found.dHz : -1.0;
+    m_dCandidateScore = found.dScore;
     // A centre the line measurement cannot see from where it is: point it there at once
     // rather than at the next second.
     if (m_dCandidateHz > 0.0 &&
@@ -188,10 +189,16 @@ bool CBeaconTracker::Published(SBeaconTrack* pTrack) const
     return m_bPublished;
 }
 
-int CBeaconTracker::TuningHz() const
+int CBeaconTracker::TuningHz(int nTunedHz) const
 {
-    const double dHz = m_bLocked ? m_dHz : m_dCandidateHz;
-    return dHz > 0.0 ? static_cast<int>(std::lround(dHz)) : -1;
+    if (m_bLocked)
+        return m_dHz > 0.0 ? static_cast<int>(std::lround(m_dHz)) : -1;
+    if (m_dCandidateHz <= 0.0 || std::fabs(m_dCandidateHz - nTunedHz) <= kNearHz)
+        return -1;
+    const double dTunedScore = m_Search.Score(m_pSpectrum->AverageBins(), nTunedHz);
+    return m_dCandidateScore >= dTunedScore + kSteerMargin
+               ? static_cast<int>(std::lround(m_dCandidateHz))
+               : -1;
 }
 
 double CBeaconTracker::EbN0Db(double dSeconds) const

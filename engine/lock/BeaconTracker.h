@@ -50,6 +50,8 @@ public:
     static constexpr double kHoldReleaseSeconds = 2.0;
     // A shape correlation above this is a carrier worth measuring.
     static constexpr double kSearchScore = 0.3;
+    static constexpr double kNearHz = 50.0;
+    static constexpr double kSteerMargin = 0.1;
     static constexpr int kHistorySeconds = 16;
 
     CBeaconTracker();
@@ -72,9 +74,13 @@ public:
     // The last second's estimate for another thread; false before the first second.
     bool Published(SBeaconTrack* pTrack) const;
 
-    // What the demodulator should be tuned to: the locked carrier, else the searched
-    // centre when it stands out, else -1. Rounded to whole hertz.
-    int TuningHz() const;
+    // What the demodulator, now tuned to nTunedHz, should be tuned to: the locked carrier;
+    // before a lock, the searched centre when it stands out, lies beyond kNearHz and fits
+    // the carrier's shape clearly better (by kSteerMargin) than nTunedHz does; else -1,
+    // keep the tuning. A search over the first few spectra places a weak carrier's centre
+    // tens of hertz off, or on noise far away, and steering there would cost the first
+    // frame, while the demodulator's own loop pulls in from kNearHz. Whole hertz.
+    int TuningHz(int nTunedHz) const;
 
     // The locked carrier in hertz now (carried forward by the drift), or -1.
     double CarrierHz() const { return m_bLocked ? m_dHz : -1.0; }
@@ -104,7 +110,8 @@ private:
     double m_dDriftHzPerS = 0.0; // smoothed change between consecutive seconds
     bool m_bHaveDrift = false;
     double m_dCandidateHz = -1.0; // the search's centre when it stands out
-    double m_dPeak = 0.0;         // largest magnitude in the current second
+    double m_dCandidateScore = 0.0;
+    double m_dPeak = 0.0; // largest magnitude in the current second
 
     double m_dCarrier[kHistorySeconds] = {};
     double m_dNoise[kHistorySeconds] = {};

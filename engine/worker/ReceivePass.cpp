@@ -35,7 +35,7 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPass
     if (pDemodulator->IsSearching() || pDemodulator->HasBadBlock())
     {
         if (objects.pTracker)
-            pDemodulator->SetFrequency(objects.pTracker->TuningHz(), 0);
+            pDemodulator->SetFrequency(objects.pTracker->TuningHz(pDemodulator->GetFrequency()), 0);
         else if (pSpectrum)
         {
             int nPeak;

@@ -24,6 +24,7 @@ struct SCodedCase
     int nFrames;
     bool bImpaired;        // noise, drift, clock error and SSB passband
     double dEsN0Db = 16.0; // the noise when impaired, per channel symbol
+    uint32_t nSeed = 5;
 };
 
 std::ostream& operator<<(std::ostream& out, const SCodedCase& c)
@@ -91,7 +92,7 @@ TEST_P(CodedFramesInThePass, EveryFrameAndBlockComesOutInOrder)
     const std::vector<BlockData> blocks = RandomBlocks(c.nBlocks, 11);
     const std::vector<CodedPayload> payloads = RandomPayloads(c.nFrames, 12);
     SBeaconOptions options;
-    options.nSeed = 5;
+    options.nSeed = c.nSeed;
     if (c.bImpaired)
     {
         options.bNoise = true;
@@ -138,7 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Recordings, CodedFramesInThePass,
                                            SCodedCase{"BlocksOnly", 3, 0, true},
                                            // Near the decoding threshold: every frame
                                            // needs the matched half-bit integrals.
-                                           SCodedCase{"CodedOnlyWeak", 0, 8, true, 3.0}),
+                                           SCodedCase{"CodedOnlyWeak", 0, 8, true, 3.0},
+                                           // The search's first centres of a weak carrier
+                                           // lie tens of hertz off it or on noise far
+                                           // away: steering there loses the first frame.
+                                           SCodedCase{"FirstFrameOfAWeakCarrier", 0, 2, true, 6.5,
+                                                      28}),
                          [](const ::testing::TestParamInfo<SCodedCase>& info)
                          { return info.param.pszName; });
 
