@@ -456,6 +456,7 @@ void CMainFrame::RestartView()
 void CMainFrame::OnFileNew()
 {
     m_pDoc->OnNewDocument();
+    m_pView->OnClearData(); // the view's block counts, beside the document's
     m_DocumentPath.clear();
     RestartView();
 }

@@ -248,6 +248,12 @@ void CCodedFramesTest::RepairSwitchIsKeptAcrossRunsAndRepairsWeakBlocks()
     pSwitch->trigger();
     QVERIFY(!pSwitch->isChecked());
     QCOMPARE(QSettings().value(QStringLiteral("Receiver/RepairWeakBlocks")).toBool(), false);
+
+    // A new document starts from nothing received: the block counts too.
+    m_pFrame->OnFileNew();
+    QCOMPARE(View()->BlocksReceived(), 0);
+    QCOMPARE(View()->findChild<QLabel*>(QStringLiteral("blockCounts"))->text(),
+             QStringLiteral("0 (0 good, 0 bad)"));
 }
 
 int RunCodedFramesTest(int argc, char** argv)
