@@ -1,28 +1,45 @@
 #include "CodedFrameReceiver.h"
 
+#include "DifferentialSiso.h"
 #include "Interleaver.h"
 #include "SyncScore.h"
+
+#include <algorithm>
 
 static_assert((CCodedFrameReceiver::kRingSize & (CCodedFrameReceiver::kRingSize - 1)) == 0,
               "the ring is indexed by masking");
 
+CCodedFrameReceiver::CCodedFrameReceiver() : m_pCoherent(std::make_unique<SCoherent>()) {}
+
+CCodedFrameReceiver::~CCodedFrameReceiver() = default;
+
 void CCodedFrameReceiver::Push(const double* pSoft, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
-    {
-        m_Ring[m_nReceived & (kRingSize - 1)] = pSoft[i];
-        ++m_nReceived;
-        // The frame that would start here is complete.
-        const int64_t nStart = m_nReceived - kCodedFrameSymbols;
-        if (nStart < 0)
-            continue;
-        const double dScore = ScoreInStream(nStart);
-        if (nStart >= m_nFreeFrom)
-            Consider(nStart, dScore);
-        // The neighbourhood has passed, and the start after the best one has arrived.
-        if (m_bCandidate && nStart >= m_nCandidateStart + kNeighbourhood)
-            DecodeCandidate();
-    }
+        PushOne(pSoft[i], 0.0);
+}
+
+void CCodedFrameReceiver::Push(const double* pSoft, const double* pI, const double* pQ, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        PushOne(pSoft[i], {pI[i], pQ[i]});
+}
+
+void CCodedFrameReceiver::PushOne(double dSoft, std::complex<double> z)
+{
+    m_Ring[m_nReceived & (kRingSize - 1)] = dSoft;
+    m_pCoherent->ring[m_nReceived & (kRingSize - 1)] = z;
+    ++m_nReceived;
+    // The frame that would start here is complete.
+    const int64_t nStart = m_nReceived - kCodedFrameSymbols;
+    if (nStart < 0)
+        return;
+    const double dScore = ScoreInStream(nStart);
+    if (nStart >= m_nFreeFrom)
+        Consider(nStart, dScore);
+    // The neighbourhood has passed, and the start after the best one has arrived.
+    if (m_bCandidate && nStart >= m_nCandidateStart + kNeighbourhood)
+        DecodeCandidate();
 }
 
 void CCodedFrameReceiver::Flush()
@@ -107,6 +124,16 @@ void CCodedFrameReceiver::DecodeCandidate()
             bOk = true;
         }
     }
+    if (!bOk && m_nDetector == RX_DETECTOR_COHERENT)
+    {
+        SCodedFrame& coherent = m_pCoherent->attempt;
+        coherent.dSyncScore = m_Attempt.dSyncScore;
+        if (DecodeCoherentAt(nBest, &coherent))
+        {
+            m_Attempt = coherent;
+            bOk = true;
+        }
+    }
     if (bOk)
         m_nFreeFrom = m_Attempt.nStart + kCodedFrameSymbols;
     Queue(m_Attempt);
@@ -117,7 +144,32 @@ bool CCodedFrameReceiver::DecodeAt(int64_t nStart, SCodedFrame* pFrame)
     for (int t = 0; t < kCodedFrameSymbols; ++t)
         m_Frame[t] = At(nStart + t);
     pFrame->nStart = nStart;
+    pFrame->nDetector = RX_DETECTOR_DIFFERENTIAL;
     return m_Decoder.Decode(m_Frame.data(), pFrame);
+}
+
+bool CCodedFrameReceiver::DecodeCoherentAt(int64_t nStart, SCodedFrame* pFrame)
+{
+    // The whole ring: the lead-in before the frame lets the loop settle before it, and
+    // what follows it is where the backward pass starts.
+    SCoherent& coherent = *m_pCoherent;
+    const int64_t nFirst = std::max<int64_t>(0, m_nReceived - kRingSize);
+    const int nCount = static_cast<int>(m_nReceived - nFirst);
+    for (int k = 0; k < nCount; ++k)
+        coherent.stretch[k] = coherent.ring[(nFirst + k) & (kRingSize - 1)];
+    if (!coherent.detector.Detect(coherent.stretch.data(), nCount, coherent.llr.data()))
+        return false;
+    const int nOffset = static_cast<int>(nStart - nFirst);
+    coherent.channel[0] = nOffset > 0 ? coherent.llr[nOffset - 1] : 0.0;
+    for (int t = 0; t < kCodedFrameSymbols; ++t)
+        coherent.channel[t + 1] = coherent.llr[nOffset + t];
+
+    pFrame->nStart = nStart;
+    pFrame->nDetector = RX_DETECTOR_COHERENT;
+    SoftDifferentialDecode(coherent.channel.data(), kCodedFrameSymbols, coherent.soft.data());
+    if (m_Decoder.Decode(coherent.soft.data(), pFrame))
+        return true;
+    return coherent.iterative.Decode(coherent.channel.data(), pFrame);
 }
 
 void CCodedFrameReceiver::Queue(const SCodedFrame& frame)

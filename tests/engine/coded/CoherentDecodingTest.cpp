@@ -1,0 +1,210 @@
+// Coherent detection of coded frames at symbol level: a carrier with a frequency offset,
+// drift and oscillator phase noise, differentially modulated by the channel bits, in
+// complex white noise. Below the differential detector's threshold the coherent symbols
+// decode where the differential ones cannot, and the iterations decode where one pass
+// cannot.
+#include "CodedTestSupport.h"
+#include "coded/CodedFrameDecoder.h"
+#include "coded/CodedFrameReceiver.h"
+#include "coded/DifferentialSiso.h"
+#include "coded/IterativeFrameDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace codedtest;
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct SCarrier
+{
+    double dEsN0Db = 0.0;
+    double dPhaseNoiseDeg = 3.0; // RMS per symbol
+    double dOffsetHz = 2.5;
+    double dDriftHzPerSec = 0.2;
+    uint32_t nSeed = 1;
+};
+
+// Channel bits (1 reverses the phase) to unit-amplitude matched outputs.
+class CCarrierChannel
+{
+public:
+    explicit CCarrierChannel(const SCarrier& carrier)
+        : m_Carrier(carrier), m_Engine(carrier.nSeed),
+          m_dSigma(std::sqrt(0.5 * std::pow(10.0, -carrier.dEsN0Db / 10.0)))
+    {
+    }
+
+    void Send(int nBit)
+    {
+        m_nSymbol ^= nBit;
+        const double dHz =
+            m_Carrier.dOffsetHz + m_Carrier.dDriftHzPerSec * (double(m_z.size()) / 400.0);
+        m_z.push_back(
+            std::polar(m_nSymbol ? -1.0 : 1.0, m_dPhase) +
+            std::complex<double>(m_dSigma * m_Gauss(m_Engine), m_dSigma * m_Gauss(m_Engine)));
+        m_dPhase +=
+            2.0 * kPi * dHz / 400.0 + m_Carrier.dPhaseNoiseDeg * kPi / 180.0 * m_Gauss(m_Engine);
+    }
+    void SendRandom(int nCount)
+    {
+        for (int i = 0; i < nCount; ++i)
+            Send(static_cast<int>(m_Engine() & 1));
+    }
+    void SendFrame(const CodedFrameSymbols& symbols)
+    {
+        for (unsigned char nBit : symbols)
+            Send(nBit);
+    }
+
+    const std::vector<std::complex<double>>& Outputs() const { return m_z; }
+    // The differential detector's soft values, > 0 for a reversal.
+    std::vector<double> DifferentialSoft() const
+    {
+        std::vector<double> soft(m_z.size(), 0.0);
+        for (size_t k = 1; k < m_z.size(); ++k)
+            soft[k] = -(m_z[k] * std::conj(m_z[k - 1])).real();
+        return soft;
+    }
+
+private:
+    SCarrier m_Carrier;
+    std::mt19937 m_Engine;
+    std::normal_distribution<double> m_Gauss{0.0, 1.0};
+    double m_dSigma;
+    double m_dPhase = 0.7;
+    int m_nSymbol = 0;
+    std::vector<std::complex<double>> m_z;
+};
+
+std::vector<SCodedFrame> Receive(const CCarrierChannel& channel, int nDetector)
+{
+    auto receiver = std::make_unique<CCodedFrameReceiver>();
+    receiver->SetDetector(nDetector);
+    const std::vector<double> soft = channel.DifferentialSoft();
+    std::vector<double> i, q;
+    for (const std::complex<double>& z : channel.Outputs())
+    {
+        i.push_back(z.real());
+        q.push_back(z.imag());
+    }
+    std::vector<SCodedFrame> frames;
+    constexpr int kChunk = 331; // about one pass of bits
+    for (size_t nAt = 0; nAt < soft.size(); nAt += kChunk)
+    {
+        const int nCount = static_cast<int>(std::min<size_t>(kChunk, soft.size() - nAt));
+        receiver->Push(soft.data() + nAt, i.data() + nAt, q.data() + nAt, nCount);
+    }
+    receiver->Flush();
+    SCodedFrame frame;
+    while (receiver->PopFrame(&frame))
+        frames.push_back(frame);
+    return frames;
+}
+
+struct SReceiveCase
+{
+    double dEsN0Db;
+    double dPhaseNoiseDeg;
+    uint32_t nSeed;
+    bool bDifferentialDecodes; // at this SNR
+    int nCoherentDetector;     // the detector credited in coherent mode
+};
+
+class CoherentFrameReception : public testing::TestWithParam<SReceiveCase>
+{
+};
+
+// A frame after a lead-in of random bits, as the beacon sends them: coherent mode takes
+// it from whichever detector decodes, and says which; differential mode is the old
+// receiver.
+TEST_P(CoherentFrameReception, DecodedByTheDetectorThatCan)
+{
+    const SReceiveCase& test = GetParam();
+    SCarrier carrier;
+    carrier.dEsN0Db = test.dEsN0Db;
+    carrier.dPhaseNoiseDeg = test.dPhaseNoiseDeg;
+    carrier.nSeed = test.nSeed;
+    CCarrierChannel channel(carrier);
+    const CodedPayload payload = RandomPayload(test.nSeed);
+    channel.SendRandom(2000);
+    channel.SendFrame(EncodeCodedFrame(payload));
+    channel.SendRandom(300);
+
+    auto decoded = [&](const std::vector<SCodedFrame>& frames, int* pnDetector)
+    {
+        for (const SCodedFrame& frame : frames)
+            if (frame.bOk && frame.payload == payload && frame.nStart == 2000)
+            {
+                *pnDetector = frame.nDetector;
+                return true;
+            }
+        return false;
+    };
+    int nDetector = -1;
+    EXPECT_EQ(decoded(Receive(channel, RX_DETECTOR_DIFFERENTIAL), &nDetector),
+              test.bDifferentialDecodes);
+    if (test.bDifferentialDecodes)
+    {
+        EXPECT_EQ(nDetector, RX_DETECTOR_DIFFERENTIAL);
+    }
+    nDetector = -1;
+    EXPECT_TRUE(decoded(Receive(channel, RX_DETECTOR_COHERENT), &nDetector));
+    EXPECT_EQ(nDetector, test.nCoherentDetector);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoherentFrameReception,
+                         testing::Values(SReceiveCase{6.0, 3.0, 1, true, RX_DETECTOR_DIFFERENTIAL},
+                                         SReceiveCase{0.5, 3.0, 2, false, RX_DETECTOR_COHERENT},
+                                         SReceiveCase{0.5, 3.0, 3, false, RX_DETECTOR_COHERENT},
+                                         SReceiveCase{0.5, 0.0, 4, false, RX_DETECTOR_COHERENT}));
+
+// Coherent symbol LLRs with the carrier's phase known, 1.4 dB below where soft
+// differential decoding in one pass works: one iteration is that pass and fails as well,
+// 16 iterations decode every one of eight frames (exact extrinsic exchange needs 3 to 12
+// here; a wrong sign in one extrinsic term leaves half of them undecoded).
+TEST(IterativeFrameDecoding, DecodesWhereOnePassCannot)
+{
+    for (uint32_t nSeed = 11; nSeed <= 18; ++nSeed)
+    {
+        const double dEsN0Db = -0.8;
+        const double dSigma = std::sqrt(0.5 * std::pow(10.0, -dEsN0Db / 10.0));
+        std::mt19937 engine(nSeed);
+        std::normal_distribution<double> gauss(0.0, dSigma);
+        const CodedPayload payload = RandomPayload(nSeed);
+        const CodedFrameSymbols symbols = EncodeCodedFrame(payload);
+        // LLR 2 y / sigma^2 of each symbol, the one before the frame +1.
+        std::vector<double> channel(kCodedFrameSymbols + 1);
+        int nPhase = 0;
+        channel[0] = 2.0 * (1.0 + gauss(engine)) / (dSigma * dSigma);
+        for (int t = 0; t < kCodedFrameSymbols; ++t)
+        {
+            nPhase ^= symbols[t];
+            channel[t + 1] = 2.0 * ((nPhase ? -1.0 : 1.0) + gauss(engine)) / (dSigma * dSigma);
+        }
+
+        std::vector<double> soft(kCodedFrameSymbols);
+        SoftDifferentialDecode(channel.data(), kCodedFrameSymbols, soft.data());
+        auto onePass = std::make_unique<CCodedFrameDecoder>();
+        SCodedFrame frame;
+        EXPECT_FALSE(onePass->Decode(soft.data(), &frame)) << nSeed;
+
+        auto iterative = std::make_unique<CIterativeFrameDecoder>();
+        int nIterations = 0;
+        EXPECT_FALSE(iterative->Decode(channel.data(), &frame, 1, &nIterations)) << nSeed;
+        EXPECT_EQ(nIterations, 1);
+        ASSERT_TRUE(iterative->Decode(channel.data(), &frame, 16, &nIterations)) << nSeed;
+        EXPECT_GT(nIterations, 1);
+        EXPECT_EQ(frame.payload, payload);
+    }
+}
+
+} // namespace
