@@ -16,25 +16,35 @@ CCodedFrameReceiver::~CCodedFrameReceiver() = default;
 void CCodedFrameReceiver::Push(const double* pSoft, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
-        PushOne(pSoft[i], 0.0);
+        PushOne(pSoft[i], nullptr);
 }
 
 void CCodedFrameReceiver::Push(const double* pSoft, const double* pI, const double* pQ, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
-        PushOne(pSoft[i], {pI[i], pQ[i]});
+    {
+        const std::complex<double> z(pI[i], pQ[i]);
+        PushOne(pSoft[i], &z);
+    }
 }
 
-void CCodedFrameReceiver::PushOne(double dSoft, std::complex<double> z)
+void CCodedFrameReceiver::PushOne(double dSoft, const std::complex<double>* pZ)
 {
-    m_Ring[m_nReceived & (kRingSize - 1)] = dSoft;
-    m_pCoherent->ring[m_nReceived & (kRingSize - 1)] = z;
+    const bool bCoherent = m_nDetector == RX_DETECTOR_COHERENT;
+    SCoherent& coherent = *m_pCoherent;
+    const int nSlot = static_cast<int>(m_nReceived & (kRingSize - 1));
+    m_Ring[nSlot] = dSoft;
+    coherent.ring[nSlot] = pZ ? *pZ : 0.0;
+    coherent.softRing[nSlot] = bCoherent && pZ ? coherent.stream.Push(*pZ) : 0.0;
     ++m_nReceived;
     // The frame that would start here is complete.
     const int64_t nStart = m_nReceived - kCodedFrameSymbols;
     if (nStart < 0)
         return;
-    const double dScore = ScoreInStream(nStart);
+    double dScore = ScoreInStream(nStart);
+    // The better of the two soft bits' scores: either finds a frame.
+    if (bCoherent)
+        dScore = std::max(dScore, ScoreInRing(coherent.softRing, coherent.syncMagnitudes, nStart));
     if (nStart >= m_nFreeFrom)
         Consider(nStart, dScore);
     // The neighbourhood has passed, and the start after the best one has arrived.
@@ -66,6 +76,7 @@ void CCodedFrameReceiver::Reset()
     m_nQueueHead = 0;
     m_nQueued = 0;
     m_nDropped = 0;
+    m_pCoherent->stream.Reset();
 }
 
 double CCodedFrameReceiver::ScoreAt(int64_t nStart) const
@@ -78,15 +89,22 @@ double CCodedFrameReceiver::ScoreAt(int64_t nStart) const
 
 double CCodedFrameReceiver::ScoreInStream(int64_t nStart)
 {
+    return ScoreInRing(m_Ring, m_SyncMagnitudes, nStart);
+}
+
+double CCodedFrameReceiver::ScoreInRing(const std::array<double, kRingSize>& ring,
+                                        CSyncMagnitudeWindows& windows, int64_t nStart)
+{
+    auto at = [&](int64_t nIndex) { return ring[nIndex & (kRingSize - 1)]; };
     double values[kSyncLength];
     for (int j = 0; j < kSyncLength; ++j)
-        values[j] = At(nStart + SyncSymbolPosition(j));
+        values[j] = at(nStart + SyncSymbolPosition(j));
     const int nClass = static_cast<int>(nStart % kSyncSpacing);
     if (nStart < kSyncSpacing)
-        m_SyncMagnitudes.Fill(nClass, values);
+        windows.Fill(nClass, values);
     else
-        m_SyncMagnitudes.Slide(nClass, At(nStart - kSyncSpacing), values[kSyncLength - 1]);
-    return SyncScore(values, m_SyncMagnitudes.Median(nClass));
+        windows.Slide(nClass, at(nStart - kSyncSpacing), values[kSyncLength - 1]);
+    return SyncScore(values, windows.Median(nClass));
 }
 
 void CCodedFrameReceiver::Consider(int64_t nStart, double dScore)

@@ -16,6 +16,7 @@
 
 #include "CodedFrame.h"
 #include "CodedFrameDecoder.h"
+#include "CoherentSoftStream.h"
 #include "CoherentSymbolDetector.h"
 #include "IterativeFrameDecoder.h"
 #include "SyncMagnitudeWindows.h"
@@ -70,11 +71,13 @@ private:
     double At(int64_t nIndex) const { return m_Ring[nIndex & (kRingSize - 1)]; }
     double ScoreAt(int64_t nStart) const;
     double ScoreInStream(int64_t nStart);
+    static double ScoreInRing(const std::array<double, kRingSize>& ring,
+                              CSyncMagnitudeWindows& windows, int64_t nStart);
     void Consider(int64_t nStart, double dScore);
     void DecodeCandidate();
     bool DecodeAt(int64_t nStart, SCodedFrame* pFrame);
     bool DecodeCoherentAt(int64_t nStart, SCodedFrame* pFrame);
-    void PushOne(double dSoft, std::complex<double> z);
+    void PushOne(double dSoft, const std::complex<double>* pZ);
     void Queue(const SCodedFrame& frame);
 
     std::array<double, kRingSize> m_Ring{};
@@ -93,11 +96,15 @@ private:
     SCodedFrame m_Neighbour;
 
     int m_nDetector = RX_DETECTOR_COHERENT;
-    // The coherent detector's share: the complex outputs beside the soft values, and its
-    // working arrays.
+    // The coherent detector's share: the complex outputs beside the soft values, the soft
+    // bits of the carrier tracked as they arrive, which the sync search scores as well,
+    // and the working arrays.
     struct SCoherent
     {
         std::array<std::complex<double>, kRingSize> ring{};
+        std::array<double, kRingSize> softRing{};
+        CSyncMagnitudeWindows syncMagnitudes;
+        CCoherentSoftStream stream;
         std::array<std::complex<double>, kRingSize> stretch{};
         std::array<double, kRingSize> llr{};
         std::array<double, kCodedFrameSymbols + 1> channel{}; // the symbol before first

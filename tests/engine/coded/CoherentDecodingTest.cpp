@@ -167,6 +167,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoherentFrameReception,
                                          SReceiveCase{0.5, 3.0, 3, false, RX_DETECTOR_COHERENT},
                                          SReceiveCase{0.5, 0.0, 4, false, RX_DETECTOR_COHERENT}));
 
+// Noise alone, a minute of it: the sync search on both detectors' soft bits declares no
+// frame, so the coherent one adds no decoding attempts where there is no beacon.
+TEST(CoherentFrameReception, NoFrameInNoise)
+{
+    SCarrier carrier;
+    carrier.dEsN0Db = -60.0; // the carrier far below the noise
+    carrier.nSeed = 9;
+    CCarrierChannel channel(carrier);
+    channel.SendRandom(24000);
+    EXPECT_TRUE(Receive(channel, RX_DETECTOR_COHERENT).empty());
+}
+
 // Coherent symbol LLRs with the carrier's phase known, 1.4 dB below where soft
 // differential decoding in one pass works: one iteration is that pass and fails as well,
 // 16 iterations decode every one of eight frames (exact extrinsic exchange needs 3 to 12
