@@ -3,6 +3,7 @@
 // complex white noise. Below the differential detector's threshold the coherent symbols
 // decode where the differential ones cannot, and the iterations decode where one pass
 // cannot.
+#include "CarrierSymbolChannel.h"
 #include "CodedTestSupport.h"
 #include "coded/CodedFrameDecoder.h"
 #include "coded/CodedFrameReceiver.h"
@@ -22,70 +23,7 @@ using namespace codedtest;
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct SCarrier
-{
-    double dEsN0Db = 0.0;
-    double dPhaseNoiseDeg = 3.0; // RMS per symbol
-    double dOffsetHz = 2.5;
-    double dDriftHzPerSec = 0.2;
-    uint32_t nSeed = 1;
-};
-
-// Channel bits (1 reverses the phase) to unit-amplitude matched outputs.
-class CCarrierChannel
-{
-public:
-    explicit CCarrierChannel(const SCarrier& carrier)
-        : m_Carrier(carrier), m_Engine(carrier.nSeed),
-          m_dSigma(std::sqrt(0.5 * std::pow(10.0, -carrier.dEsN0Db / 10.0)))
-    {
-    }
-
-    void Send(int nBit)
-    {
-        m_nSymbol ^= nBit;
-        const double dHz =
-            m_Carrier.dOffsetHz + m_Carrier.dDriftHzPerSec * (double(m_z.size()) / 400.0);
-        m_z.push_back(
-            std::polar(m_nSymbol ? -1.0 : 1.0, m_dPhase) +
-            std::complex<double>(m_dSigma * m_Gauss(m_Engine), m_dSigma * m_Gauss(m_Engine)));
-        m_dPhase +=
-            2.0 * kPi * dHz / 400.0 + m_Carrier.dPhaseNoiseDeg * kPi / 180.0 * m_Gauss(m_Engine);
-    }
-    void SendRandom(int nCount)
-    {
-        for (int i = 0; i < nCount; ++i)
-            Send(static_cast<int>(m_Engine() & 1));
-    }
-    void SendFrame(const CodedFrameSymbols& symbols)
-    {
-        for (unsigned char nBit : symbols)
-            Send(nBit);
-    }
-
-    const std::vector<std::complex<double>>& Outputs() const { return m_z; }
-    // The differential detector's soft values, > 0 for a reversal.
-    std::vector<double> DifferentialSoft() const
-    {
-        std::vector<double> soft(m_z.size(), 0.0);
-        for (size_t k = 1; k < m_z.size(); ++k)
-            soft[k] = -(m_z[k] * std::conj(m_z[k - 1])).real();
-        return soft;
-    }
-
-private:
-    SCarrier m_Carrier;
-    std::mt19937 m_Engine;
-    std::normal_distribution<double> m_Gauss{0.0, 1.0};
-    double m_dSigma;
-    double m_dPhase = 0.7;
-    int m_nSymbol = 0;
-    std::vector<std::complex<double>> m_z;
-};
-
-std::vector<SCodedFrame> Receive(const CCarrierChannel& channel, int nDetector)
+std::vector<SCodedFrame> Receive(const CCarrierSymbolChannel& channel, int nDetector)
 {
     auto receiver = std::make_unique<CCodedFrameReceiver>();
     receiver->SetDetector(nDetector);
@@ -129,14 +67,15 @@ class CoherentFrameReception : public testing::TestWithParam<SReceiveCase>
 TEST_P(CoherentFrameReception, DecodedByTheDetectorThatCan)
 {
     const SReceiveCase& test = GetParam();
-    SCarrier carrier;
+    SCarrierSymbolOptions carrier;
     carrier.dEsN0Db = test.dEsN0Db;
     carrier.dPhaseNoiseDeg = test.dPhaseNoiseDeg;
     carrier.nSeed = test.nSeed;
-    CCarrierChannel channel(carrier);
+    CCarrierSymbolChannel channel(carrier);
     const CodedPayload payload = RandomPayload(test.nSeed);
     channel.SendRandom(2000);
-    channel.SendFrame(EncodeCodedFrame(payload));
+    const CodedFrameSymbols symbols = EncodeCodedFrame(payload);
+    channel.Send(symbols.data(), symbols.size());
     channel.SendRandom(300);
 
     auto decoded = [&](const std::vector<SCodedFrame>& frames, int* pnDetector)
@@ -171,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoherentFrameReception,
 // frame, so the coherent one adds no decoding attempts where there is no beacon.
 TEST(CoherentFrameReception, NoFrameInNoise)
 {
-    SCarrier carrier;
+    SCarrierSymbolOptions carrier;
     carrier.dEsN0Db = -60.0; // the carrier far below the noise
     carrier.nSeed = 9;
-    CCarrierChannel channel(carrier);
+    CCarrierSymbolChannel channel(carrier);
     channel.SendRandom(24000);
     EXPECT_TRUE(Receive(channel, RX_DETECTOR_COHERENT).empty());
 }
