@@ -3,13 +3,17 @@
 // out decoded with their payload, on recordings with 0.2 Hz/s drift, 30 ppm clock error
 // and the SSB passband; then the Es/N0 at which 90 % arrive. With --beacon, recordings
 // of blocks and frames in turn at 16 dB: every block and every frame must arrive. With
-// --iteration-cost, the processor time of the iterative decoding of one frame.
+// --iteration-cost, the processor time of the iterative decoding of one frame. With
+// --symbol-level, the coded-frame receiver alone on matched outputs of a symbol-level
+// model (frequency offset 2.5 Hz, 0.2 Hz/s drift, the phase noise given): what the
+// detectors do without the demodulator's losses.
 // Usage: bench_coded_receiver [FRAMES_PER_POINT] [OPTIONS]  (default 20)
 //        bench_coded_receiver --beacon [FRAMES] [OPTIONS]   (default 20)
 //        bench_coded_receiver --iteration-cost
 // Options: --detector coherent|differential (default coherent), --phase-noise DEG (RMS
 // per symbol, default 0), --from DB --to DB (the sweep's range, default 0 to 7).
 #include "BeaconSignal.h"
+#include "CarrierSymbolChannel.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
 #include "Transmission.h"
@@ -39,6 +43,7 @@ struct SSettings
     double dPhaseNoiseDeg = 0.0;
     double dFromDb = 0.0;
     double dToDb = 7.0;
+    bool bSymbolLevel = false;
 };
 
 SSettings g_Settings;
@@ -121,13 +126,70 @@ SBeaconOptions Impaired(double dEsN0Db, uint32_t nSeed)
     return options;
 }
 
+// Frames between random bits at symbol level, through the coded-frame receiver alone.
+SCounts ReceiveSymbols(double dEsN0, uint32_t nSeed, const std::vector<CodedPayload>& payloads)
+{
+    SCarrierSymbolOptions options;
+    options.dEsN0Db = dEsN0;
+    options.dPhaseNoiseDeg = g_Settings.dPhaseNoiseDeg;
+    options.nSeed = nSeed;
+    CCarrierSymbolChannel channel(options);
+    channel.SendRandom(2000);
+    for (const CodedPayload& payload : payloads)
+    {
+        const CodedFrameSymbols symbols = EncodeCodedFrame(payload);
+        channel.Send(symbols.data(), symbols.size());
+        channel.SendRandom(1200); // about a block's length between frames
+    }
+    const std::vector<double> soft = channel.DifferentialSoft();
+    std::vector<double> i, q;
+    for (const std::complex<double>& z : channel.Outputs())
+    {
+        i.push_back(z.real());
+        q.push_back(z.imag());
+    }
+    auto receiver = std::make_unique<CCodedFrameReceiver>();
+    receiver->SetDetector(g_Settings.nDetector);
+    SCounts counts;
+    std::vector<bool> got(payloads.size(), false);
+    SCodedFrame frame;
+    // In passes' worth of bits, taking the frames out as they come: the queue is short.
+    constexpr int kChunk = 103;
+    for (size_t nAt = 0; nAt <= soft.size(); nAt += kChunk)
+    {
+        const int nCount = static_cast<int>(std::min<size_t>(kChunk, soft.size() - nAt));
+        receiver->Push(soft.data() + nAt, i.data() + nAt, q.data() + nAt, nCount);
+        if (nAt + kChunk > soft.size())
+            receiver->Flush();
+        while (receiver->PopFrame(&frame))
+        {
+            ++counts.nFound;
+            if (!frame.bOk)
+                continue;
+            bool bSent = false;
+            for (size_t n = 0; n < payloads.size() && !bSent; ++n)
+                if (!got[n] && frame.payload == payloads[n])
+                {
+                    got[n] = bSent = true;
+                    ++counts.nFrames;
+                    counts.nCoherent += frame.nDetector == RX_DETECTOR_COHERENT;
+                }
+            counts.nFalse += !bSent;
+        }
+    }
+    return counts;
+}
+
 int Sweep(int nFrames)
 {
-    std::printf("Coded frames through the receive path: %d frames per point, 0.2 Hz/s drift,\n"
-                "30 ppm clock error, SSB passband, %.1f deg RMS phase noise per symbol,\n"
-                "%s detector, Es/N0 per channel symbol\n\n",
-                nFrames, g_Settings.dPhaseNoiseDeg,
-                g_Settings.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");
+    std::printf(
+        "Coded frames through %s: %d frames per point, 0.2 Hz/s drift,\n"
+        "%s, %.1f deg RMS phase noise per symbol,\n"
+        "%s detector, Es/N0 per channel symbol\n\n",
+        g_Settings.bSymbolLevel ? "the coded-frame receiver at symbol level" : "the receive path",
+        nFrames, g_Settings.bSymbolLevel ? "2.5 Hz offset" : "30 ppm clock error, SSB passband",
+        g_Settings.dPhaseNoiseDeg,
+        g_Settings.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");
     std::printf("Es/N0 dB  decoded  share   false  coherent  found\n");
     double d90 = -100.0;
     bool bAllAbove6 = true;
@@ -142,7 +204,10 @@ int Sweep(int nFrames)
         const std::vector<CodedPayload> payloads = RandomPayloads(nFrames, 100 + nSeedStep);
         const SBeaconOptions options = Impaired(dEsN0, 200 + nSeedStep);
         const SCounts counts =
-            Receive(SynthesizeBits(TransmissionBits({}, payloads, options), options), {}, payloads);
+            g_Settings.bSymbolLevel
+                ? ReceiveSymbols(dEsN0, 300 + nSeedStep, payloads)
+                : Receive(SynthesizeBits(TransmissionBits({}, payloads, options), options), {},
+                          payloads);
         const double dShare = double(counts.nFrames) / nFrames;
         std::printf("%8.1f  %3d/%-3d  %5.1f %%  %5d  %8d  %5d\n", dEsN0, counts.nFrames, nFrames,
                     100.0 * dShare, counts.nFalse, counts.nCoherent, counts.nFound);
@@ -234,6 +299,8 @@ int main(int argc, char** argv)
         const bool bValue = i + 1 < argc;
         if (arg == "--beacon")
             bBeacon = true;
+        else if (arg == "--symbol-level")
+            g_Settings.bSymbolLevel = true;
         else if (arg == "--iteration-cost")
             return IterationCost();
         else if (arg == "--detector" && bValue)
@@ -256,6 +323,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: bench_coded_receiver [--beacon] [FRAMES] [--detector "
                              "coherent|differential] [--phase-noise DEG] [--from DB --to DB]\n"
+                             "       [--symbol-level]\n"
                              "       bench_coded_receiver --iteration-cost\n");
         return 2;
     }
