@@ -126,55 +126,50 @@ SBeaconOptions Impaired(double dEsN0Db, uint32_t nSeed)
     return options;
 }
 
-// Frames between random bits at symbol level, through the coded-frame receiver alone.
+// Each frame on a carrier of its own (the drift is the residual that a demodulator's loop
+// leaves, not a run-away offset), after 5 s of random bits and before 3 s more, through a
+// coded-frame receiver of its own.
 SCounts ReceiveSymbols(double dEsN0, uint32_t nSeed, const std::vector<CodedPayload>& payloads)
 {
-    SCarrierSymbolOptions options;
-    options.dEsN0Db = dEsN0;
-    options.dPhaseNoiseDeg = g_Settings.dPhaseNoiseDeg;
-    options.nSeed = nSeed;
-    CCarrierSymbolChannel channel(options);
-    channel.SendRandom(2000);
-    for (const CodedPayload& payload : payloads)
-    {
-        const CodedFrameSymbols symbols = EncodeCodedFrame(payload);
-        channel.Send(symbols.data(), symbols.size());
-        channel.SendRandom(1200); // about a block's length between frames
-    }
-    const std::vector<double> soft = channel.DifferentialSoft();
-    std::vector<double> i, q;
-    for (const std::complex<double>& z : channel.Outputs())
-    {
-        i.push_back(z.real());
-        q.push_back(z.imag());
-    }
-    auto receiver = std::make_unique<CCodedFrameReceiver>();
-    receiver->SetDetector(g_Settings.nDetector);
     SCounts counts;
-    std::vector<bool> got(payloads.size(), false);
-    SCodedFrame frame;
-    // In passes' worth of bits, taking the frames out as they come: the queue is short.
-    constexpr int kChunk = 103;
-    for (size_t nAt = 0; nAt <= soft.size(); nAt += kChunk)
+    auto receiver = std::make_unique<CCodedFrameReceiver>();
+    for (size_t n = 0; n < payloads.size(); ++n)
     {
-        const int nCount = static_cast<int>(std::min<size_t>(kChunk, soft.size() - nAt));
-        receiver->Push(soft.data() + nAt, i.data() + nAt, q.data() + nAt, nCount);
-        if (nAt + kChunk > soft.size())
-            receiver->Flush();
+        SCarrierSymbolOptions options;
+        options.dEsN0Db = dEsN0;
+        options.dPhaseNoiseDeg = g_Settings.dPhaseNoiseDeg;
+        options.nSeed = nSeed * 1000 + static_cast<uint32_t>(n);
+        CCarrierSymbolChannel channel(options);
+        channel.SendRandom(2000);
+        const CodedFrameSymbols symbols = EncodeCodedFrame(payloads[n]);
+        channel.Send(symbols.data(), symbols.size());
+        channel.SendRandom(1200);
+        const std::vector<double> soft = channel.DifferentialSoft();
+        std::vector<double> i, q;
+        for (const std::complex<double>& z : channel.Outputs())
+        {
+            i.push_back(z.real());
+            q.push_back(z.imag());
+        }
+        receiver->Reset();
+        receiver->SetDetector(g_Settings.nDetector);
+        receiver->Push(soft.data(), i.data(), q.data(), static_cast<int>(soft.size()));
+        receiver->Flush();
+        bool bGot = false;
+        SCodedFrame frame;
         while (receiver->PopFrame(&frame))
         {
             ++counts.nFound;
             if (!frame.bOk)
                 continue;
-            bool bSent = false;
-            for (size_t n = 0; n < payloads.size() && !bSent; ++n)
-                if (!got[n] && frame.payload == payloads[n])
-                {
-                    got[n] = bSent = true;
-                    ++counts.nFrames;
-                    counts.nCoherent += frame.nDetector == RX_DETECTOR_COHERENT;
-                }
-            counts.nFalse += !bSent;
+            if (!bGot && frame.payload == payloads[n])
+            {
+                bGot = true;
+                ++counts.nFrames;
+                counts.nCoherent += frame.nDetector == RX_DETECTOR_COHERENT;
+            }
+            else
+                ++counts.nFalse;
         }
     }
     return counts;
