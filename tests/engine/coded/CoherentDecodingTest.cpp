@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -105,6 +106,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoherentFrameReception,
                                          SReceiveCase{0.5, 3.0, 2, false, RX_DETECTOR_COHERENT},
                                          SReceiveCase{0.5, 3.0, 3, false, RX_DETECTOR_COHERENT},
                                          SReceiveCase{0.5, 0.0, 4, false, RX_DETECTOR_COHERENT}));
+
+// The differential detector is the receiver as it was: given the complex outputs as well,
+// it finds, decodes and reports every frame exactly as a receiver given the soft values
+// alone (which has nothing to track), at an SNR where the coherent detector decodes
+// frames that it does not.
+TEST(CoherentFrameReception, DifferentialModeIsTheReceiverAsItWas)
+{
+    SCarrierSymbolOptions carrier;
+    carrier.dEsN0Db = 1.0;
+    carrier.nSeed = 21;
+    CCarrierSymbolChannel channel(carrier);
+    channel.SendRandom(1500);
+    for (uint32_t n = 0; n < 4; ++n)
+    {
+        const CodedFrameSymbols symbols = EncodeCodedFrame(RandomPayload(100 + n));
+        channel.Send(symbols.data(), symbols.size());
+        channel.SendRandom(900);
+    }
+    const std::vector<SCodedFrame> differential = Receive(channel, RX_DETECTOR_DIFFERENTIAL);
+
+    auto softOnly = std::make_unique<CCodedFrameReceiver>();
+    const std::vector<double> soft = channel.DifferentialSoft();
+    std::vector<SCodedFrame> reference;
+    SCodedFrame frame;
+    for (size_t nAt = 0; nAt < soft.size(); nAt += 331)
+    {
+        softOnly->Push(soft.data() + nAt,
+                       static_cast<int>(std::min<size_t>(331, soft.size() - nAt)));
+        while (softOnly->PopFrame(&frame))
+            reference.push_back(frame);
+    }
+    softOnly->Flush();
+    while (softOnly->PopFrame(&frame))
+        reference.push_back(frame);
+
+    ASSERT_EQ(differential.size(), reference.size());
+    for (size_t n = 0; n < reference.size(); ++n)
+    {
+        EXPECT_EQ(differential[n].payload, reference[n].payload) << n;
+        EXPECT_EQ(differential[n].status, reference[n].status) << n;
+        EXPECT_EQ(differential[n].corrected, reference[n].corrected) << n;
+        EXPECT_EQ(differential[n].bOk, reference[n].bOk) << n;
+        EXPECT_EQ(differential[n].nStart, reference[n].nStart) << n;
+        EXPECT_EQ(differential[n].dSyncScore, reference[n].dSyncScore) << n;
+        EXPECT_EQ(differential[n].nDetector, RX_DETECTOR_DIFFERENTIAL) << n;
+    }
+    auto good = [](const std::vector<SCodedFrame>& frames) {
+        return std::count_if(frames.begin(), frames.end(),
+                             [](const SCodedFrame& f) { return f.bOk; });
+    };
+    EXPECT_GT(good(Receive(channel, RX_DETECTOR_COHERENT)), good(differential));
+}
 
 // Noise alone, a minute of it: the sync search on both detectors' soft bits declares no
 // frame, so the coherent one adds no decoding attempts where there is no beacon.
