@@ -97,6 +97,8 @@ typedef struct tagRX_CODED_FRAME
     unsigned char bytes[RX_CODED_FRAME_BYTES]; /* corrected when bDecoded, else as received */
     int bDecoded;      /* 1 both codewords decoded, 0 at least one failed */
     int nCorrected[2]; /* bytes corrected in codeword 0 and 1 (0..16); -1 for one that failed */
+    int nDetector;     /* RX_DETECTOR_COHERENT when the coherent detector's symbols decoded the
+                        * frame, else RX_DETECTOR_DIFFERENTIAL (a frame that failed too) */
 } RX_CODED_FRAME;
 /* The beacon lock as measured once a second (fnGetBeaconTrack). */
 typedef struct RX_BEACON_TRACK

@@ -3,6 +3,7 @@
 
 #include "CodedFrameFormat.h"
 #include "ReedSolomonDecoder.h"
+#include "quadrel.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,9 @@ struct SCodedFrame
     // from the first value pushed since construction or Reset), and its sync score (-1 .. 1).
     int64_t nStart = 0;
     double dSyncScore = 0.0;
+    // Which detector's symbols decoded it (RX_DETECTOR_DIFFERENTIAL or
+    // RX_DETECTOR_COHERENT); for a frame that failed, the differential one.
+    int nDetector = RX_DETECTOR_DIFFERENTIAL;
 
     int TotalCorrected() const { return corrected[0] + corrected[1]; }
     bool CodewordFailed(int j) const { return status[j] != ERsDecodeStatus::Ok; }

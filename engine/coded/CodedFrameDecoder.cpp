@@ -12,17 +12,21 @@ bool CCodedFrameDecoder::Decode(const double* pSoft, SCodedFrame* pFrame)
     ScaleSoftValues(pSoft, kCodedFrameSymbols, m_Scaled.data());
     Deinterleave(m_Scaled.data(), m_Code.data());
     m_Viterbi.Decode(m_Code.data(), m_Block.data());
-    Scramble(m_Block.data(), kRsBlockBytes);
+    return Correct(m_Block.data(), pFrame);
+}
 
+bool CCodedFrameDecoder::Correct(unsigned char* pBlock, SCodedFrame* pFrame)
+{
+    Scramble(pBlock, kRsBlockBytes);
     pFrame->bOk = true;
     for (int j = 0; j < kRsCodewords; ++j)
     {
         unsigned char word[kRsLength];
-        GatherCodeword(m_Block.data(), j, word);
+        GatherCodeword(pBlock, j, word);
         pFrame->status[j] = RsDecode(word, &pFrame->corrected[j]);
         pFrame->bOk = pFrame->bOk && pFrame->status[j] == ERsDecodeStatus::Ok;
-        ScatterCodeword(word, j, m_Block.data());
+        ScatterCodeword(word, j, pBlock);
     }
-    std::copy_n(m_Block.begin(), kCodedPayloadBytes, pFrame->payload.begin());
+    std::copy_n(pBlock, kCodedPayloadBytes, pFrame->payload.begin());
     return pFrame->bOk;
 }

@@ -15,6 +15,11 @@ public:
     // (a phase reversal). Fills *pFrame except its stream fields; returns pFrame->bOk.
     bool Decode(const double* pSoft, SCodedFrame* pFrame);
 
+    // The steps after the trellis: pBlock holds the 320 bytes a trellis decoder decided;
+    // they are descrambled and Reed-Solomon decoded in place, and *pFrame filled as Decode
+    // does. Returns pFrame->bOk.
+    static bool Correct(unsigned char* pBlock, SCodedFrame* pFrame);
+
 private:
     std::array<double, kCodedFrameSymbols> m_Scaled{};
     std::array<double, kConvSymbols> m_Code{};

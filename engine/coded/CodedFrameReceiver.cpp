@@ -1,28 +1,55 @@
 #include "CodedFrameReceiver.h"
 
+#include "DifferentialSiso.h"
 #include "Interleaver.h"
 #include "SyncScore.h"
+
+#include <algorithm>
 
 static_assert((CCodedFrameReceiver::kRingSize & (CCodedFrameReceiver::kRingSize - 1)) == 0,
               "the ring is indexed by masking");
 
+CCodedFrameReceiver::CCodedFrameReceiver() : m_pCoherent(std::make_unique<SCoherent>()) {}
+
+CCodedFrameReceiver::~CCodedFrameReceiver() = default;
+
 void CCodedFrameReceiver::Push(const double* pSoft, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
+        PushOne(pSoft[i], nullptr);
+}
+
+void CCodedFrameReceiver::Push(const double* pSoft, const double* pI, const double* pQ, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
     {
-        m_Ring[m_nReceived & (kRingSize - 1)] = pSoft[i];
-        ++m_nReceived;
-        // The frame that would start here is complete.
-        const int64_t nStart = m_nReceived - kCodedFrameSymbols;
-        if (nStart < 0)
-            continue;
-        const double dScore = ScoreInStream(nStart);
-        if (nStart >= m_nFreeFrom)
-            Consider(nStart, dScore);
-        // The neighbourhood has passed, and the start after the best one has arrived.
-        if (m_bCandidate && nStart >= m_nCandidateStart + kNeighbourhood)
-            DecodeCandidate();
+        const std::complex<double> z(pI[i], pQ[i]);
+        PushOne(pSoft[i], &z);
     }
+}
+
+void CCodedFrameReceiver::PushOne(double dSoft, const std::complex<double>* pZ)
+{
+    const bool bCoherent = m_nDetector == RX_DETECTOR_COHERENT;
+    SCoherent& coherent = *m_pCoherent;
+    const int nSlot = static_cast<int>(m_nReceived & (kRingSize - 1));
+    m_Ring[nSlot] = dSoft;
+    coherent.ring[nSlot] = pZ ? *pZ : 0.0;
+    coherent.softRing[nSlot] = bCoherent && pZ ? coherent.stream.Push(*pZ) : 0.0;
+    ++m_nReceived;
+    // The frame that would start here is complete.
+    const int64_t nStart = m_nReceived - kCodedFrameSymbols;
+    if (nStart < 0)
+        return;
+    double dScore = ScoreInStream(nStart);
+    // The better of the two soft bits' scores: either finds a frame.
+    if (bCoherent)
+        dScore = std::max(dScore, ScoreInRing(coherent.softRing, coherent.syncMagnitudes, nStart));
+    if (nStart >= m_nFreeFrom)
+        Consider(nStart, dScore);
+    // The neighbourhood has passed, and the start after the best one has arrived.
+    if (m_bCandidate && nStart >= m_nCandidateStart + kNeighbourhood)
+        DecodeCandidate();
 }
 
 void CCodedFrameReceiver::Flush()
@@ -49,6 +76,7 @@ void CCodedFrameReceiver::Reset()
     m_nQueueHead = 0;
     m_nQueued = 0;
     m_nDropped = 0;
+    m_pCoherent->stream.Reset();
 }
 
 double CCodedFrameReceiver::ScoreAt(int64_t nStart) const
@@ -61,15 +89,22 @@ double CCodedFrameReceiver::ScoreAt(int64_t nStart) const
 
 double CCodedFrameReceiver::ScoreInStream(int64_t nStart)
 {
+    return ScoreInRing(m_Ring, m_SyncMagnitudes, nStart);
+}
+
+double CCodedFrameReceiver::ScoreInRing(const std::array<double, kRingSize>& ring,
+                                        CSyncMagnitudeWindows& windows, int64_t nStart)
+{
+    auto at = [&](int64_t nIndex) { return ring[nIndex & (kRingSize - 1)]; };
     double values[kSyncLength];
     for (int j = 0; j < kSyncLength; ++j)
-        values[j] = At(nStart + SyncSymbolPosition(j));
+        values[j] = at(nStart + SyncSymbolPosition(j));
     const int nClass = static_cast<int>(nStart % kSyncSpacing);
     if (nStart < kSyncSpacing)
-        m_SyncMagnitudes.Fill(nClass, values);
+        windows.Fill(nClass, values);
     else
-        m_SyncMagnitudes.Slide(nClass, At(nStart - kSyncSpacing), values[kSyncLength - 1]);
-    return SyncScore(values, m_SyncMagnitudes.Median(nClass));
+        windows.Slide(nClass, at(nStart - kSyncSpacing), values[kSyncLength - 1]);
+    return SyncScore(values, windows.Median(nClass));
 }
 
 void CCodedFrameReceiver::Consider(int64_t nStart, double dScore)
@@ -107,6 +142,16 @@ void CCodedFrameReceiver::DecodeCandidate()
             bOk = true;
         }
     }
+    if (!bOk && m_nDetector == RX_DETECTOR_COHERENT)
+    {
+        SCodedFrame& coherent = m_pCoherent->attempt;
+        coherent.dSyncScore = m_Attempt.dSyncScore;
+        if (DecodeCoherentAt(nBest, &coherent))
+        {
+            m_Attempt = coherent;
+            bOk = true;
+        }
+    }
     if (bOk)
         m_nFreeFrom = m_Attempt.nStart + kCodedFrameSymbols;
     Queue(m_Attempt);
@@ -117,7 +162,32 @@ bool CCodedFrameReceiver::DecodeAt(int64_t nStart, SCodedFrame* pFrame)
     for (int t = 0; t < kCodedFrameSymbols; ++t)
         m_Frame[t] = At(nStart + t);
     pFrame->nStart = nStart;
+    pFrame->nDetector = RX_DETECTOR_DIFFERENTIAL;
     return m_Decoder.Decode(m_Frame.data(), pFrame);
+}
+
+bool CCodedFrameReceiver::DecodeCoherentAt(int64_t nStart, SCodedFrame* pFrame)
+{
+    // The whole ring: the lead-in before the frame lets the loop settle before it, and
+    // what follows it is where the backward pass starts.
+    SCoherent& coherent = *m_pCoherent;
+    const int64_t nFirst = std::max<int64_t>(0, m_nReceived - kRingSize);
+    const int nCount = static_cast<int>(m_nReceived - nFirst);
+    for (int k = 0; k < nCount; ++k)
+        coherent.stretch[k] = coherent.ring[(nFirst + k) & (kRingSize - 1)];
+    if (!coherent.detector.Detect(coherent.stretch.data(), nCount, coherent.llr.data()))
+        return false;
+    const int nOffset = static_cast<int>(nStart - nFirst);
+    coherent.channel[0] = nOffset > 0 ? coherent.llr[nOffset - 1] : 0.0;
+    for (int t = 0; t < kCodedFrameSymbols; ++t)
+        coherent.channel[t + 1] = coherent.llr[nOffset + t];
+
+    pFrame->nStart = nStart;
+    pFrame->nDetector = RX_DETECTOR_COHERENT;
+    SoftDifferentialDecode(coherent.channel.data(), kCodedFrameSymbols, coherent.soft.data());
+    if (m_Decoder.Decode(coherent.soft.data(), pFrame))
+        return true;
+    return coherent.iterative.Decode(coherent.channel.data(), pFrame);
 }
 
 void CCodedFrameReceiver::Queue(const SCodedFrame& frame)

@@ -5,14 +5,26 @@
 // best start is kept, and when the neighbourhood has passed that start is decoded, then
 // its two neighbours if it fails. Each frame found is queued once, marked good only when
 // both Reed-Solomon codewords decode. Everything is allocated with the receiver.
+//
+// With the coherent detector (the default) the receiver also keeps each bit's complex
+// matched output. A start whose differential decoding fails is then detected coherently
+// over the ring (the lead-in before the frame included), decoded by soft differential
+// decoding and, if that fails too, iteratively; the frame says which detector decoded it.
+// The differential detector alone behaves exactly as the receiver did before it had
+// another.
 #pragma once
 
 #include "CodedFrame.h"
 #include "CodedFrameDecoder.h"
+#include "CoherentSoftStream.h"
+#include "CoherentSymbolDetector.h"
+#include "IterativeFrameDecoder.h"
 #include "SyncMagnitudeWindows.h"
 
 #include <array>
+#include <complex>
 #include <cstdint>
+#include <memory>
 
 class CCodedFrameReceiver
 {
@@ -23,10 +35,23 @@ public:
     static constexpr int kRingSize = 8192;
     static_assert(kRingSize >= kCodedFrameSymbols + kNeighbourhood + 2);
     static constexpr int kQueueCapacity = 8;
+    static_assert(kRingSize <= CCoherentSymbolDetector::kMaxSymbols);
+
+    CCodedFrameReceiver();
+    ~CCodedFrameReceiver();
+
+    // RX_DETECTOR_DIFFERENTIAL or RX_DETECTOR_COHERENT (the default); takes effect from
+    // the next start decoded.
+    void SetDetector(int nDetector) { m_nDetector = nDetector; }
+    int Detector() const { return m_nDetector; }
 
     // Takes nCount soft values (none when nCount <= 0). Values that are not numbers count
-    // as erasures.
+    // as erasures. Without their complex outputs the coherent detector has nothing to
+    // work on for them.
     void Push(const double* pSoft, int nCount);
+    // The same with each value's complex matched output (pI, pQ), which the soft value is
+    // -Re(z_k conj(z_k-1)) of.
+    void Push(const double* pSoft, const double* pI, const double* pQ, int nCount);
 
     // At the end of the stream: decodes the start still waiting for its neighbourhood to
     // pass, if there is one.
@@ -46,9 +71,13 @@ private:
     double At(int64_t nIndex) const { return m_Ring[nIndex & (kRingSize - 1)]; }
     double ScoreAt(int64_t nStart) const;
     double ScoreInStream(int64_t nStart);
+    static double ScoreInRing(const std::array<double, kRingSize>& ring,
+                              CSyncMagnitudeWindows& windows, int64_t nStart);
     void Consider(int64_t nStart, double dScore);
     void DecodeCandidate();
     bool DecodeAt(int64_t nStart, SCodedFrame* pFrame);
+    bool DecodeCoherentAt(int64_t nStart, SCodedFrame* pFrame);
+    void PushOne(double dSoft, const std::complex<double>* pZ);
     void Queue(const SCodedFrame& frame);
 
     std::array<double, kRingSize> m_Ring{};
@@ -65,6 +94,26 @@ private:
     std::array<double, kCodedFrameSymbols> m_Frame{};
     SCodedFrame m_Attempt;
     SCodedFrame m_Neighbour;
+
+    int m_nDetector = RX_DETECTOR_COHERENT;
+    // The coherent detector's share: the complex outputs beside the soft values, the soft
+    // bits of the carrier tracked as they arrive, which the sync search scores as well,
+    // and the working arrays.
+    struct SCoherent
+    {
+        std::array<std::complex<double>, kRingSize> ring{};
+        std::array<double, kRingSize> softRing{};
+        CSyncMagnitudeWindows syncMagnitudes;
+        CCoherentSoftStream stream;
+        std::array<std::complex<double>, kRingSize> stretch{};
+        std::array<double, kRingSize> llr{};
+        std::array<double, kCodedFrameSymbols + 1> channel{}; // the symbol before first
+        std::array<double, kCodedFrameSymbols> soft{};
+        CCoherentSymbolDetector detector;
+        CIterativeFrameDecoder iterative;
+        SCodedFrame attempt;
+    };
+    std::unique_ptr<SCoherent> m_pCoherent;
 
     std::array<SCodedFrame, kQueueCapacity> m_Queue{};
     int m_nQueueHead = 0;

@@ -15,5 +15,6 @@ inline int ExportCodedFrame(const SCodedFrame& frame, RX_CODED_FRAME* pDst)
     pDst->bDecoded = frame.bOk ? 1 : 0;
     for (int j = 0; j < kRsCodewords; ++j)
         pDst->nCorrected[j] = frame.CodewordFailed(j) ? -1 : frame.corrected[j];
+    pDst->nDetector = frame.nDetector;
     return pDst->bDecoded;
 }

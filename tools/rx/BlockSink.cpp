@@ -61,9 +61,13 @@ void CBlockSink::OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, doubl
 {
     ++m_nCodedFrames;
     m_nCodedGood += frame.bDecoded != 0;
-    const SReceivedCodedFrame received{
-        frame.bytes, frame.bDecoded != 0,    {frame.nCorrected[0], frame.nCorrected[1]}, nFrequency,
-        dSeconds,    ReceptionTime(dSeconds)};
+    const SReceivedCodedFrame received{frame.bytes,
+                                       frame.bDecoded != 0,
+                                       {frame.nCorrected[0], frame.nCorrected[1]},
+                                       nFrequency,
+                                       dSeconds,
+                                       ReceptionTime(dSeconds),
+                                       frame.nDetector};
     // A frame that failed has no check at all on its bytes: shown only when asked for.
     const bool bShown = received.bDecoded || m_Options.bKeepBad;
     if (bShown && m_Output.Printing())

@@ -24,10 +24,11 @@ void PrintCodedJsonLine(std::FILE* pOut, const SReceivedCodedFrame& frame)
 {
     std::fprintf(pOut,
                  "{\"kind\":\"coded\",\"time\":\"%s\",\"offset_s\":%.2f,\"rs_ok\":%s,"
-                 "\"rs_corrected\":[%d,%d],\"frequency_hz\":%d,\"bytes\":\"",
+                 "\"rs_corrected\":[%d,%d],\"frequency_hz\":%d,\"detector\":\"%s\",\"bytes\":\"",
                  UtcTimestamp(frame.nTime).c_str(), frame.dSeconds,
                  frame.bDecoded ? "true" : "false", frame.nCorrected[0], frame.nCorrected[1],
-                 frame.nFrequency);
+                 frame.nFrequency,
+                 frame.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");
     for (int n = 0; n < RX_CODED_FRAME_BYTES; ++n)
         std::fprintf(pOut, "%02x", frame.pBytes[n]);
     std::fputs("\"}\n", pOut);

@@ -15,6 +15,7 @@ struct SReceivedCodedFrame
     int nFrequency;              // receive frequency in Hz
     double dSeconds;             // position in the input where the frame was found
     std::time_t nTime;           // when it was received
+    int nDetector;               // RX_DETECTOR_*: whose symbols decoded it
 };
 
 // "2026-12-17T02:03:12Z  coded  RS corrected 3+0 bytes  1600 Hz  (at 12.34 s)"; a frame

@@ -113,6 +113,8 @@ TEST_P(CodedFrameOutputCases, FramesPrintInOrderWithTheBlocks)
         const std::string line = result.out.substr(nFirst, result.out.find('\n', nFirst) - nFirst);
         EXPECT_NE(line.find("\"rs_ok\":true"), std::string::npos) << line;
         EXPECT_NE(line.find("\"rs_corrected\":[0,0]"), std::string::npos) << line;
+        // Clean frames decode differentially, before the coherent detector is asked.
+        EXPECT_NE(line.find("\"detector\":\"differential\""), std::string::npos) << line;
         EXPECT_NE(line.find("\"bytes\":\"" + Hex(m_payloads[0]) + "\""), std::string::npos);
     }
     else
