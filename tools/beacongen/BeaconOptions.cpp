@@ -84,6 +84,11 @@ const SOptionEntry kOptions[] = {
      "sound-card clock error, -10000 to 10000 ppm; positive: the card samples too fast, "
      "stretching bits and lowering the carrier (default %s)",
      [] { return FormatNumber(kDefaults.dClockErrorPpm); }},
+    {"--phase-noise", EValueKind::Number, 0.0, 90.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dPhaseNoiseDeg = d; }, nullptr, "DEG",
+     "oscillator phase noise: the carrier phase wanders as a random walk of DEG degrees RMS "
+     "per channel symbol (2.5 ms), 0 to 90 (default %s)",
+     [] { return FormatNumber(kDefaults.dPhaseNoiseDeg); }},
     {"--ssb", EValueKind::Flag, 0.0, 0.0,
      [](SBeaconCommandLine& line, double) { line.signal.bSsbPassband = true; }, nullptr, nullptr,
      "band-limit signal and noise to 300..2700 Hz like an SSB receiver", nullptr},

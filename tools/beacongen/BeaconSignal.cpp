@@ -148,6 +148,34 @@ private:
     std::vector<int16_t>* m_pOut;
 };
 
+// The oscillator's phase noise: a Wiener process stepped once per output sample, its
+// variance growing by (DEG/360)^2 cycles^2 per channel symbol. Its own random stream, so
+// the additive noise stays the same whether phase noise is on or off.
+class COscillatorPhase
+{
+public:
+    COscillatorPhase(double dDegPerSymbol, double dSymbolsPerSample, uint32_t nSeed)
+        : m_Noise(nSeed ^ 0x9E3779B9u),
+          m_dStepCycles(dDegPerSymbol / 360.0 * std::sqrt(std::max(0.0, dSymbolsPerSample)))
+    {
+    }
+
+    // The walk's phase in cycles, kept within one cycle; 0 without phase noise.
+    double NextCycles()
+    {
+        if (m_dStepCycles == 0.0)
+            return 0.0;
+        m_dCycles += m_dStepCycles * m_Noise.Next();
+        m_dCycles -= std::floor(m_dCycles);
+        return m_dCycles;
+    }
+
+private:
+    CGaussianNoise m_Noise;
+    double m_dStepCycles;
+    double m_dCycles = 0.0;
+};
+
 void PutLe16(unsigned char* pDest, unsigned nValue)
 {
     pDest[0] = static_cast<unsigned char>(nValue & 0xFF);
@@ -300,6 +328,8 @@ std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
     if (!(dClockRate > 0.0))
         return samples;
 
+    COscillatorPhase oscillator(options.dPhaseNoiseDeg, kBitRate / dClockRate, options.nSeed);
+
     for (uint64_t n = 0;; ++n)
     {
         // Position in half-bits since the start of the transmission. n * 800 is exact, so
@@ -314,6 +344,7 @@ std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
         // reduced before scaling so long signals keep their precision.
         double dCycles = dCarrierHz * dTime + 0.5 * options.dDriftHzPerSec * dTime * dTime;
         dCycles -= std::floor(dCycles);
+        dCycles += oscillator.NextCycles();
 
         // Second half: the first half's phase plus pi.
         const bool bInverted = (bitPhase[nHalf / 2] ^ (nHalf & 1)) != 0;

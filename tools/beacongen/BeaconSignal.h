@@ -26,6 +26,8 @@ struct SBeaconOptions
     double dCarrierOffsetHz = 0.0; // added to dCarrierHz
     double dDriftHzPerSec = 0.0;   // linear carrier drift from the start of the file
     double dClockErrorPpm = 0.0;   // sound-card clock error: positive samples too fast
+    double dPhaseNoiseDeg = 0.0;   // oscillator phase noise: a random walk of the carrier
+                                   // phase, degrees RMS over one channel symbol; 0 = none
     bool bSsbPassband = false;     // band-limit to 300..2700 Hz like an SSB receiver
     double dClipLevel = 0.0;       // clip the signal at +/- this level; 0 = only 16-bit limits
     int nStartHalf = 0;            // 0: the signal starts on a bit's first half, 1: its second

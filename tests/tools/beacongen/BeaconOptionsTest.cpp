@@ -51,6 +51,12 @@ TEST(ParseBeaconCommandLine, AcceptsGoodArguments)
              e.signal.dCarrierHz = 1100.0;
              e.outputPath = "a.wav";
          }},
+        {{"--phase-noise", "4.5", "a.wav"},
+         [](SBeaconCommandLine& e)
+         {
+             e.signal.dPhaseNoiseDeg = 4.5;
+             e.outputPath = "a.wav";
+         }},
         {{"--amplitude", "32767", "--ebn0", "-3", "a.wav"},
          [](SBeaconCommandLine& e)
          {
@@ -172,6 +178,8 @@ TEST(ParseBeaconCommandLine, RejectsBadArgumentsWithAReason)
         {{"--start-half", "2", "a.wav"}, "must be 0 or 1"},
         {{"--seed", "4294967296", "a.wav"}, "between 0 and 4294967295"},
         {{"--clip", "-1", "a.wav"}, "'--clip' must be between 0"},
+        {{"--phase-noise", "-0.5", "a.wav"}, "'--phase-noise' must be between 0 and 90"},
+        {{"--phase-noise", "91", "a.wav"}, "'--phase-noise' must be between 0 and 90"},
         {{"--ssb=1", "a.wav"}, "takes no value"},
         {{"--blocks-file=", "a.wav"}, "non-empty"},
         {{"--blocks-file"}, "'--blocks-file' needs a value"},
@@ -213,7 +221,7 @@ TEST(BeaconUsageText, ExplainsEveryOptionInNarrowLines)
           "--clock-ppm", "--ssb",         "--clip",         "--start-half",   "--timing-offset",
           "--blocks",    "--blocks-file", "--idle-before",  "--idle-between", "--seed",
           "--rate",      "--help",        "--version",      "--esn0",         "--mode",
-          "--frames",    "--payload",     "--payload-file", "--symbols-out"})
+          "--frames",    "--payload",     "--payload-file", "--symbols-out",  "--phase-noise"})
     {
         // The option heads its own entry: followed by its value name, a comma or the end.
         const std::string head = std::string("\n  ") + pOption;

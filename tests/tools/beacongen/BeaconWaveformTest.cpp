@@ -407,3 +407,74 @@ TEST(SynthesizeBeacon, SsbPassbandFiltersTheSignalButKeepsItsBits)
     ASSERT_EQ(decoded.size(), bits.size());
     EXPECT_TRUE(std::equal(bits.begin() + 16, bits.end(), decoded.begin() + 16));
 }
+
+TEST(SynthesizeBeacon, PhaseNoiseWandersAsARandomWalkOfTheGivenStep)
+{
+    // The walk moves DEG RMS per symbol; the phase seen by a whole-bit correlation is its
+    // average over the bit, and the difference of two such averages m bits apart has the
+    // variance DEG^2 (m - 1/3). Lag 4 against lag 1 tells a walk from white jitter.
+    struct SCase
+    {
+        double dDeg;
+        int nLag;
+    };
+    const SCase cases[] = {{0.0, 1}, {3.0, 1}, {3.0, 4}, {6.0, 1}, {6.0, 4}, {10.0, 2}};
+    const std::vector<BlockData> blocks = DemoBlocks();
+
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.dDeg) + " deg, lag " + std::to_string(test.nLag));
+        SBeaconOptions options;
+        options.dCarrierHz = 1600.0; // two whole cycles per half-bit: no image left over
+        options.dAmplitude = 12000.0;
+        options.dPhaseNoiseDeg = test.dDeg;
+        const std::vector<unsigned char> bits = BeaconBits(blocks, options);
+        const std::vector<int16_t> samples = SynthesizeBeacon(blocks, options);
+        const auto halves = CorrelateHalves(samples, 1600.0, 8000.0, 0.0, 10.0, 2 * bits.size());
+        const std::vector<int> signs = HalfSigns(bits);
+
+        std::vector<std::complex<double>> bitPhasors(bits.size());
+        for (size_t k = 0; k < bits.size(); ++k)
+            bitPhasors[k] = static_cast<double>(signs[2 * k]) * halves[2 * k] +
+                            static_cast<double>(signs[2 * k + 1]) * halves[2 * k + 1];
+
+        double dSumSquares = 0.0;
+        size_t nCount = 0;
+        for (size_t k = static_cast<size_t>(test.nLag); k < bitPhasors.size(); ++k, ++nCount)
+        {
+            const double dStep = std::arg(bitPhasors[k] * std::conj(bitPhasors[k - test.nLag]));
+            dSumSquares += dStep * dStep;
+        }
+        const double dRmsDeg = std::sqrt(dSumSquares / nCount) * 180.0 / std::numbers::pi;
+        const double dExpected = test.dDeg * std::sqrt(test.nLag - 1.0 / 3.0);
+        if (test.dDeg == 0.0)
+            EXPECT_LT(dRmsDeg, 0.05);
+        else
+            EXPECT_NEAR(dRmsDeg / dExpected, 1.0, 0.05) << dRmsDeg << " deg";
+    }
+}
+
+TEST(SynthesizeBeacon, PhaseNoiseLeavesTheAdditiveNoiseAndTheBitsAlone)
+{
+    const std::vector<BlockData> blocks = TwoBlocks();
+    SBeaconOptions options = ShortOptions();
+    options.dAmplitude = 1.0; // the noise dominates: the phase walk barely shows
+    options.bNoise = true;
+    options.dEbN0Db = -40.0;
+    const std::vector<int16_t> plain = SynthesizeBeacon(blocks, options);
+    options.dPhaseNoiseDeg = 6.0;
+    const std::vector<int16_t> wandering = SynthesizeBeacon(blocks, options);
+    ASSERT_EQ(plain.size(), wandering.size());
+    int nLargest = 0;
+    for (size_t n = 0; n < plain.size(); ++n)
+        nLargest = std::max(nLargest, std::abs(plain[n] - wandering[n]));
+    EXPECT_LE(nLargest, 2);
+
+    // Clean, a walk of 6 degrees per symbol still carries every bit.
+    options = ShortOptions();
+    options.dPhaseNoiseDeg = 6.0;
+    const std::vector<unsigned char> bits = BeaconBits(blocks, options);
+    const auto halves = CorrelateHalves(SynthesizeBeacon(blocks, options), options.dCarrierHz,
+                                        8000.0, 0.0, 10.0, 2 * bits.size());
+    EXPECT_EQ(DecodeHalves(halves), bits);
+}
