@@ -208,6 +208,20 @@ extern "C"
      * CRC: 0 for a block taken as received or one that failed, else 1 or 2. */
     QUADREL_API int fnGetRepairedBits(void);
 
+    /* Beyond the thirteen: the detector of the uncoded blocks, RX_DETECTOR_DIFFERENTIAL
+     * (the default) or RX_DETECTOR_COHERENT; other values are clamped to these. Returns the
+     * detector set. It holds until changed, across starts and stops. The coherent
+     * detector tracks the carrier's phase and decides each bit against it, about 0.7 dB
+     * more sensitive where the radio's oscillator is steady; the differential detector
+     * keeps running beside it on the same bits and a block is taken from whichever holds
+     * its CRC (the differential one's first). RX_DETECTOR_DIFFERENTIAL gives exactly the
+     * blocks the engine gave before the coherent detector existed. With repair on, both
+     * paths repair a failing block, each behind the gate with half the risk allowance, so
+     * the chance that a block is falsely accepted stays below about one in a million
+     * attempts with either detector. Decoders of the host's own (fnCreateDecoder) detect
+     * differentially. */
+    QUADREL_API int fnSetDetector(int nDetector);
+
     /* Beyond the thirteen: the beacon lock. The engine measures the beacon's carrier once
      * a second from the audio, also where no block decodes: its frequency to a small
      * fraction of a hertz with its uncertainty, its carrier-to-noise density and the
