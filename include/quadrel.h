@@ -198,7 +198,11 @@ extern "C"
      * engine estimates how likely they are beyond the repair's reach, and repairs (single
      * flips for an odd number, pairs for an even one, among as many of the 8 weakest
      * decisions as that allows) only where a false accept stays below about one in a
-     * million attempts. */
+     * million attempts. With the coherent detector (fnSetDetector) a failing block is
+     * repaired on both of its paths, a doubled chance: each path's gate then allows half,
+     * so the bound stays one in a million per block. On ideal decisions at 9 dB Eb/N0
+     * the gates' models proved optimistic by about two (measured 1.1e-6 and 7.3e-7 per
+     * attempt against 5e-7 each), as the single gate was before (1.4e-6). */
 
     /* Sets the repair level, clamped to 0 (off, the default) .. 2; returns the level set.
      * It holds from the next completed block until changed, across starts and stops. */
