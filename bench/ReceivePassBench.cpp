@@ -2,13 +2,15 @@
 // search, the demodulator and the coded-frame search) on a noisy beacon, with the
 // allocations it makes. BM_ReceivePass/0 leaves the coded-frame search out, /1 runs it
 // on the beacon's blocks and coded frames in turn (one trellis and Reed-Solomon decoding
-// every 13 s of audio, spread over the passes).
+// every 13 s of audio, spread over the passes); /2 has everything on besides: the
+// coherent detector beside the differential one and block repair at level 2.
 #include "AllocationCounter.h"
 #include "BeaconFormat.h"
 #include "BeaconSignal.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
 #include "Transmission.h"
+#include "quadrel.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@ void BM_ReceivePass(benchmark::State& state)
     options.dEbN0Db = 12.0;
     options.dCarrierOffsetHz = 5.0;
     const bool bCoded = state.range(0) != 0;
+    const bool bEverything = state.range(0) == 2;
     const std::vector<int16_t> beacon =
         bCoded
             ? SynthesizeBits(TransmissionBits(DemoBlocks(), RandomPayloads(4, 3), options), options)
@@ -48,6 +51,11 @@ void BM_ReceivePass(benchmark::State& state)
     // below is the signal processing alone.
     CStandaloneReceiver receiver;
     receiver.Start(nullptr);
+    if (bEverything)
+    {
+        receiver.Demodulator().SetDetector(RX_DETECTOR_COHERENT);
+        receiver.Demodulator().SetRepairLevel(2);
+    }
     const SReceiveObjects objects{&receiver.Demodulator(), &receiver.Spectrum(), &g_lock, &g_bFed,
                                   bCoded ? &receiver.CodedReceiver() : nullptr};
     auto pResult = std::make_unique<SPassResult>();
@@ -79,7 +87,7 @@ void BM_ReceivePass(benchmark::State& state)
     state.counters["x_real_time"] = benchmark::Counter(
         BeaconFormat::kPassMs / 1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReceivePass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceivePass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -11,12 +11,20 @@
 // more (the CRC catches every odd weight and, in a block this short, every weight 2) is a
 // chance of about 2^-15 that it passed, whether or not the repair went on to mend the
 // block.
-// Usage: bench_repair_false_accept [BLOCKS_PER_POINT [ROW...]]   (default 20000, all rows;
+//
+// With --detector coherent the blocks go through ideal coherent detection instead (the
+// carrier's phase known, each bit the exclusive or of two symbol decisions, reliability the
+// smaller of their magnitudes), and the gate reads them as coherent decisions with half the
+// allowance, the share each of the receiver's two paths takes; with --detector both the
+// differential path's half is shown beside it, from the same noise.
+// Usage: bench_repair_false_accept [--detector differential|coherent|both]
+//                                  [BLOCKS_PER_POINT [ROW...]]   (default 20000, all rows;
 //        rows: noise 0 6 7 8 9 10 11 12)
 #include "demod/BlockRepair.h"
 #include "demod/Crc16.h"
 #include "demod/RepairGate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +33,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,7 +65,7 @@ private:
 // Sends one block of random data at the given amplitude (0: noise alone); returns the number of
 // wrong decisions and fills the decided bytes and each decision's reliability.
 int SendBlock(CNoise& noise, double dAmplitude, unsigned char* pSent, unsigned char* pReceived,
-              double* pReliability)
+              double* pReliability, bool bCoherent)
 {
     for (int n = 0; n < kRepairBlockBytes - 2; ++n)
         pSent[n] = noise.Byte();
@@ -81,9 +90,11 @@ int SendBlock(CNoise& noise, double dAmplitude, unsigned char* pSent, unsigned c
         noise.Pair(&dI, &dQ);
         dI += dSign * dAmplitude;
         const double dDot = dI * dPrevI + dQ * dPrevQ;
-        const int nDecided = dDot < 0.0 ? 1 : 0;
+        // Coherent: the phase known, the symbols' real parts decide.
+        const int nDecided = bCoherent ? ((dI < 0.0) != (dPrevI < 0.0) ? 1 : 0) : dDot < 0.0;
         pReceived[nBit / 8] |= static_cast<unsigned char>(nDecided << (7 - nBit % 8));
-        pReliability[nBit] = std::fabs(dDot);
+        pReliability[nBit] =
+            bCoherent ? std::min(std::fabs(dI), std::fabs(dPrevI)) : std::fabs(dDot);
         nWrong += nDecided != nSent;
         dPrevI = dI;
         dPrevQ = dQ;
@@ -129,8 +140,9 @@ int RiskyCandidates(const unsigned char* pSent, const unsigned char* pReceived,
 }
 
 // nBlocks blocks at dEbN0Db (noise alone when bNoiseOnly), the noise of unit bit energy.
-SPoint Measure(long nBlocks, double dEbN0Db, bool bNoiseOnly)
+SPoint Measure(long nBlocks, double dEbN0Db, bool bNoiseOnly, const SRepairGate& gate)
 {
+    const bool bCoherent = gate.kind == EDecisionKind::Coherent;
     CNoise noise(std::sqrt(0.5 / std::pow(10.0, dEbN0Db / 10.0)));
     std::vector<unsigned char> sent(kRepairBlockBytes), received(kRepairBlockBytes),
         repaired(kRepairBlockBytes);
@@ -139,7 +151,7 @@ SPoint Measure(long nBlocks, double dEbN0Db, bool bNoiseOnly)
     for (long n = 0; n < nBlocks; ++n)
     {
         const int nWrong = SendBlock(noise, bNoiseOnly ? 0.0 : 1.0, sent.data(), received.data(),
-                                     reliability.data());
+                                     reliability.data(), bCoherent);
         if (Crc16CcittFalse(received.data(), kRepairBlockBytes) == 0)
             continue; // right, or wrong but passing the CRC: no repair is asked for
         ++point.nFailing;
@@ -152,8 +164,8 @@ SPoint Measure(long nBlocks, double dEbN0Db, bool bNoiseOnly)
             RiskyCandidates(sent.data(), received.data(), reliability.data(), nWrong, nTried);
 
         repaired = received;
-        const SRepairPlan plan =
-            PlanRepair(reliability.data(), WrongBitParity(received.data()), kRepairLevelPairs);
+        const SRepairPlan plan = PlanRepair(reliability.data(), WrongBitParity(received.data()),
+                                            kRepairLevelPairs, gate);
         if (plan.nLevel == kRepairLevelOff)
             continue;
         ++point.nAttempts;
@@ -177,50 +189,77 @@ SPoint Measure(long nBlocks, double dEbN0Db, bool bNoiseOnly)
 
 int main(int argc, char** argv)
 {
-    const long nBlocks = argc > 1 ? std::atol(argv[1]) : 20000;
-    if (nBlocks < 1)
+    // The gates to measure: the differential one alone with the whole allowance, or the
+    // two paths of the coherent detector with half each.
+    std::vector<std::pair<const char*, SRepairGate>> gates = {
+        {"differential", {EDecisionKind::Differential, kRepairFalseAcceptLimit}}};
+    if (argc > 2 && std::string(argv[1]) == "--detector")
     {
-        std::fprintf(stderr, "usage: bench_repair_false_accept [BLOCKS_PER_POINT]\n");
+        const std::string name = argv[2];
+        const SRepairGate coherent{EDecisionKind::Coherent, kRepairFalseAcceptLimit / 2.0};
+        const SRepairGate differential{EDecisionKind::Differential, kRepairFalseAcceptLimit / 2.0};
+        if (name == "coherent")
+            gates = {{"coherent", coherent}};
+        else if (name == "both")
+            gates = {{"differential (half)", differential}, {"coherent (half)", coherent}};
+        else if (name != "differential")
+            gates.clear();
+        argc -= 2;
+        argv += 2;
+    }
+    const long nBlocks = argc > 1 ? std::atol(argv[1]) : 20000;
+    if (nBlocks < 1 || gates.empty())
+    {
+        std::fprintf(stderr, "usage: bench_repair_false_accept [--detector "
+                             "differential|coherent|both] [BLOCKS_PER_POINT [ROW...]]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    std::printf("%ld blocks per point, repair level 2, ideal differential detection.\n", nBlocks);
-    std::printf(
-        "Ungated: the repair as it was; gated: behind the gate (limit %.1e per attempt).\n\n",
-        kRepairFalseAcceptLimit);
-    std::printf("Eb/N0    failing | ungated: right  false  expected | gated: attempts (pairs)  "
-                "right  false  not mended  expected false/attempt | gain kept\n");
-    struct SRow
+    for (const auto& [pGateName, gate] : gates)
     {
-        const char* pName;
-        double dEbN0Db;
-        bool bNoiseOnly;
-    };
-    const SRow rows[] = {{"noise", 10.0, true},  {" 0 dB", 0.0, false},  {" 6 dB", 6.0, false},
-                         {" 7 dB", 7.0, false},  {" 8 dB", 8.0, false},  {" 9 dB", 9.0, false},
-                         {"10 dB", 10.0, false}, {"11 dB", 11.0, false}, {"12 dB", 12.0, false}};
-    // Further arguments pick rows by name (noise, 0, 6, ... 12); none: all of them.
-    for (const SRow& row : rows)
-    {
-        bool bWanted = argc <= 2;
-        for (int n = 2; n < argc; ++n)
-            bWanted |= (std::string(argv[n]) == "noise" && row.bNoiseOnly) ||
-                       (!row.bNoiseOnly && std::atof(argv[n]) == row.dEbN0Db &&
-                        std::string(argv[n]) != "noise");
-        if (!bWanted)
-            continue;
-        const SPoint p = Measure(nBlocks, row.dEbN0Db, row.bNoiseOnly);
-        const double dExpected = p.nAttempts ? p.dRiskyCandidates / 32768.0 / p.nAttempts : 0.0;
-        const double dUngatedExpected = p.dUngatedRiskyCandidates / 32768.0 / p.nFailing;
-        char kept[16] = "-";
-        if (p.nUngatedRight > 0)
-            std::snprintf(kept, sizeof(kept), "%.0f %%", 100.0 * p.nGatedRight / p.nUngatedRight);
-        std::printf("%s  %8ld | %13ld %6ld  %8.1e | %15ld (%5ld) %6ld %6ld %11ld %18.2e     | %s\n",
-                    row.pName, p.nFailing, p.nUngatedRight, p.nUngatedFalse, dUngatedExpected,
-                    p.nAttempts, p.nPairAttempts, p.nGatedRight, p.nGatedFalse, p.nBeyondReach,
-                    dExpected, kept);
+        std::printf("%ld blocks per point, repair level 2, ideal %s detection.\n", nBlocks,
+                    gate.kind == EDecisionKind::Coherent ? "coherent" : "differential");
+        std::printf("Ungated: the repair as it was; gated: behind the %s gate (limit %.1e per "
+                    "attempt).\n\n",
+                    pGateName, gate.dLimit);
+        std::printf("Eb/N0    failing | ungated: right  false  expected | gated: attempts (pairs)  "
+                    "right  false  not mended  expected false/attempt | gain kept\n");
+        struct SRow
+        {
+            const char* pName;
+            double dEbN0Db;
+            bool bNoiseOnly;
+        };
+        const SRow rows[] = {
+            {"noise", 10.0, true},  {" 0 dB", 0.0, false},  {" 6 dB", 6.0, false},
+            {" 7 dB", 7.0, false},  {" 8 dB", 8.0, false},  {" 9 dB", 9.0, false},
+            {"10 dB", 10.0, false}, {"11 dB", 11.0, false}, {"12 dB", 12.0, false}};
+        // Further arguments pick rows by name (noise, 0, 6, ... 12); none: all of them.
+        for (const SRow& row : rows)
+        {
+            bool bWanted = argc <= 2;
+            for (int n = 2; n < argc; ++n)
+                bWanted |= (std::string(argv[n]) == "noise" && row.bNoiseOnly) ||
+                           (!row.bNoiseOnly && std::atof(argv[n]) == row.dEbN0Db &&
+                            std::string(argv[n]) != "noise");
+            if (!bWanted)
+                continue;
+            const SPoint p = Measure(nBlocks, row.dEbN0Db, row.bNoiseOnly, gate);
+            const double dExpected = p.nAttempts ? p.dRiskyCandidates / 32768.0 / p.nAttempts : 0.0;
+            const double dUngatedExpected = p.dUngatedRiskyCandidates / 32768.0 / p.nFailing;
+            char kept[16] = "-";
+            if (p.nUngatedRight > 0)
+                std::snprintf(kept, sizeof(kept), "%.0f %%",
+                              100.0 * p.nGatedRight / p.nUngatedRight);
+            std::printf(
+                "%s  %8ld | %13ld %6ld  %8.1e | %15ld (%5ld) %6ld %6ld %11ld %18.2e     | %s\n",
+                row.pName, p.nFailing, p.nUngatedRight, p.nUngatedFalse, dUngatedExpected,
+                p.nAttempts, p.nPairAttempts, p.nGatedRight, p.nGatedFalse, p.nBeyondReach,
+                dExpected, kept);
+        }
+        std::printf("\n");
     }
-    std::printf("\n(%.1f s)\n",
+    std::printf("(%.1f s)\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The headless receiver on a 10-minute beacon recording: speed against real time, the
 # processor time (the mean of RUNS runs, steadier than the wall clock on a busy machine)
-# and peak memory. Usage: bench/headless_rx.sh [BUILD_DIR [RUNS]]   (default build, 5)
+# and peak memory. RX_OPTIONS go to the receiver (--repair, --detector differential, ...).
+# Usage: bench/headless_rx.sh [BUILD_DIR [RUNS [RX_OPTIONS]]]   (default build, 5, none)
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
+read -r -a rx_options <<<"${3:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -14,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
     --seed 7 "$work/ten-minutes.wav" >/dev/null
 seconds=$(( ($(stat -c %s "$work/ten-minutes.wav") - 44) / 16000 ))
 
-/usr/bin/time -v "$build/bin/quadrel-rx" "$work/ten-minutes.wav" \
+/usr/bin/time -v "$build/bin/quadrel-rx" "${rx_options[@]}" "$work/ten-minutes.wav" \
     >"$work/out.txt" 2>"$work/time.txt"
 wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
 peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
@@ -22,7 +24,8 @@ wall_s=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 +
 blocks=$(grep -c ' CRC OK ' "$work/out.txt" || true)
 : >"$work/user.txt"
 for _ in $(seq "$runs"); do
-    /usr/bin/time -a -o "$work/user.txt" -f %U "$build/bin/quadrel-rx" "$work/ten-minutes.wav" \
+    /usr/bin/time -a -o "$work/user.txt" -f %U "$build/bin/quadrel-rx" "${rx_options[@]}" \
+        "$work/ten-minutes.wav" \
         >/dev/null 2>&1
 done
 user_s=$(awk '{ s += $1 } END { printf "%.3f", s / NR }' "$work/user.txt")

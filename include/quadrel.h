@@ -200,7 +200,11 @@ extern "C"
      * engine estimates how likely they are beyond the repair's reach, and repairs (single
      * flips for an odd number, pairs for an even one, among as many of the 8 weakest
      * decisions as that allows) only where a false accept stays below about one in a
-     * million attempts. */
+     * million attempts. With the coherent detector (fnSetDetector) a failing block is
+     * repaired on both of its paths, a doubled chance: each path's gate then allows half,
+     * so the bound stays one in a million per block. On ideal decisions at 9 dB Eb/N0
+     * the gates' models proved optimistic by about two (measured 1.1e-6 and 7.3e-7 per
+     * attempt against 5e-7 each), as the single gate was before (1.4e-6). */
 
     /* Sets the repair level, clamped to 0 (off, the default) .. 2; returns the level set.
      * It holds from the next completed block until changed, across starts and stops. */
@@ -209,6 +213,20 @@ extern "C"
     /* How many bit decisions the block fnGetDataBlock gave last needed flipped to pass its
      * CRC: 0 for a block taken as received or one that failed, else 1 or 2. */
     QUADREL_API int fnGetRepairedBits(void);
+
+    /* Beyond the thirteen: the detector of the uncoded blocks, RX_DETECTOR_DIFFERENTIAL
+     * (the default) or RX_DETECTOR_COHERENT; other values are clamped to these. Returns the
+     * detector set. It holds until changed, across starts and stops. The coherent
+     * detector tracks the carrier's phase and decides each bit against it, about 0.7 dB
+     * more sensitive where the radio's oscillator is steady; the differential detector
+     * keeps running beside it on the same bits and a block is taken from whichever holds
+     * its CRC (the differential one's first). RX_DETECTOR_DIFFERENTIAL gives exactly the
+     * blocks the engine gave before the coherent detector existed. With repair on, both
+     * paths repair a failing block, each behind the gate with half the risk allowance, so
+     * the chance that a block is falsely accepted stays below about one in a million
+     * attempts with either detector. Decoders of the host's own (fnCreateDecoder) detect
+     * differentially. */
+    QUADREL_API int fnSetDetector(int nDetector);
 
     /* Beyond the thirteen: the beacon lock. The engine measures the beacon's carrier once
      * a second from the audio, also where no block decodes: its frequency to a small

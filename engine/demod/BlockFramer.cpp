@@ -41,16 +41,21 @@ EFramerStep CBlockFramer::Take(double dSoft)
         return EFramerStep::Alternate;
     }
 
+    const EFramerStep step = TakeDataBit(dSoft);
+    // Cleared by a move of the alternation, after which the next instant is a data one.
+    m_bDataTurn = !m_bDataTurn;
+    return step;
+}
+
+EFramerStep CBlockFramer::TakeDataBit(double dSoft)
+{
+    const uint32_t nBit = dSoft > 0.0 ? 1u : 0u;
     m_nDataReg = (m_nDataReg << 1) | nBit;
     if (++m_nBitCount == 8)
         m_nBitCount = 0;
     m_dRecentReliability[m_nRecentIdx] = std::fabs(dSoft);
     m_nRecentIdx = (m_nRecentIdx + 1) & 7;
-
-    const bool bCompleted = AdvanceFrame();
-    // Cleared by a move of the alternation, after which the next instant is a data one.
-    m_bDataTurn = !m_bDataTurn;
-    return bCompleted ? EFramerStep::BlockDone : EFramerStep::Data;
+    return AdvanceFrame() ? EFramerStep::BlockDone : EFramerStep::Data;
 }
 
 bool CBlockFramer::AdvanceFrame()
@@ -130,7 +135,8 @@ void CBlockFramer::CompleteBlock()
     }
     // A repaired block counts as good: it keeps the receiver on the carrier it has. Only
     // a block whose quality makes a false accept improbable is repaired.
-    m_nRepairedBits = RepairBlockIfSafe(m_CompletedBlock, m_dBlockReliability, m_nRepairLevel);
+    m_nRepairedBits = RepairBlockIfSafe(m_CompletedBlock, m_dBlockReliability, m_nRepairLevel,
+                                        nullptr, m_RepairGate);
     m_nCrcOk = m_nRepairedBits > 0;
     if (!m_nCrcOk)
         m_bBadBlock = 1;

@@ -7,6 +7,7 @@
 // quality makes a false accept improbable (RepairGate.h).
 #pragma once
 
+#include "RepairGate.h"
 #include "format/BeaconFormat.h"
 
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
     // Takes the decision of the next instant as a soft value: > 0 decides a 1 (a phase
     // reversal), anything else a 0; its magnitude is the decision's reliability.
     EFramerStep Take(double dSoft);
+    // The same for a framer that is handed data bits only, on another's alternation: every
+    // call is a data instant (Data or BlockDone).
+    EFramerStep TakeDataBit(double dSoft);
 
     // Back to looking for the signal, as a retune demands.
     void Restart() { m_nState = 0; }
@@ -37,6 +41,8 @@ public:
     void ClearBadBlock() { m_bBadBlock = 0; }
     // 0 off, 1 single decisions, 2 pairs too; from the next completed block on.
     void SetRepairLevel(int nLevel) { m_nRepairLevel = nLevel; }
+    // How the repair's gate reads this framer's reliabilities and how much risk it takes.
+    void SetRepairGate(const SRepairGate& gate) { m_RepairGate = gate; }
 
     // 0 looking for the signal, 1 searching for sync, 2 reading a block.
     int State() const { return m_nState; }
@@ -77,6 +83,7 @@ private:
     int m_bBadBlock = 0;
     int m_nCrcOk = 0;
     int m_nRepairLevel = 0;
+    SRepairGate m_RepairGate;
     int m_nRepairedBits = 0;
     unsigned char m_Block[kBlockBytes] = {};
     // Kept apart from m_Block, which the next block starts to overwrite a sync word

@@ -2,6 +2,7 @@
 
 #include "BlockRepair.h"
 #include "Crc16.h"
+#include "quadrel.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,12 +11,17 @@ namespace
 {
 
 const double kTwoPi = 8.0 * std::atan(1.0);
+// How long a block one path completed alone waits for the other path's: a byte. Both
+// framers find the same byte grid and complete a block at the same instant; one that
+// completes elsewhere has lost the grid and its block fails its CRC anyway.
+constexpr int kPairingInstants = 8;
 
 } // namespace
 
 CDemodulator::CDemodulator()
     : m_CarrierLoop(kTwoPi * BeaconFormat::kRestingFrequencyHz / BeaconFormat::kSampleRate)
 {
+    SetRepairGates();
 }
 
 void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer)
@@ -32,6 +38,12 @@ void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer)
     m_CarrierLoop.ClearError();
     m_Scope.Reset();
     m_Framer.Reset();
+    m_Coherent.Reset();
+    m_CoherentFramer.Reset();
+    m_nPendingSource = -1;
+    m_bCoherentGood = false;
+    m_nPostedVerdict = 0;
+    m_nPostedRepairedBits = 0;
 }
 
 int CDemodulator::SetFrequency(int nFrequency, int bForce)
@@ -42,15 +54,19 @@ int CDemodulator::SetFrequency(int nFrequency, int bForce)
 
 int CDemodulator::SetFrequencyLocked(int nFrequency, int bForce)
 {
-    if (!bForce && ((!m_Framer.IsSearching() && !m_Framer.HasBadBlock()) || nFrequency <= 0))
+    const bool bBadBlock = m_Framer.HasBadBlock() && !m_bCoherentGood;
+    if (!bForce && ((!m_Framer.IsSearching() && !bBadBlock) || nFrequency <= 0))
         return nFrequency;
 
     m_Framer.Restart();
+    m_CoherentFramer.Restart();
     if (nFrequency == m_nFrequency.load(std::memory_order_relaxed))
         return nFrequency;
 
     m_nFrequency.store(nFrequency, std::memory_order_relaxed);
     m_CarrierLoop.Retune(kTwoPi * nFrequency / m_dSampleRate);
+    // The matched outputs jump in frequency: the coherent path acquires afresh.
+    m_Coherent.Reset();
     return nFrequency;
 }
 
@@ -65,6 +81,7 @@ int CDemodulator::ProcessSamples(const double* pSamples, SPassResult& result)
     result.nBits = 0;
     result.nBlocks = 0;
     m_Framer.ClearBadBlock();
+    m_bCoherentGood = false;
 
     m_FrontEnd.BeginBuffer(m_CarrierLoop.Step());
     for (int n = 0; n < m_nBufferLen; ++n)
@@ -112,13 +129,98 @@ void CDemodulator::ProcessSymbol(double dI, double dQ, SPassResult& result)
         m_CarrierLoop.Track(scaled.dCross, scaled.dDot);
         m_Debug.m_dFreqError.store(m_CarrierLoop.FreqError(), std::memory_order_relaxed);
     }
-    if (step == EFramerStep::BlockDone && result.nBlocks < SPassResult::kMaxBlocks)
+    if (m_nDetector == RX_DETECTOR_COHERENT)
     {
-        SCompletedBlock& block = result.blocks[result.nBlocks++];
-        std::memcpy(block.bytes, m_Framer.CompletedBlock(), kBlockBytes);
-        block.nCrcOk = m_Framer.Verdict();
-        block.nRepairedBits = m_Framer.RepairedBits();
+        // After a data instant the next is an alternate one, unless the framer has just
+        // moved the alternation: then the outputs so far belonged to the wrong halves.
+        // While the framer looks for the signal the alternation is not known at all.
+        if (m_Framer.IsDataTurn() || m_Framer.State() == 0)
+            m_Coherent.Reset();
+        ProcessCoherent(matched.dWholeBitI, matched.dWholeBitQ, step == EFramerStep::BlockDone,
+                        result);
     }
+    else if (step == EFramerStep::BlockDone)
+        PostBlock(kFromDifferential, result);
+}
+
+void CDemodulator::ProcessCoherent(double dI, double dQ, bool bDifferentialDone,
+                                   SPassResult& result)
+{
+    const bool bCoherentDone =
+        m_CoherentFramer.TakeDataBit(m_Coherent.Take(dI, dQ)) == EFramerStep::BlockDone;
+    if (bCoherentDone && m_CoherentFramer.Verdict())
+        m_bCoherentGood = true;
+
+    if (m_nPendingSource >= 0 && ++m_nPendingAge > kPairingInstants)
+    {
+        PostBlock(m_nPendingSource, result);
+        m_nPendingSource = -1;
+    }
+    if (!bDifferentialDone && !bCoherentDone)
+        return;
+    // Both paths have completed the block, now or a moment ago: one post, from the
+    // differential path unless only the coherent one holds.
+    const bool bBoth = (bDifferentialDone && bCoherentDone) ||
+                       (m_nPendingSource == kFromDifferential && bCoherentDone) ||
+                       (m_nPendingSource == kFromCoherent && bDifferentialDone);
+    if (bBoth)
+    {
+        m_nPendingSource = -1;
+        const bool bCoherentOnly = !m_Framer.Verdict() && m_CoherentFramer.Verdict();
+        PostBlock(bCoherentOnly ? kFromCoherent : kFromDifferential, result);
+        return;
+    }
+    if (m_nPendingSource >= 0)
+        PostBlock(m_nPendingSource, result);
+    m_nPendingSource = bDifferentialDone ? kFromDifferential : kFromCoherent;
+    m_nPendingAge = 0;
+}
+
+void CDemodulator::PostBlock(int nSource, SPassResult& result)
+{
+    const CBlockFramer& framer = nSource == kFromCoherent ? m_CoherentFramer : m_Framer;
+    std::memcpy(m_PostedBlock, framer.CompletedBlock(), kBlockBytes);
+    m_nPostedVerdict = framer.Verdict();
+    m_nPostedRepairedBits = framer.RepairedBits();
+    if (result.nBlocks >= SPassResult::kMaxBlocks)
+        return;
+    SCompletedBlock& block = result.blocks[result.nBlocks++];
+    std::memcpy(block.bytes, m_PostedBlock, kBlockBytes);
+    block.nCrcOk = m_nPostedVerdict;
+    block.nRepairedBits = m_nPostedRepairedBits;
+}
+
+void CDemodulator::SetRepairGates()
+{
+    // Two paths repairing the same block: each takes half of the risk one may.
+    const bool bTwoPaths = m_nDetector == RX_DETECTOR_COHERENT;
+    const double dLimit = bTwoPaths ? kRepairFalseAcceptLimit / 2.0 : kRepairFalseAcceptLimit;
+    m_Framer.SetRepairGate({EDecisionKind::Differential, dLimit});
+    m_CoherentFramer.SetRepairGate({EDecisionKind::Coherent, dLimit});
+}
+
+int CDemodulator::SetDetector(int nDetector)
+{
+    const int nClamped = nDetector < RX_DETECTOR_DIFFERENTIAL ? RX_DETECTOR_DIFFERENTIAL
+                         : nDetector > RX_DETECTOR_COHERENT   ? RX_DETECTOR_COHERENT
+                                                              : nDetector;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (nClamped != m_nDetector)
+    {
+        m_nDetector = nClamped;
+        m_Coherent.Reset();
+        m_CoherentFramer.Reset();
+        m_CoherentFramer.Restart();
+        m_nPendingSource = -1;
+        SetRepairGates();
+    }
+    return nClamped;
+}
+
+int CDemodulator::Detector()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nDetector;
 }
 
 uint16_t CDemodulator::BlockCrc(const unsigned char* pBlock)
@@ -129,14 +231,21 @@ uint16_t CDemodulator::BlockCrc(const unsigned char* pBlock)
 int CDemodulator::GetDataBlock(unsigned char* pDst)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::memcpy(pDst, m_Framer.CompletedBlock(), kBlockBytes);
-    return m_Framer.Verdict();
+    // With one path the block posted is always the framer's last.
+    if (m_nDetector == RX_DETECTOR_DIFFERENTIAL)
+    {
+        std::memcpy(pDst, m_Framer.CompletedBlock(), kBlockBytes);
+        return m_Framer.Verdict();
+    }
+    std::memcpy(pDst, m_PostedBlock, kBlockBytes);
+    return m_nPostedVerdict;
 }
 
 int CDemodulator::GetRepairedBits()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_Framer.RepairedBits();
+    return m_nDetector == RX_DETECTOR_DIFFERENTIAL ? m_Framer.RepairedBits()
+                                                   : m_nPostedRepairedBits;
 }
 
 int CDemodulator::SetRepairLevel(int nLevel)
@@ -146,6 +255,7 @@ int CDemodulator::SetRepairLevel(int nLevel)
                                                       : nLevel;
     std::lock_guard<std::mutex> lock(m_lock);
     m_Framer.SetRepairLevel(nClamped);
+    m_CoherentFramer.SetRepairLevel(nClamped);
     return nClamped;
 }
 
@@ -171,7 +281,7 @@ bool CDemodulator::IsSearching()
 bool CDemodulator::HasBadBlock()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_Framer.HasBadBlock();
+    return m_Framer.HasBadBlock() && !m_bCoherentGood;
 }
 
 int CDemodulator::GetDebugData(double* pValue1, double* pValue2) const

@@ -4,6 +4,13 @@
 // framer (idle/sync framing, 514-byte blocks, CRC verdict, repair). ProcessBuffer returns
 // what a buffer produced in a caller's SPassResult; posting it is the caller's business.
 //
+// With the coherent detector (SetDetector) a second path runs on the same data instants:
+// the coherent detector on each bit's matched output and a framer of its own. A block is
+// taken from the path whose CRC holds, the differential one first; the two complete the
+// same block at the same instant, and one that completes alone waits a few bits for the
+// other, so a block is posted once. Frequency control still follows the differential
+// framer, except that a good block from the coherent path counts as good.
+//
 // Threads: Init, ProcessBuffer and SetFrequency(f, 0) run on the engine's worker;
 // SetFrequency(f, 1), GetDataBlock, GetRepairedBits, SetRepairLevel and GetVectorData
 // come from the host's thread. One lock (m_lock) is held while ProcessBuffer works
@@ -17,6 +24,7 @@
 
 #include "BlockFramer.h"
 #include "CarrierLoop.h"
+#include "CoherentDetector.h"
 #include "DebugValues.h"
 #include "DifferentialDetector.h"
 #include "FrontEnd.h"
@@ -64,6 +72,11 @@ public:
     // Repair of blocks whose CRC failed (BlockRepair.h): 0 off, 1 single decisions, 2
     // pairs too; clamped to 0..2. Takes effect at the next completed block.
     int SetRepairLevel(int nLevel);
+    // RX_DETECTOR_DIFFERENTIAL (0, the default) or RX_DETECTOR_COHERENT (1), clamped;
+    // returns the detector set. It holds across receptions; a change starts the coherent
+    // path afresh.
+    int SetDetector(int nDetector);
+    int Detector();
     // Copies the vector-scope ring, 16 ints in storage order.
     void GetVectorData(int* pDst);
     // The timing-quality display of older hosts: always ten times 500.
@@ -93,14 +106,39 @@ protected:
     CCarrierLoop m_CarrierLoop;
     CVectorScope m_Scope;
     CBlockFramer m_Framer;
+    CCoherentDetector m_Coherent;
+    CBlockFramer m_CoherentFramer;
 
 private:
+    // Which framer's completed block a post takes.
+    enum EBlockSource
+    {
+        kFromDifferential,
+        kFromCoherent,
+    };
+
+    // The coherent path at a data instant; bDifferentialDone: the differential framer
+    // completed a block at it.
+    void ProcessCoherent(double dI, double dQ, bool bDifferentialDone, SPassResult& result);
+    void PostBlock(int nSource, SPassResult& result);
+    void SetRepairGates();
+
     int SetFrequencyLocked(int nFrequency, int bForce);
     int ProcessSamples(const double* pSamples, SPassResult& result);
     // A decision instant: decide, frame, and at data instants scope and carrier loop.
     void ProcessSymbol(double dI, double dQ, SPassResult& result);
 
     std::mutex m_lock;
+    int m_nDetector = 0;
+    // A block one framer completed alone, waiting for the other's (-1: none), and the data
+    // instants it has waited.
+    int m_nPendingSource = -1;
+    int m_nPendingAge = 0;
+    bool m_bCoherentGood = false; // a good coherent block since the buffer began
+    // The last block posted, which GetDataBlock copies.
+    unsigned char m_PostedBlock[kBlockBytes] = {};
+    int m_nPostedVerdict = 0;
+    int m_nPostedRepairedBits = 0;
     int m_nBufferLen = 0;
     double m_dSampleRate = BeaconFormat::kSampleRate;
     std::atomic<int> m_nFrequency{BeaconFormat::kRestingFrequencyHz};

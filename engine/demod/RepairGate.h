@@ -18,10 +18,30 @@
 
 #include "BlockRepair.h"
 
-constexpr double kRepairFalseAcceptLimit = 1e-6; // per attempted repair
+constexpr double kRepairFalseAcceptLimit = 1e-6; // per block whose repair is attempted
 // The noise estimate is scaled by this on purpose: a gate that trusts the block too much
 // lets through exactly the blocks it exists to stop.
 constexpr double kNoiseMargin = 1.0;
+
+// Where a block's decisions come from, which decides how their reliabilities turn into
+// chances of being wrong and how wrong decisions group:
+// - Differential: each bit compared with the previous one, reliability |Re(z_k conj z_k-1)|.
+// - Coherent: each bit the exclusive or of two symbols decided against the tracked carrier,
+//   reliability min(|y_k|, |y_k-1|) of their real parts. A wrong symbol makes two
+//   adjacent wrong bits of that same reliability, so wrong bits come in pairs.
+enum class EDecisionKind
+{
+    Differential,
+    Coherent,
+};
+
+struct SRepairGate
+{
+    EDecisionKind kind = EDecisionKind::Differential;
+    // The most false-accept risk one repair may take. Where two paths repair the same
+    // block each takes half, so that the block's risk stays within kRepairFalseAcceptLimit.
+    double dLimit = kRepairFalseAcceptLimit;
+};
 
 // 1 when a block that failed its CRC holds an odd number of wrong bits, else 0: the parity
 // of the remainder its CRC leaves.
@@ -39,14 +59,16 @@ struct SRepairPlan
 // decisions accepts a wrong block. pReliability: kRepairBlockBits decision magnitudes in
 // order of reception; nParity: WrongBitParity.
 double RepairFalseAcceptRisk(const double* pReliability, int nParity, int nLevel,
-                             int nWeakest = kRepairWeakest);
+                             int nWeakest = kRepairWeakest,
+                             EDecisionKind kind = EDecisionKind::Differential);
 
 // The repair up to nLevel within the limit: single flips for an odd number of wrong
 // decisions, pairs (at level 2) for an even one, among the most weakest decisions whose
 // risk allows; no repair where none does.
-SRepairPlan PlanRepair(const double* pReliability, int nParity, int nLevel);
+SRepairPlan PlanRepair(const double* pReliability, int nParity, int nLevel,
+                       const SRepairGate& gate = {});
 
 // RepairBlock behind the gate, as planned: 0 with the block unchanged when no repair is
 // safe.
 int RepairBlockIfSafe(unsigned char* pBlock, const double* pReliability, int nLevel,
-                      int* pCandidates = nullptr);
+                      int* pCandidates = nullptr, const SRepairGate& gate = {});

@@ -4,8 +4,8 @@
 
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
-#include "worker/CodedFrameExport.h"
 #include "lock/BeaconTracker.h"
+#include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
 #include <cstdio>
@@ -177,6 +177,15 @@ extern "C"
         const int nClamped = Clamp(nLevel, 0, 2);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetRepairLevel(nClamped);
+        return nClamped;
+    }
+
+    int fnSetDetector(int nDetector)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        const int nClamped = Clamp(nDetector, RX_DETECTOR_DIFFERENTIAL, RX_DETECTOR_COHERENT);
+        if (pEngine && pEngine->Demodulator())
+            return pEngine->Demodulator()->SetDetector(nClamped);
         return nClamped;
     }
 

@@ -60,6 +60,7 @@ int RunDecode(const SOptions& options)
     const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd, options.nFrequency);
     receiver.Demodulator().SetRepairLevel(options.nRepair);
+    receiver.Demodulator().SetDetector(options.nDetector);
     auto pSamples = std::make_unique<double[]>(kPassSamples);
     long nPasses = 0;
     int nRead = 0;

@@ -42,6 +42,7 @@ int RunLive(const SOptions& options)
     fnSetFFTParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
                    BeaconFormat::kDisplayReferenceDb);
     fnSetRepairLevel(options.nRepair);
+    fnSetDetector(options.nDetector);
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };

@@ -83,6 +83,13 @@ void PrintUsage()
                "               makes a wrong block passing improbable (about 1 in a million\n"
                "               attempts), and then among as few of the weakest decisions as\n"
                "               that needs\n"
+               "  --detector coherent|differential\n"
+               "               how the blocks' bits are detected: coherent (the default)\n"
+               "               tracks the carrier's phase and decides each bit against it,\n"
+               "               about 0.7 dB more sensitive, with the differential detector\n"
+               "               running beside it and a block taken from whichever holds its\n"
+               "               CRC; differential compares each bit's phase with the\n"
+               "               previous one's alone, as the receiver did before\n"
                "  --start-time TIME\n"
                "               when the recording began, in ISO 8601 (2026-12-17T02:03:12Z;\n"
                "               without a zone UTC), 1970-01-01 to 9998-12-31: each block is\n"
@@ -188,7 +195,7 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     }
 
     CLI::App app("quadrel-rx");
-    std::string channel = "mix", format = "s16";
+    std::string channel = "mix", format = "s16", detector = "coherent";
     app.set_help_flag();
     app.add_flag("--json", pOptions->bJson)->disable_flag_override();
     app.add_flag("--hex", pOptions->bHex)->disable_flag_override();
@@ -225,6 +232,16 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                                return value == "s16" || value == "f32"
                                           ? std::string()
                                           : "--format takes s16 or f32, not '" + value + "'";
+                           }))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--detector", detector)
+        ->check(ValueCheck("--detector",
+                           [](const std::string& value)
+                           {
+                               return value == "coherent" || value == "differential"
+                                          ? std::string()
+                                          : "--detector takes coherent or differential, not '" +
+                                                value + "'";
                            }))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--repair", pOptions->nRepair)
@@ -283,6 +300,8 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                                   : channel == "right" ? EChannel::Right
                                                        : EChannel::Mix;
     pOptions->recording.rawFormat = format == "f32" ? ERawFormat::F32 : ERawFormat::S16;
+    pOptions->nDetector =
+        detector == "differential" ? RX_DETECTOR_DIFFERENTIAL : RX_DETECTOR_COHERENT;
     pOptions->bChannelGiven = app.count("--channel") > 0;
     pOptions->bRateGiven = app.count("--rate") > 0;
     pOptions->bFormatGiven = app.count("--format") > 0;

@@ -4,6 +4,7 @@
 #include "BeaconFormat.h"
 #include "RecordingReader.h"
 #include "UdpEndpoint.h"
+#include "quadrel.h"
 
 #include <ctime>
 #include <string>
@@ -20,9 +21,10 @@ struct SOptions
     bool bKeepBad = false;
     bool bLive = false;
     int nDevice = -1;
-    int nRepair = 0;             // repair level for blocks whose CRC failed: 0 off, 1, 2
-    SRecordingOptions recording; // channel; rate and format of raw input
-    bool bChannelGiven = false;  // --channel, --rate, --format on the command line
+    int nRepair = 0;                      // repair level for blocks whose CRC failed: 0 off, 1, 2
+    int nDetector = RX_DETECTOR_COHERENT; // or RX_DETECTOR_DIFFERENTIAL
+    SRecordingOptions recording;          // channel; rate and format of raw input
+    bool bChannelGiven = false;           // --channel, --rate, --format on the command line
     bool bRateGiven = false;
     bool bFormatGiven = false;
     bool bStartTime = false; // blocks are stamped from tStart, not from the decoding time

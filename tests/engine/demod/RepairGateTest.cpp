@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -47,6 +48,33 @@ SReceived Receive(std::mt19937_64& random, double dEbN0Db, double dAmplitude = 1
         r.nWrong += nDecided != nSent;
         dPrevI = dI;
         dPrevQ = dQ;
+    }
+    return r;
+}
+
+// The same block decided coherently, the carrier's phase known: each bit the exclusive or
+// of two symbol decisions, its reliability the smaller of their magnitudes.
+SReceived ReceiveCoherently(std::mt19937_64& random, double dEbN0Db, double dAmplitude = 1.0)
+{
+    SReceived r;
+    std::normal_distribution<double> noise(0.0, std::sqrt(0.5 / std::pow(10.0, dEbN0Db / 10.0)));
+    for (int n = 0; n < kRepairBlockBytes - 2; ++n)
+        r.sent[n] = static_cast<unsigned char>(random());
+    const uint16_t nCrc = Crc16CcittFalse(r.sent.data(), kRepairBlockBytes - 2);
+    r.sent[kRepairBlockBytes - 2] = static_cast<unsigned char>(nCrc >> 8);
+    r.sent[kRepairBlockBytes - 1] = static_cast<unsigned char>(nCrc);
+    double dSign = 1.0, dPrevious = dAmplitude + noise(random);
+    for (int nBit = 0; nBit < kRepairBlockBits; ++nBit)
+    {
+        const int nSent = (r.sent[nBit / 8] >> (7 - nBit % 8)) & 1;
+        if (nSent)
+            dSign = -dSign;
+        const double dY = dSign * dAmplitude + noise(random);
+        const int nDecided = (dY < 0.0) != (dPrevious < 0.0);
+        r.bytes[nBit / 8] |= static_cast<unsigned char>(nDecided << (7 - nBit % 8));
+        r.reliability[nBit] = std::min(std::fabs(dY), std::fabs(dPrevious));
+        r.nWrong += nDecided != nSent;
+        dPrevious = dY;
     }
     return r;
 }
@@ -152,6 +180,49 @@ TEST(RepairGate, ThePlanTakesTheMostCandidatesWithinTheLimit)
     }
     // The narrowing is not idle here.
     EXPECT_GT(nNarrowed, 0);
+}
+
+TEST(RepairGate, CoherentDecisionsAreRepairedAsWrongSymbolsAndNoiseIsRefused)
+{
+    // A wrong coherent symbol makes two adjacent wrong bits of one reliability. Read as
+    // such, a failing block at 10 dB is mostly mended by a pair, and every repair allowed
+    // restores it; noise alone and a weak signal are never repaired.
+    const SRepairGate gate{EDecisionKind::Coherent, kRepairFalseAcceptLimit / 2.0};
+    std::mt19937_64 random(6);
+    for (const double dAmplitude : {0.0, 1.0})
+        for (int n = 0; n < 20; ++n)
+        {
+            SReceived r = ReceiveCoherently(random, dAmplitude > 0.0 ? 4.0 : 10.0, dAmplitude);
+            ASSERT_TRUE(Fails(r));
+            const std::vector<unsigned char> before = r.bytes;
+            EXPECT_EQ(RepairBlockIfSafe(r.bytes.data(), r.reliability.data(), kRepairLevelPairs,
+                                        nullptr, gate),
+                      0);
+            EXPECT_EQ(r.bytes, before);
+        }
+
+    int nFailing = 0, nMended = 0;
+    while (nFailing < 12)
+    {
+        SReceived r = ReceiveCoherently(random, 10.0);
+        if (!Fails(r))
+            continue;
+        ++nFailing;
+        const int nParity = WrongBitParity(r.bytes.data());
+        const SRepairPlan plan = PlanRepair(r.reliability.data(), nParity, kRepairLevelPairs, gate);
+        if (plan.nLevel == kRepairLevelOff)
+            continue;
+        EXPECT_EQ(plan.nLevel, kRepairLevelPairs);
+        EXPECT_LE(RepairFalseAcceptRisk(r.reliability.data(), nParity, plan.nLevel, plan.nWeakest,
+                                        EDecisionKind::Coherent),
+                  gate.dLimit);
+        EXPECT_EQ(RepairBlockIfSafe(r.bytes.data(), r.reliability.data(), kRepairLevelPairs,
+                                    nullptr, gate),
+                  2);
+        EXPECT_EQ(r.bytes, r.sent);
+        ++nMended;
+    }
+    EXPECT_GE(nMended, nFailing / 2);
 }
 
 } // namespace

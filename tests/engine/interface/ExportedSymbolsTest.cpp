@@ -93,7 +93,8 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
           "fnGetCodedFrame",     "fnGetBeaconTrack",      "fnCreateDecoder",
           "fnDecodePass",        "fnGetDecodedBlock",     "fnGetDecoderFrequency",
           "fnDestroyDecoder",    "RegisterMessageWindow", "UnregisterMessageWindow",
-          "PostMessageA",        "PeekMessageA",          "WaitMessageA"})
+          "PostMessageA",        "PeekMessageA",          "WaitMessageA",
+          "fnSetDetector"})
         EXPECT_TRUE(declared.count(pszName)) << pszName << " is not declared QUADREL_API";
 
     const std::vector<SExportedSymbol> symbols = LibrarySymbols();

@@ -143,6 +143,16 @@ TEST_F(Exports, RepairLevelIsClampedAndNothingIsRepairedBeforeABlock)
     EXPECT_EQ(fnGetRepairedBits(), 0);
 }
 
+TEST_F(Exports, DetectorIsClampedToTheTwoKinds)
+{
+    for (const auto& [nAsked, nTaken] : {std::pair{RX_DETECTOR_COHERENT, RX_DETECTOR_COHERENT},
+                                         {7, RX_DETECTOR_COHERENT},
+                                         {-2, RX_DETECTOR_DIFFERENTIAL},
+                                         {RX_DETECTOR_COHERENT, RX_DETECTOR_COHERENT},
+                                         {RX_DETECTOR_DIFFERENTIAL, RX_DETECTOR_DIFFERENTIAL}})
+        EXPECT_EQ(fnSetDetector(nAsked), nTaken) << nAsked;
+}
+
 TEST_F(Exports, SpectrumRangeIsClampedAndStoppedReceiverReadsZeros)
 {
     std::vector<int> out(1024, -1);

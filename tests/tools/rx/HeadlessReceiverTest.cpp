@@ -189,6 +189,8 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
         {"--repair=3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
         {"--repair 3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
         {"--repair 1", 2, "no input given"},
+        {"--detector fancy x.wav", 2, "--detector takes coherent or differential, not 'fancy'"},
+        {"--detector= x.wav", 2, "option '--detector' needs a non-empty value"},
         {"--freq=300 missing.wav", 1, "cannot open 'missing.wav'"},
         {"-- -odd.wav", 1, "cannot open '-odd.wav'"},
         {"--json=1 x.wav", 2, "option '--json' takes no value"},
