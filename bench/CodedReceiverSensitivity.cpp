@@ -61,7 +61,7 @@ SCounts Receive(const std::vector<int16_t>& signal, const std::vector<BlockData>
                 const std::vector<CodedPayload>& payloads)
 {
     CStandaloneReceiver receiver;
-    receiver.CodedReceiver().SetDetector(g_Settings.nDetector);
+    receiver.Demodulator().SetDetector(g_Settings.nDetector); // the coded receiver follows it
     const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd);
     std::vector<bool> gotFrame(payloads.size(), false), gotBlock(blocks.size(), false);

@@ -35,6 +35,7 @@ void CDemodulator::Init(int nSampleRate, int nSamplesPerBuffer)
     m_Detector.Reset();
     m_Integrator.Reset();
     m_MatchedDetector.Reset();
+    m_Alignment.Reset();
     m_CarrierLoop.ClearError();
     m_Scope.Reset();
     m_Framer.Reset();
@@ -79,6 +80,7 @@ int CDemodulator::ProcessBuffer(const double* pSamples, SPassResult& result)
 int CDemodulator::ProcessSamples(const double* pSamples, SPassResult& result)
 {
     result.nBits = 0;
+    result.nWholeBits = 0;
     result.nBlocks = 0;
     m_Framer.ClearBadBlock();
     m_bCoherentGood = false;
@@ -111,16 +113,24 @@ void CDemodulator::ProcessSymbol(double dI, double dQ, SPassResult& result)
     // A reversal (dot < 0) is a 1.
     const double dSoft = -product.dDot;
     const EFramerStep step = m_Framer.Take(dSoft);
-    if (step == EFramerStep::Alternate)
+    const bool bBitEnds = m_Alignment.Take(matched.dWholeBitI * matched.dWholeBitI +
+                                           matched.dWholeBitQ * matched.dWholeBitQ);
+    const bool bDataInstant = step != EFramerStep::Alternate;
+    if ((m_nDetector == RX_DETECTOR_COHERENT ? bBitEnds : bDataInstant) &&
+        result.nWholeBits < SPassResult::kMaxBits)
+    {
+        result.dWholeBitSoft[result.nWholeBits] = -matched.dWholeBitDot;
+        result.dWholeBitI[result.nWholeBits] = matched.dWholeBitI;
+        result.dWholeBitQ[result.nWholeBits] = matched.dWholeBitQ;
+        ++result.nWholeBits;
+    }
+    if (!bDataInstant)
         return;
 
     if (result.nBits < SPassResult::kMaxBits)
     {
         result.dSoftBits[result.nBits] = dSoft;
         result.dReliability[result.nBits] = std::fabs(dSoft);
-        result.dWholeBitSoft[result.nBits] = -matched.dWholeBitDot;
-        result.dWholeBitI[result.nBits] = matched.dWholeBitI;
-        result.dWholeBitQ[result.nBits] = matched.dWholeBitQ;
         ++result.nBits;
     }
     const SScaledProduct scaled = m_Scope.Show(product.dCross, product.dDot);

@@ -22,6 +22,7 @@
 // and the debug values are read without the lock and are therefore atomic words.
 #pragma once
 
+#include "BitAlignment.h"
 #include "BlockFramer.h"
 #include "CarrierLoop.h"
 #include "CoherentDetector.h"
@@ -103,6 +104,7 @@ protected:
     // The coded frames' soft values come from matched half-bit integrals instead.
     CHalfBitIntegrator m_Integrator;
     CDifferentialDetector m_MatchedDetector;
+    CBitAlignment m_Alignment; // where the coded frames' whole bits end
     CCarrierLoop m_CarrierLoop;
     CVectorScope m_Scope;
     CBlockFramer m_Framer;

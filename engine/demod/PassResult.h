@@ -35,10 +35,14 @@ struct SPassResult
     int nBits = 0;
     double dSoftBits[kMaxBits];
     double dReliability[kMaxBits];
-    // The same bits decided on whole bits (each bit's two halves combined before the
-    // comparison with the previous bit), > 0 for a reversal: the coded frames' input.
-    // From the half-bits' matched integrals, not from the low-pass samples that the block
-    // framing decides on.
+    // The coded frames' input: bits decided on whole bits (each bit's two halves combined
+    // before the comparison with the previous bit), > 0 for a reversal, from the
+    // half-bits' matched integrals rather than the low-pass samples that the block framing
+    // decides on. With the differential detector these are the same bits as above
+    // (nWholeBits == nBits); with the coherent one they are taken at the instants that
+    // CBitAlignment finds to end bits, which the block framer's alternation need not be
+    // where no idle bytes come through.
+    int nWholeBits = 0;
     double dWholeBitSoft[kMaxBits];
     // The same bits' complex matched outputs (the two half-bit integrals' difference, in
     // the demodulator's oscillator frame): dWholeBitSoft is -Re(z_k conj(z_k-1)) of these.

@@ -50,7 +50,11 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPass
     const int nState = pDemodulator->ProcessBuffer(pSamples, result);
     result.nCodedFrames = 0;
     if (objects.pCoded)
+    {
+        // One switch for both kinds: the host sets the demodulator's.
+        objects.pCoded->SetDetector(pDemodulator->Detector());
         SearchCodedFrames(*objects.pCoded, result);
+    }
     for (int n = 0; n < result.nBlocks; ++n)
     {
         reports.Keep(result.blocks[n]);

@@ -25,6 +25,9 @@ struct SCodedCase
     bool bImpaired;        // noise, drift, clock error and SSB passband
     double dEsN0Db = 16.0; // the noise when impaired, per channel symbol
     uint32_t nSeed = 5;
+    int nDetector = RX_DETECTOR_DIFFERENTIAL;
+    int nIdleBefore = 40; // bytes before the first block or frame
+    double dPhaseNoiseDeg = 0.0;
 };
 
 std::ostream& operator<<(std::ostream& out, const SCodedCase& c)
@@ -41,10 +44,11 @@ struct SReceived
 
 // Runs the recording through the receive path as the file decoders do, reading every
 // block and frame as its message arrives.
-SReceived Receive(const std::vector<int16_t>& samples)
+SReceived Receive(const std::vector<int16_t>& samples, int nDetector)
 {
     SReceived received;
     CStandaloneReceiver receiver;
+    receiver.Demodulator().SetDetector(nDetector);
     const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd, BeaconFormat::kRestingFrequencyHz);
     std::vector<double> pass(kPassSamples);
@@ -93,6 +97,7 @@ TEST_P(CodedFramesInThePass, EveryFrameAndBlockComesOutInOrder)
     const std::vector<CodedPayload> payloads = RandomPayloads(c.nFrames, 12);
     SBeaconOptions options;
     options.nSeed = c.nSeed;
+    options.nIdleBefore = c.nIdleBefore;
     if (c.bImpaired)
     {
         options.bNoise = true;
@@ -100,9 +105,10 @@ TEST_P(CodedFramesInThePass, EveryFrameAndBlockComesOutInOrder)
         options.dDriftHzPerSec = 0.2;
         options.dClockErrorPpm = 30.0;
         options.bSsbPassband = true;
+        options.dPhaseNoiseDeg = c.dPhaseNoiseDeg;
     }
     const SReceived received =
-        Receive(SynthesizeBits(TransmissionBits(blocks, payloads, options), options));
+        Receive(SynthesizeBits(TransmissionBits(blocks, payloads, options), options), c.nDetector);
 
     // Every frame decodes (the sync score is positive only when the pass hands the soft
     // bits on with the sign the frames are sent with).
@@ -132,20 +138,27 @@ TEST_P(CodedFramesInThePass, EveryFrameAndBlockComesOutInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, CodedFramesInThePass,
-                         ::testing::Values(SCodedCase{"CodedOnlyClean", 0, 3, false},
-                                           SCodedCase{"BeaconClean", 3, 3, false},
-                                           SCodedCase{"BeaconImpaired", 3, 3, true},
-                                           SCodedCase{"BlocksOnly", 3, 0, true},
-                                           // Near the decoding threshold: every frame
-                                           // needs the matched half-bit integrals.
-                                           SCodedCase{"CodedOnlyWeak", 0, 8, true, 3.0},
-                                           // The search's first centres of a weak carrier
-                                           // lie tens of hertz off it or on noise far
-                                           // away: steering there loses the first frame.
-                                           SCodedCase{"FirstFrameOfAWeakCarrier", 0, 2, true, 6.5,
-                                                      28}),
-                         [](const ::testing::TestParamInfo<SCodedCase>& info)
-                         { return info.param.pszName; });
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, CodedFramesInThePass,
+    ::testing::Values(SCodedCase{"CodedOnlyClean", 0, 3, false},
+                      SCodedCase{"BeaconClean", 3, 3, false},
+                      SCodedCase{"BeaconImpaired", 3, 3, true},
+                      SCodedCase{"BlocksOnly", 3, 0, true},
+                      // Near the decoding threshold: every frame
+                      // needs the matched half-bit integrals.
+                      SCodedCase{"CodedOnlyWeak", 0, 8, true, 3.0},
+                      // The search's first centres of a weak carrier
+                      // lie tens of hertz off it or on noise far
+                      // away: steering there loses the first frame.
+                      SCodedCase{"FirstFrameOfAWeakCarrier", 0, 2, true, 6.5, 28},
+                      // Below the differential detector's threshold, no
+                      // idle byte comes through to show the framer
+                      // where bits end: the coherent detector's
+                      // frames must be read where the power says
+                      // (after 5 s of idle bytes, as a receiver that has
+                      // listened for a while).
+                      SCodedCase{"CoherentWhereNoIdleByteComesThrough", 0, 3, true, 0.5, 3,
+                                 RX_DETECTOR_COHERENT, 250, 3.0}),
+    [](const ::testing::TestParamInfo<SCodedCase>& info) { return info.param.pszName; });
 
 } // namespace
