@@ -67,7 +67,10 @@ void CBlockSink::OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, doubl
                                        nFrequency,
                                        dSeconds,
                                        ReceptionTime(dSeconds),
-                                       frame.nDetector};
+                                       // Only the coherent detector has two to tell
+                                       // apart; the differential one prints as it did.
+                                       m_Options.nDetector == RX_DETECTOR_COHERENT ? frame.nDetector
+                                                                                   : -1};
     // A frame that failed has no check at all on its bytes: shown only when asked for.
     const bool bShown = received.bDecoded || m_Options.bKeepBad;
     if (bShown && m_Output.Printing())

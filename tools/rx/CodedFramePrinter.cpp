@@ -24,11 +24,14 @@ void PrintCodedJsonLine(std::FILE* pOut, const SReceivedCodedFrame& frame)
 {
     std::fprintf(pOut,
                  "{\"kind\":\"coded\",\"time\":\"%s\",\"offset_s\":%.2f,\"rs_ok\":%s,"
-                 "\"rs_corrected\":[%d,%d],\"frequency_hz\":%d,\"detector\":\"%s\",\"bytes\":\"",
+                 "\"rs_corrected\":[%d,%d],\"frequency_hz\":%d,",
                  UtcTimestamp(frame.nTime).c_str(), frame.dSeconds,
                  frame.bDecoded ? "true" : "false", frame.nCorrected[0], frame.nCorrected[1],
-                 frame.nFrequency,
-                 frame.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");
+                 frame.nFrequency);
+    if (frame.nDetector >= 0)
+        std::fprintf(pOut, "\"detector\":\"%s\",",
+                     frame.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");
+    std::fputs("\"bytes\":\"", pOut);
     for (int n = 0; n < RX_CODED_FRAME_BYTES; ++n)
         std::fprintf(pOut, "%02x", frame.pBytes[n]);
     std::fputs("\"}\n", pOut);

@@ -15,7 +15,7 @@ struct SReceivedCodedFrame
     int nFrequency;              // receive frequency in Hz
     double dSeconds;             // position in the input where the frame was found
     std::time_t nTime;           // when it was received
-    int nDetector;               // RX_DETECTOR_*: whose symbols decoded it
+    int nDetector; // RX_DETECTOR_*: whose symbols decoded it; -1 not said (one detector ran)
 };
 
 // "2026-12-17T02:03:12Z  coded  RS corrected 3+0 bytes  1600 Hz  (at 12.34 s)"; a frame
@@ -29,5 +29,5 @@ void PrintCodedText(std::FILE* pOut, const SReceivedCodedFrame& frame);
 void PrintCodedHex(std::FILE* pOut, const SReceivedCodedFrame& frame);
 
 // {"kind":"coded","time":...,"offset_s":...,"rs_ok":...,"rs_corrected":[a,b],
-// "frequency_hz":...,"bytes":"..."}
+// "frequency_hz":...,"detector":...,"bytes":"..."}, "detector" only where it is said
 void PrintCodedJsonLine(std::FILE* pOut, const SReceivedCodedFrame& frame);

@@ -115,6 +115,13 @@ TEST_P(CodedFrameOutputCases, FramesPrintInOrderWithTheBlocks)
         EXPECT_NE(line.find("\"rs_corrected\":[0,0]"), std::string::npos) << line;
         // Clean frames decode differentially, before the coherent detector is asked.
         EXPECT_NE(line.find("\"detector\":\"differential\""), std::string::npos) << line;
+        // With the differential detector alone there is nothing to tell: the lines are as
+        // they were before there were two (stamped from a fixed start to compare them whole).
+        const std::string stamped = std::string(c.pszArgs) + " --start-time 2026-12-17T02:00:00Z ";
+        std::string withoutDetector = Run(stamped + "'" + wav + "'").out;
+        for (size_t nAt; (nAt = withoutDetector.find("\"detector\":")) != std::string::npos;)
+            withoutDetector.erase(nAt, withoutDetector.find(',', nAt) + 1 - nAt);
+        EXPECT_EQ(Run(stamped + "--detector differential '" + wav + "'").out, withoutDetector);
         EXPECT_NE(line.find("\"bytes\":\"" + Hex(m_payloads[0]) + "\""), std::string::npos);
     }
     else

@@ -111,7 +111,9 @@ TEST_F(HeadlessReceiver, RepairMarksRepairedBlocksAndLogsThemAsGood)
     const SRunResult plain = Run("--json " + wav);
     EXPECT_EQ(plain.out.find("repaired"), std::string::npos);
 
-    const SRunResult result = Run("--json --log --repair " + wav);
+    // On the differential detector, which leaves this recording a block to repair; the
+    // coherent one decodes them all as they are.
+    const SRunResult result = Run("--detector differential --json --log --repair " + wav);
     EXPECT_EQ(result.nExit, 0) << result.err;
     int nRepaired = 0, nGood = 0;
     std::string goodBytes;
@@ -152,7 +154,8 @@ TEST_F(HeadlessReceiver, RepairMarksRepairedBlocksAndLogsThemAsGood)
     EXPECT_EQ(static_cast<int>(goodBytes.size()), 512 * nGood);
 
     // The level given with = or as the next argument; a bare --repair leaves the input alone.
-    for (const std::string& args : {"--repair=1 " + wav, "--repair 1 " + wav})
+    for (const std::string& args :
+         {"--detector differential --repair=1 " + wav, "--detector differential --repair 1 " + wav})
     {
         const SRunResult text = Run(args);
         EXPECT_EQ(text.nExit, 0) << args << ": " << text.err;
