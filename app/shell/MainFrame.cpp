@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "BeaconLockMenu.h"
+#include "DetectorSwitch.h"
 #include "LevelMixer.h"
 #include "MessageLog.h"
 #include "ReceiverSettings.h"
@@ -56,6 +57,7 @@ CMainFrame::CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent) : QMainWindow(pParen
     setAcceptDrops(true);
     CreateMessageLog();
     m_pRepairSwitch = new CRepairSwitch(this);
+    m_pDetectorSwitch = new CDetectorSwitch(this);
     CreateToolBar();
     CreateStatusBar();
     CreateMenus();
@@ -123,6 +125,7 @@ void CMainFrame::CreateMenus()
 
     QMenu* pReceiver = menuBar()->addMenu(QStringLiteral("&Receiver"));
     pReceiver->addAction(m_pRepairSwitch->Action());
+    pReceiver->addAction(m_pDetectorSwitch->Action());
     m_pBeaconLockMenu = new CBeaconLockMenu(this, m_pView->BeaconLock());
 
     QAction* pAdjLevel = menuBar()->addAction(QStringLiteral("Adj. Level"));

@@ -11,6 +11,7 @@
 #include <optional>
 
 class CMessageLog;
+class CDetectorSwitch;
 class CRepairSwitch;
 class CTelvaneDoc;
 class CTelvaneView;
@@ -36,6 +37,7 @@ public:
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
     QAction* DiagnosticsAction() const { return m_pDiagnosticsAction; }
     CRepairSwitch* RepairSwitch() const { return m_pRepairSwitch; }
+    CDetectorSwitch* DetectorSwitch() const { return m_pDetectorSwitch; }
     QAction* OpenLogFolderAction() const { return m_pOpenLogFolder; }
     CBeaconLockMenu* BeaconLockMenu() const { return m_pBeaconLockMenu; }
     bool IsTopMost() const { return m_bTopMost; }
@@ -117,6 +119,7 @@ private:
     QAction* m_pMessagesAction = nullptr; // shows or hides the message area
     QAction* m_pDiagnosticsAction = nullptr;
     CRepairSwitch* m_pRepairSwitch = nullptr;
+    CDetectorSwitch* m_pDetectorSwitch = nullptr;
     QAction* m_pOpenLogFolder = nullptr;
     CBeaconLockMenu* m_pBeaconLockMenu = nullptr;
     QAction* m_pStartAction = nullptr;

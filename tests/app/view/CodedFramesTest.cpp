@@ -4,6 +4,7 @@
 #include "BeaconSignal.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
+#include "DetectorSwitch.h"
 #include "MainFrame.h"
 #include "MessageLog.h"
 #include "PrivateUserDirs.h"
@@ -40,7 +41,7 @@ private slots:
     void cleanup();
 
     void BeaconRecordingFillsTheCodedTabTheCountsAndTheLog();
-    void RepairSwitchIsKeptAcrossRunsAndRepairsWeakBlocks();
+    void DetectorAndRepairSwitchesAreKeptAcrossRunsAndReachTheEngine();
 
 private:
     void OpenWindow();
@@ -197,7 +198,7 @@ void CCodedFramesTest::BeaconRecordingFillsTheCodedTabTheCountsAndTheLog()
                  .contains(QStringLiteral("coded")));
 }
 
-void CCodedFramesTest::RepairSwitchIsKeptAcrossRunsAndRepairsWeakBlocks()
+void CCodedFramesTest::DetectorAndRepairSwitchesAreKeptAcrossRunsAndReachTheEngine()
 {
     // Weak enough that a block fails its CRC, strong enough for the repair gate to let a
     // repair through, with a noise seed that leaves the second of the two blocks to repair.
@@ -218,7 +219,20 @@ void CCodedFramesTest::RepairSwitchIsKeptAcrossRunsAndRepairsWeakBlocks()
     QVERIFY2(WriteWavFile(path.toStdString(), samples, 8000, &error), error.c_str());
     const double dSeconds = samples.size() / 8000.0;
 
-    // Off at first: nothing is repaired.
+    // The coherent detector, on by default, decodes both blocks as they are.
+    QAction* pCoherent = m_pFrame->DetectorSwitch()->Action();
+    QVERIFY(pCoherent->isChecked());
+    QVERIFY(PlayToTheEnd(path, dSeconds));
+    QCOMPARE(View()->BlocksGood(), static_cast<int>(blocks.size()));
+    QCOMPARE(RepairMessages(), 0);
+
+    // The differential detector alone leaves a block to repair; that switch is kept too.
+    pCoherent->trigger();
+    QVERIFY(!pCoherent->isChecked());
+    QCOMPARE(QSettings().value(QStringLiteral("Receiver/CoherentDetection")).toBool(), false);
+    View()->OnClearData();
+
+    // Repair off at first: nothing is repaired.
     QAction* pSwitch = m_pFrame->RepairSwitch()->Action();
     QVERIFY(!pSwitch->isChecked());
     QVERIFY(PlayToTheEnd(path, dSeconds));
@@ -233,6 +247,7 @@ void CCodedFramesTest::RepairSwitchIsKeptAcrossRunsAndRepairsWeakBlocks()
     OpenWindow();
     pSwitch = m_pFrame->RepairSwitch()->Action();
     QVERIFY(pSwitch->isChecked());
+    QVERIFY(!m_pFrame->DetectorSwitch()->Action()->isChecked());
     QVERIFY(PlayToTheEnd(path, dSeconds));
     QVERIFY2(RepairMessages() > 0, qPrintable(m_pFrame->MessageLog()->Texts().join('\n')));
     QCOMPARE(View()->BlocksGood(), nGoodWithout + RepairMessages());

@@ -1,0 +1,23 @@
+#include "DetectorSwitch.h"
+
+#include "quadrel.h"
+
+namespace
+{
+
+const CSavedSwitch::SLook kLook = {
+    "&Coherent Detection", "coherentDetection",
+    "Track the carrier's phase and decide each bit against it, about 1 dB more sensitive; "
+    "off: compare each bit with the one before only",
+    "Receiver/CoherentDetection", true};
+
+} // namespace
+
+// Takes effect at once, on both blocks and coded frames.
+CDetectorSwitch::CDetectorSwitch(QObject* pParent)
+    : CSavedSwitch(
+          kLook,
+          [](bool bOn) { fnSetDetector(bOn ? RX_DETECTOR_COHERENT : RX_DETECTOR_DIFFERENTIAL); },
+          pParent)
+{
+}

@@ -1,0 +1,12 @@
+// The switch between the detectors: on (the default), the coherent detector with the
+// differential one beside it; off, the differential detector alone, as the receiver was
+// before it had two. Kept as "Receiver/CoherentDetection".
+#pragma once
+
+#include "SavedSwitch.h"
+
+class CDetectorSwitch : public CSavedSwitch
+{
+public:
+    explicit CDetectorSwitch(QObject* pParent = nullptr);
+};
