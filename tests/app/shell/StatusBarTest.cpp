@@ -109,7 +109,12 @@ void CStatusBarTest::ClockPaneIsRefreshedEverySecond()
     const QString first = frame.ClockPane()->text();
     QCOMPARE(first.size() > 20, true);
     QTRY_VERIFY_WITH_TIMEOUT(frame.ClockPane()->text() != first, 2500);
-    QCOMPARE(frame.ClockPane()->text(), QString::fromStdString(FormatUtcClock(std::time(nullptr))));
+    // The second may turn between the refresh and this look, on a busy machine.
+    const std::time_t nNow = std::time(nullptr);
+    const QString shown = frame.ClockPane()->text();
+    QVERIFY2(shown == QString::fromStdString(FormatUtcClock(nNow)) ||
+                 shown == QString::fromStdString(FormatUtcClock(nNow - 1)),
+             qPrintable(shown));
     QCOMPARE(frame.windowTitle(), QStringLiteral("Telvane"));
 }
 
