@@ -2,8 +2,8 @@
 // whatever chunks, it must neither crash nor read outside its buffers, and it must never
 // queue a frame as good whose codewords did not both decode. The input is a little
 // program: each operation pushes values (raw doubles, clean frames built from the input,
-// data-like runs, runs of values that are no numbers or absurdly large) or flushes,
-// resets or drains the receiver.
+// data-like runs, runs of values that are no numbers or absurdly large), alone or with
+// complex outputs for the coherent detector, or flushes, resets or drains the receiver.
 #include "coded/CodedFrameEncoder.h"
 #include "coded/CodedFrameReceiver.h"
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     static const std::unique_ptr<CCodedFrameReceiver> receiver =
         std::make_unique<CCodedFrameReceiver>();
-    static std::vector<double> values;
+    static std::vector<double> values, inPhase, quadrature;
     receiver->Reset();
     CReader input(pData, nSize);
     int64_t nPushed = 0;
@@ -134,13 +134,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
             break;
         }
 
+        // With the operation's top bit, complex outputs go with the values, for the
+        // coherent detector: the values themselves and, in quadrature, the values read
+        // backwards, so that whatever the values hold reaches its tracker too.
+        const bool bComplex = (nOperation & 0x80) != 0;
+        if (bComplex)
+        {
+            inPhase.assign(values.begin(), values.end());
+            quadrature.assign(values.rbegin(), values.rend());
+        }
         // Pushed in chunks of a length the input chooses; 0 means all at once.
         const size_t nChunk = values.empty() ? 0 : input.Byte() * 37u;
         for (size_t nAt = 0; nAt < values.size();)
         {
             const size_t nCount =
                 nChunk == 0 ? values.size() : std::min(nChunk, values.size() - nAt);
-            receiver->Push(values.data() + nAt, static_cast<int>(nCount));
+            if (bComplex)
+                receiver->Push(values.data() + nAt, inPhase.data() + nAt, quadrature.data() + nAt,
+                               static_cast<int>(nCount));
+            else
+                receiver->Push(values.data() + nAt, static_cast<int>(nCount));
             nAt += nCount;
             nPushed += static_cast<int64_t>(nCount);
             Check(receiver->QueuedFrames() <= CCodedFrameReceiver::kQueueCapacity);

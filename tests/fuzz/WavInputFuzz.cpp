@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     {
         CSampleInput input;
         std::string error;
-        if (input.Open(path, SRecordingOptions{}, &error))
+        if (input.Open(path, SRecordingOptions{}, -1, &error)) // a file: nothing to stop
             while (input.Read(samples, 2048, &error) > 0)
             {
             }
