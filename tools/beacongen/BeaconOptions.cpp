@@ -108,6 +108,16 @@ const SOptionEntry kOptions[] = {
      "samples of silence (noise only, with --ebn0) before the transmission, 0 to 800000 "
      "(default %s)",
      [] { return FormatNumber(kDefaults.nTimingOffset); }},
+    {"--lead", EValueKind::Number, 0.0, 100.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dLeadSeconds = d; }, nullptr, "SECONDS",
+     "seconds of silence (noise only, with --ebn0) before the carrier starts, as a "
+     "recording that begins before the satellite rises, 0 to 100 (default %s)",
+     [] { return FormatNumber(kDefaults.dLeadSeconds); }},
+    {"--tx-filter", EValueKind::Number, 0.0, 20000.0,
+     [](SBeaconCommandLine& line, double d) { line.signal.dTxFilterHz = d; }, nullptr, "HZ",
+     "band-limit the transmitter as real ones do: a fourth-order low-pass at HZ on the keyed "
+     "baseband, scaled to keep the signal's power; 0: hard keying (default %s)",
+     [] { return FormatNumber(kDefaults.dTxFilterHz); }},
     {"--blocks", EValueKind::Integer, 0.0, 1000.0,
      [](SBeaconCommandLine& line, double d) { line.nBlocks = static_cast<int>(d); }, nullptr, "N",
      "number of blocks to send, 0 to 1000, repeating the source blocks cyclically "
@@ -272,6 +282,8 @@ std::string ConflictingOptions(const CLI::App& app, const SBeaconCommandLine& li
     auto given = [&app](const char* pName) { return app.count(pName) > 0; };
     if (given("--ebn0") && given("--esn0"))
         return "give the noise level once, with --ebn0 or --esn0";
+    if (given("--lead") && given("--timing-offset"))
+        return "give the silence before the signal once, with --lead or --timing-offset";
     if (given("--payload") && given("--payload-file"))
         return "give the coded frames' data once, with --payload or --payload-file";
     const char* pCodedOnly[] = {"--frames", "--payload", "--payload-file", "--symbols-out"};

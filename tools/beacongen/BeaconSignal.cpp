@@ -108,6 +108,77 @@ private:
     std::vector<CBiquad> m_Sections;
 };
 
+// A transmitter's keying filter: a fourth-order Butterworth low-pass on the keyed baseband
+// (+-1 per half-bit), as real transmitters band-limit what they key. Scaled so that random
+// data keep the power of the hard-keyed signal: the transmitter's output power is what it
+// is, and Eb/N0 stays the figure asked for.
+class CKeyingFilter
+{
+public:
+    CKeyingFilter(double dCornerHz, double dSampleRate) : m_bOn(dCornerHz > 0.0)
+    {
+        if (!m_bOn || dCornerHz >= dSampleRate / 2.0)
+        {
+            m_bOn = false;
+            return;
+        }
+        const double dQ1 = 1.0 / (2.0 * std::cos(std::numbers::pi / 8.0));
+        const double dQ2 = 1.0 / (2.0 * std::cos(3.0 * std::numbers::pi / 8.0));
+        m_Sections = {CBiquad::LowPass(dCornerHz, dQ1, dSampleRate),
+                      CBiquad::LowPass(dCornerHz, dQ2, dSampleRate)};
+        m_dGain = 1.0 / std::sqrt(RandomDataPower(dSampleRate));
+        m_Sections = {CBiquad::LowPass(dCornerHz, dQ1, dSampleRate),
+                      CBiquad::LowPass(dCornerHz, dQ2, dSampleRate)};
+    }
+
+    double Process(double dKeyed)
+    {
+        if (!m_bOn)
+            return dKeyed;
+        for (CBiquad& section : m_Sections)
+            dKeyed = section.Process(dKeyed);
+        return m_dGain * dKeyed;
+    }
+
+private:
+    // Mean power of the filter's output for split-phase keying of random bits, after the
+    // filter has settled; a fixed sequence, so the same options give the same samples.
+    double RandomDataPower(double dSampleRate)
+    {
+        CGaussianNoise random(0x5EED1234u);
+        const double dSamplesPerHalf = dSampleRate / kHalfBitRate;
+        constexpr int kHalves = 40000;
+        constexpr int kSettleHalves = 200;
+        double dSum = 0.0;
+        long nCount = 0;
+        double dSign = 1.0;
+        for (int nHalf = 0; nHalf < kHalves; ++nHalf)
+        {
+            if (nHalf % 2 == 0 && random.Next() > 0.0)
+                dSign = -dSign; // a 1 reverses the bit's phase
+            const double dLevel = nHalf % 2 == 0 ? dSign : -dSign;
+            const long nFirst = std::lround(nHalf * dSamplesPerHalf);
+            const long nEnd = std::lround((nHalf + 1) * dSamplesPerHalf);
+            for (long n = nFirst; n < nEnd; ++n)
+            {
+                double dOut = dLevel;
+                for (CBiquad& section : m_Sections)
+                    dOut = section.Process(dOut);
+                if (nHalf >= kSettleHalves)
+                {
+                    dSum += dOut * dOut;
+                    ++nCount;
+                }
+            }
+        }
+        return nCount > 0 && dSum > 0.0 ? dSum / static_cast<double>(nCount) : 1.0;
+    }
+
+    bool m_bOn;
+    std::vector<CBiquad> m_Sections;
+    double m_dGain = 1.0;
+};
+
 // Everything that happens after the transmitted waveform: noise, passband, clipping and
 // the 16-bit converter.
 class CAudioPath
@@ -210,6 +281,13 @@ int WriteAll(int nFd, const unsigned char* pBytes, size_t nBytes)
 
 } // namespace
 
+uint64_t LeadSamples(const SBeaconOptions& options)
+{
+    const double dLead = std::max(0.0, options.dLeadSeconds) * std::max(0.0, options.dSampleRate);
+    return static_cast<uint64_t>(std::max(0, options.nTimingOffset)) +
+           static_cast<uint64_t>(std::llround(dLead));
+}
+
 FramedBlock FrameBlock(const BlockData& data)
 {
     FramedBlock framed{};
@@ -266,8 +344,7 @@ uint64_t SampleCountForBits(uint64_t nBits, const SBeaconOptions& options)
 {
     const double dClockRate = options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6);
     const double dSamples = std::ceil(SecondsForBits(nBits, options) * std::max(0.0, dClockRate));
-    return static_cast<uint64_t>(std::max(0, options.nTimingOffset)) +
-           static_cast<uint64_t>(std::max(0.0, dSamples));
+    return LeadSamples(options) + static_cast<uint64_t>(std::max(0.0, dSamples));
 }
 
 double BeaconSeconds(size_t nBlocks, const SBeaconOptions& options)
@@ -313,7 +390,7 @@ std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
     const double dClockRate = options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6);
     const int nSkippedHalves = options.nStartHalf != 0 ? 1 : 0;
     const double dHalfCount = 2.0 * static_cast<double>(bits.size());
-    const size_t nLead = static_cast<size_t>(std::max(0, options.nTimingOffset));
+    const size_t nLead = static_cast<size_t>(LeadSamples(options));
     const double dCarrierHz = options.dCarrierHz + options.dCarrierOffsetHz;
 
     if (dClockRate > 0.0)
@@ -329,6 +406,7 @@ std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
         return samples;
 
     COscillatorPhase oscillator(options.dPhaseNoiseDeg, kBitRate / dClockRate, options.nSeed);
+    CKeyingFilter keying(options.dTxFilterHz, dClockRate);
 
     for (uint64_t n = 0;; ++n)
     {
@@ -348,8 +426,8 @@ std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
 
         // Second half: the first half's phase plus pi.
         const bool bInverted = (bitPhase[nHalf / 2] ^ (nHalf & 1)) != 0;
-        const double dValue = options.dAmplitude * std::cos(2.0 * std::numbers::pi * dCycles);
-        path.Emit(bInverted ? -dValue : dValue);
+        const double dKeyed = keying.Process(bInverted ? -1.0 : 1.0);
+        path.Emit(dKeyed * options.dAmplitude * std::cos(2.0 * std::numbers::pi * dCycles));
     }
     return samples;
 }

@@ -32,12 +32,17 @@ struct SBeaconOptions
     double dClipLevel = 0.0;       // clip the signal at +/- this level; 0 = only 16-bit limits
     int nStartHalf = 0;            // 0: the signal starts on a bit's first half, 1: its second
     int nTimingOffset = 0;         // samples of silence before the signal
+    double dLeadSeconds = 0.0;     // more silence before the signal, in seconds
+    double dTxFilterHz = 0.0;      // transmitter's low-pass on the keyed baseband; 0 = none
     int nIdleBefore = 40;          // idle bytes before the first block
     int nIdleBetween = 40;         // idle bytes after each block
     uint32_t nSeed = 1;            // noise seed; same seed, same samples
 
     bool operator==(const SBeaconOptions&) const = default;
 };
+
+// Samples of silence (noise only, when there is noise) before the signal starts.
+uint64_t LeadSamples(const SBeaconOptions& options);
 
 // Bytes 512 and 513 carry the CRC-16/CCITT-FALSE of the data, high byte first.
 FramedBlock FrameBlock(const BlockData& data);

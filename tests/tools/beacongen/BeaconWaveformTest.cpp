@@ -478,3 +478,52 @@ TEST(SynthesizeBeacon, PhaseNoiseLeavesTheAdditiveNoiseAndTheBitsAlone)
                                         8000.0, 0.0, 10.0, 2 * bits.size());
     EXPECT_EQ(DecodeHalves(halves), bits);
 }
+
+// A band-limited transmitter keeps the hard-keyed signal's power and takes its far
+// sidebands away.
+TEST(SynthesizeBeacon, TransmitterFilterKeepsThePowerAndCutsTheFarSidebands)
+{
+    SBeaconOptions hard = ShortOptions();
+    hard.nIdleBefore = 400;
+    SBeaconOptions filtered = hard;
+    filtered.dTxFilterHz = 600.0;
+    const std::vector<int16_t> a = SynthesizeBeacon(TwoBlocks(), hard);
+    const std::vector<int16_t> b = SynthesizeBeacon(TwoBlocks(), filtered);
+    ASSERT_EQ(a.size(), b.size());
+
+    // Power over the random block data, away from the idle run and its line spectrum.
+    const size_t nFirst = 8 * 8 * 420 * 10, nLast = a.size() - 4000;
+    double dPowerA = 0.0, dPowerB = 0.0, dFarA = 0.0, dFarB = 0.0;
+    // Far sideband: what a 3400 Hz tone detector sees, 1800 Hz above the carrier.
+    std::complex<double> accA, accB;
+    for (size_t n = nFirst; n < nLast; ++n)
+    {
+        dPowerA += double(a[n]) * a[n];
+        dPowerB += double(b[n]) * b[n];
+        const std::complex<double> w =
+            std::polar(1.0, -2.0 * std::numbers::pi * 3400.0 * double(n) / 8000.0);
+        accA += double(a[n]) * w;
+        accB += double(b[n]) * w;
+        if ((n - nFirst) % 80 == 79)
+        {
+            dFarA += std::norm(accA);
+            dFarB += std::norm(accB);
+            accA = accB = 0.0;
+        }
+    }
+    EXPECT_NEAR(10.0 * std::log10(dPowerB / dPowerA), 0.0, 0.3);
+    EXPECT_LT(10.0 * std::log10(dFarB / dFarA), -20.0);
+}
+
+TEST(SynthesizeBeacon, LeadIsSilenceOrNoiseBeforeTheCarrier)
+{
+    SBeaconOptions options = ShortOptions();
+    const size_t nPlain = SynthesizeBeacon(TwoBlocks(), options).size();
+    options.dLeadSeconds = 1.5;
+    const std::vector<int16_t> samples = SynthesizeBeacon(TwoBlocks(), options);
+    ASSERT_EQ(samples.size(), nPlain + 12000);
+    EXPECT_EQ(BeaconSampleCount(2, options), samples.size());
+    EXPECT_TRUE(
+        std::all_of(samples.begin(), samples.begin() + 12000, [](int16_t n) { return n == 0; }));
+    EXPECT_NE(samples[12000 + 5], 0);
+}
