@@ -18,6 +18,7 @@
 #include "quadrel_window.h"
 #include "worker/StandaloneReceiver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,9 +59,14 @@ int CountGoodBlocks(const std::vector<int16_t>& signal, const std::vector<BlockD
         MSG msg{};
         while (PeekMessageA(&msg, hWnd))
         {
-            FramedBlock block;
-            if (msg.message != WM_RX_BLOCK || !receiver.Demodulator().GetDataBlock(block.data()))
+        }
+        for (int nBlock = 0; nBlock < receiver.LastPass().nBlocks; ++nBlock)
+        {
+            const SCompletedBlock& completed = receiver.LastPass().blocks[nBlock];
+            if (!completed.nCrcOk)
                 continue;
+            FramedBlock block;
+            std::copy(std::begin(completed.bytes), std::end(completed.bytes), block.begin());
             for (size_t n = 0; n < expected.size(); ++n)
                 if (!received[n] && block == expected[n])
                 {

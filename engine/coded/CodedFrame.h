@@ -24,6 +24,9 @@ struct SCodedFrame
     // Which detector's symbols decoded it (RX_DETECTOR_DIFFERENTIAL or
     // RX_DETECTOR_COHERENT); for a frame that failed, the differential one.
     int nDetector = RX_DETECTOR_DIFFERENTIAL;
+    // How many passes before the pass that reports it the frame was found: 0, unless the
+    // receiver found it by demodulating its look-back again.
+    int nPassesAgo = 0;
 
     int TotalCorrected() const { return corrected[0] + corrected[1]; }
     bool CodewordFailed(int j) const { return status[j] != ERsDecodeStatus::Ok; }

@@ -14,6 +14,9 @@ struct SCompletedBlock
     unsigned char bytes[CBlockFramer::kBlockBytes]; // data and CRC, repaired if it was
     int nCrcOk;                                     // 1 the CRC holds (maybe repaired), 0 not
     int nRepairedBits;                              // decisions the repair flipped: 0, 1 or 2
+    // How many passes before the pass that reports it the block completed: 0, unless the
+    // receiver found it by demodulating its look-back again.
+    int nPassesAgo = 0;
 };
 
 struct SPassResult

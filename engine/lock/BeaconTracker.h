@@ -84,6 +84,8 @@ public:
 
     // The locked carrier in hertz now (carried forward by the drift), or -1.
     double CarrierHz() const { return m_bLocked ? m_dHz : -1.0; }
+    // The locked carrier's drift in Hz/s; 0 while it is not known.
+    double DriftHzPerS() const { return m_bLocked && m_bHaveDrift ? m_dDriftHzPerS : 0.0; }
 
     // Eb/N0 in dB over the last dSeconds of audio (a block's length): the seconds' carrier
     // powers over their noise densities, per bit. -99 before the first second.

@@ -1,8 +1,8 @@
 // One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
-// One pass of the receiver over a buffer of kPassSamples samples: feed the spectrum when the
 // host has read the previous one and the beacon tracker always, report the update, let the
 // tracker (or without one the display spectrum's search) steer the demodulator while it
-// searches or after a bad block, demodulate, and report each block completed. The worker
+// searches or after a bad block, demodulate, and report each block completed. When the
+// tracker locks late (LookBack.h), the kept passes are demodulated again first. The worker
 // thread and the unpaced file decoders all run their passes through here.
 #pragma once
 
@@ -16,6 +16,7 @@
 class CCodedFrameReceiver;
 class CBeaconTracker;
 class CDemodulator;
+class CLookBack;
 class CSpectrum;
 
 struct SReceiveObjects
@@ -26,6 +27,8 @@ struct SReceiveObjects
     std::atomic<int>* pSpectrumFed = nullptr; // cleared by the host's spectrum read
     CCodedFrameReceiver* pCoded = nullptr;    // may be null: no search for coded frames
     CBeaconTracker* pTracker = nullptr;       // may be null: the display spectrum steers
+    // May be null (or without a tracker): what comes before the beacon is found is lost.
+    CLookBack* pLookBack = nullptr;
 };
 
 // Where a pass's reports go: WM_RX_UPDATE (wParam 0), WM_RX_BLOCK (wParam the verdict) and
@@ -61,3 +64,8 @@ static_assert(kPassSamples <= SPassResult::kMaxSamples);
 // read them on the reporting thread.
 int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPassResult& result,
                    CPassReports& reports);
+
+// At the end of the input: reports a pass's worth of what the look-back still holds back
+// (one block at most, as a pass), into result; false when nothing was waiting. Call until
+// false.
+bool ReportWaiting(const SReceiveObjects& objects, SPassResult& result, CPassReports& reports);

@@ -8,6 +8,7 @@
 #include "sources/SourceErrors.h"
 #include "spectrum/CarrierTemplate.h"
 #include "spectrum/Spectrum.h"
+#include "worker/LookBack.h"
 #include "worker/ReceivePass.h"
 #include "worker/ReceiveRun.h"
 
@@ -49,6 +50,7 @@ CReceiveThread::~CReceiveThread()
         static_cast<void>(m_pSpectrum.release());
         static_cast<void>(m_pDemodulator.release());
         static_cast<void>(m_pTracker.release());
+        static_cast<void>(m_pLookBack.release());
     }
 }
 
@@ -65,6 +67,8 @@ bool CReceiveThread::CreateObjects()
             m_pCoded = std::make_unique<CCodedFrameReceiver>();
         if (!m_pTracker)
             m_pTracker = std::make_unique<CBeaconTracker>();
+        if (!m_pLookBack)
+            m_pLookBack = std::make_unique<CLookBack>();
     }
     catch (const std::bad_alloc&)
     {
@@ -87,7 +91,8 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
     }
     if (!bActive)
     {
-        if ((!m_pSpectrum || !m_pDemodulator || !m_pCoded || !m_pTracker) && !CreateObjects())
+        if ((!m_pSpectrum || !m_pDemodulator || !m_pCoded || !m_pTracker || !m_pLookBack) &&
+            !CreateObjects())
             return RXS_ERR_NO_MEMORY;
         std::shared_ptr<CReceiveRun> pRun =
             CReceiveRun::Create(*this, nSource, m_WavePath, m_CaptureFormat, hWnd, pszErrorText);
@@ -216,12 +221,14 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
     m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
     m_pCoded->Reset();
     m_pTracker->Start();
+    m_pLookBack->Start();
     run.SetRunning();
     run.ReportStatus(RXS_LOOKING_FOR_SIGNAL);
     Sleep(50);
 
     const SReceiveObjects objects{m_pDemodulator.get(), m_pSpectrum.get(), &m_EngineLock,
-                                  &input.bSpectrumFed, m_pCoded.get(), m_pTracker.get()};
+                                  &input.bSpectrumFed,  m_pCoded.get(),    m_pTracker.get(),
+                                  m_pLookBack.get()};
     input.NextPass = std::chrono::steady_clock::now();
     while (!run.StopRaised())
     {
@@ -242,6 +249,10 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
             // The recording is done: the run ends itself (unless a stop has just claimed
             // it), and only then does the host hear of it, so a stop that follows is
             // harmless.
+            // What the look-back found last is reported before the end.
+            while (ReportWaiting(objects, *input.pResult, run))
+            {
+            }
             if (!run.EndItself())
                 break;
             RunEndedItself();

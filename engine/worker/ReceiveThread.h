@@ -21,6 +21,7 @@
 
 class CCodedFrameReceiver;
 class CBeaconTracker;
+class CLookBack;
 class CDemodulator;
 class CSpectrum;
 class CReceiveRun;
@@ -108,6 +109,7 @@ private:
     CBlockQueue m_Blocks;
     CCodedFrameQueue m_CodedFrames;
     std::unique_ptr<CBeaconTracker> m_pTracker;
+    std::unique_ptr<CLookBack> m_pLookBack; // the worker's alone
     std::string m_WavePath;
     WAVEFORMATEX m_CaptureFormat{
         WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};

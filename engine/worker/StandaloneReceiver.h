@@ -10,6 +10,7 @@
 #include "lock/BeaconTracker.h"
 #include "quadrel.h"
 #include "spectrum/Spectrum.h"
+#include "worker/LookBack.h"
 #include "worker/ReceivePass.h"
 
 #include <atomic>
@@ -29,6 +30,11 @@ public:
     // returns the demodulator's state.
     int Pass(const double* pSamples, HWND hUpdateWnd);
 
+    // At the end of the input: reports (to the windows of the last pass) a pass's worth of
+    // what the look-back still holds back into LastPass(); false when nothing was waiting.
+    // Call until false.
+    bool ReportWaiting();
+
     // What the last pass produced: its blocks, its coded frames and the soft decisions of
     // its data bits.
     const SPassResult& LastPass() const { return *m_pResult; }
@@ -47,6 +53,7 @@ private:
     std::unique_ptr<CCodedFrameReceiver> m_pCoded;
     std::unique_ptr<SPassResult> m_pResult;
     std::unique_ptr<CBeaconTracker> m_pTracker;
+    std::unique_ptr<CLookBack> m_pLookBack;
     std::mutex m_lock;
     std::atomic<int> m_bSpectrumFed{0};
     SReceiveObjects m_objects;

@@ -19,7 +19,43 @@
 namespace
 {
 constexpr double kSampleRate = BeaconFormat::kSampleRate;
+constexpr double kPassSeconds = kPassSamples / kSampleRate;
+
+// The blocks and coded frames of the receiver's last pass, as its messages announce them,
+// each stamped with the end of the pass it completed in.
+void ReportPass(CStandaloneReceiver& receiver, HWND hWnd, CBlockSink& sink, CLockSeconds& lock,
+                double dSeconds)
+{
+    const SPassResult& pass = receiver.LastPass();
+    MSG msg{};
+    int nCodedFrame = 0;
+    int nBlock = 0;
+    while (PeekMessageA(&msg, hWnd))
+    {
+        if (msg.message == WM_RX_CODED_FRAME && nCodedFrame < pass.nCodedFrames)
+        {
+            const SCodedFrame& found = pass.codedFrames[nCodedFrame++];
+            RX_CODED_FRAME frame;
+            ExportCodedFrame(found, &frame);
+            sink.OnCodedFrame(frame, receiver.Demodulator().GetFrequency(),
+                              dSeconds - found.nPassesAgo * kPassSeconds);
+            lock.OnCodedFrame();
+        }
+        if (msg.message != WM_RX_BLOCK || nBlock >= pass.nBlocks)
+            continue;
+        const SCompletedBlock& block = pass.blocks[nBlock++];
+        // The beacon's measured frequency once the tracker has it, else the tuning.
+        const double dCarrier = receiver.Tracker().CarrierHz();
+        const int nHz = dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier))
+                                       : receiver.Demodulator().GetFrequency();
+        sink.OnBlock(block.bytes, block.nCrcOk != 0, block.nRepairedBits, nHz,
+                     receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds),
+                     dSeconds - block.nPassesAgo * kPassSeconds);
+        lock.OnBlockEnd();
+    }
 }
+
+} // namespace
 
 // Each pass's blocks are collected before the next pass can overwrite them.
 int RunDecode(const SOptions& options)
@@ -70,29 +106,7 @@ int RunDecode(const SOptions& options)
     {
         const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
-        MSG msg{};
-        int nCodedFrame = 0;
-        while (PeekMessageA(&msg, hWnd))
-        {
-            if (msg.message == WM_RX_CODED_FRAME && nCodedFrame < receiver.LastPass().nCodedFrames)
-            {
-                RX_CODED_FRAME frame;
-                ExportCodedFrame(receiver.LastPass().codedFrames[nCodedFrame++], &frame);
-                sink.OnCodedFrame(frame, receiver.Demodulator().GetFrequency(), dSeconds);
-                lock.OnCodedFrame();
-            }
-            if (msg.message != WM_RX_BLOCK)
-                continue;
-            unsigned char block[RX_BLOCK_BYTES];
-            const bool bCrcOk = receiver.Demodulator().GetDataBlock(block) != 0;
-            // The beacon's measured frequency once the tracker has it, else the tuning.
-            const double dCarrier = receiver.Tracker().CarrierHz();
-            const int nHz = dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier))
-                                           : receiver.Demodulator().GetFrequency();
-            sink.OnBlock(block, bCrcOk, receiver.Demodulator().GetRepairedBits(), nHz,
-                         receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds), dSeconds);
-            lock.OnBlockEnd();
-        }
+        ReportPass(receiver, hWnd, sink, lock, dSeconds);
         sink.OnState(nState, dSeconds);
         const SBeaconTrack& track = receiver.Tracker().Last();
         if (track.dSeconds > dLastTrack)
@@ -103,6 +117,10 @@ int RunDecode(const SOptions& options)
                           track.bSignalLevelLow, track.bClipped, nState == RXS_READING_BLOCK);
         }
     }
+    // What the receiver found late, by looking back, and still holds.
+    const double dEnd = static_cast<double>(nPasses) * kPassSamples / kSampleRate;
+    while (receiver.ReportWaiting())
+        ReportPass(receiver, hWnd, sink, lock, dEnd);
     UnregisterMessageWindow(hWnd);
     // A frame that ends with the input is still decoded.
     receiver.CodedReceiver().Flush();

@@ -262,9 +262,9 @@ TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
 }
 
 // A beacon far from the resting frequency whose first block begins 0.3 s into the
-// recording, sooner than the carrier search can find it: only a receiver already tuned
-// there receives that block. Tuned before the engine's first start (as quadrel-rx --live
-// --freq and a host restoring its tuning do), that first run must receive it.
+// recording, sooner than the carrier search can find it. Tuned before the engine's first
+// start (as quadrel-rx --live --freq and a host restoring its tuning do), that first run
+// must be tuned there from its start and receive both blocks.
 TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
 {
     constexpr int kBeaconHz = 3000;
@@ -275,10 +275,10 @@ TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
     options.nIdleBetween = 20;
     const std::vector<int16_t> samples = SynthesizeBeacon(sent, options);
 
-    // A decoder of the host's own, untuned, finds the beacon in time for the second block
-    // only; tuned, it receives both: the case tells a tuning that took effect from one
-    // that was dropped.
-    const auto decode = [&samples](int nHz)
+    // A decoder of the host's own receives both blocks, tuned or not (an untuned one looks
+    // back once it has found the beacon); a tuning that took effect shows in the decoder's
+    // frequency from the first pass on.
+    const auto decode = [&samples](int nHz, int* pFirstPassHz)
     {
         HDECODER hDecoder = fnCreateDecoder(nHz);
         std::vector<FramedBlock> good;
@@ -289,6 +289,8 @@ TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
                 pass[n] = nStart + n < samples.size() ? samples[nStart + n] : 0.0;
             FramedBlock block;
             fnDecodePass(hDecoder, pass.data(), nullptr);
+            if (nStart == 0)
+                *pFirstPassHz = fnGetDecoderFrequency(hDecoder);
             if (fnGetDecodedBlock(hDecoder, block.data()) == 1)
                 good.push_back(block);
         }
@@ -296,8 +298,11 @@ TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
         return good;
     };
     const std::vector<FramedBlock> both = {FrameBlock(sent[0]), FrameBlock(sent[1])};
-    ASSERT_EQ(decode(0), std::vector<FramedBlock>({both[1]}));
-    ASSERT_EQ(decode(kBeaconHz), both);
+    int nUntunedHz = 0, nTunedHz = 0;
+    ASSERT_EQ(decode(0, &nUntunedHz), both);
+    ASSERT_EQ(decode(kBeaconHz, &nTunedHz), both);
+    EXPECT_NEAR(nUntunedHz, 1600, 30);
+    EXPECT_NEAR(nTunedHz, kBeaconHz, 30);
 
     const std::string path = (m_dir / "beacon.wav").string();
     std::string error;

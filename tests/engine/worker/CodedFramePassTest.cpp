@@ -28,6 +28,8 @@ struct SCodedCase
     int nDetector = RX_DETECTOR_DIFFERENTIAL;
     int nIdleBefore = 40; // bytes before the first block or frame
     double dPhaseNoiseDeg = 0.0;
+    double dCarrierHz = BeaconFormat::kRestingFrequencyHz;
+    double dLeadSeconds = 0.0;
 };
 
 std::ostream& operator<<(std::ostream& out, const SCodedCase& c)
@@ -66,9 +68,10 @@ SReceived Receive(const std::vector<int16_t>& samples, int nDetector)
             if (msg.message == WM_RX_BLOCK)
             {
                 received.order.push_back(msg.message);
-                unsigned char block[RX_BLOCK_BYTES];
-                if (receiver.Demodulator().GetDataBlock(block))
-                    received.blocks.emplace_back(block, block + RX_BLOCK_DATA_BYTES);
+                EXPECT_EQ(result.nBlocks, 1);
+                const SCompletedBlock& block = result.blocks[0];
+                if (block.nCrcOk)
+                    received.blocks.emplace_back(block.bytes, block.bytes + RX_BLOCK_DATA_BYTES);
             }
             else if (msg.message == WM_RX_CODED_FRAME)
             {
@@ -107,6 +110,8 @@ TEST_P(CodedFramesInThePass, EveryFrameAndBlockComesOutInOrder)
         options.bSsbPassband = true;
         options.dPhaseNoiseDeg = c.dPhaseNoiseDeg;
     }
+    options.dCarrierHz = c.dCarrierHz;
+    options.dLeadSeconds = c.dLeadSeconds;
     const SReceived received =
         Receive(SynthesizeBits(TransmissionBits(blocks, payloads, options), options), c.nDetector);
 
@@ -158,7 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // (after 5 s of idle bytes, as a receiver that has
                       // listened for a while).
                       SCodedCase{"CoherentWhereNoIdleByteComesThrough", 0, 3, true, 0.5, 3,
-                                 RX_DETECTOR_COHERENT, 250, 3.0}),
+                                 RX_DETECTOR_COHERENT, 250, 3.0},
+                      // A beacon 100 Hz from where the receiver rests, after a second
+                      // of noise: the carrier locks after the first frame has begun.
+                      SCodedCase{"FirstFrameFarFromRest", 0, 2, true, 3.0, 3, RX_DETECTOR_COHERENT,
+                                 40, 3.0, 1500.0, 1.0},
+                      SCodedCase{"FirstBlockAndFrameFarFromRest", 2, 2, true, 12.0, 4,
+                                 RX_DETECTOR_COHERENT, 40, 3.0, 1720.0, 1.0}),
     [](const ::testing::TestParamInfo<SCodedCase>& info) { return info.param.pszName; });
 
 } // namespace

@@ -105,7 +105,10 @@ SWeakRun ReceiveWeakBeacon(int nRepairLevel, double dEbN0Db = 10.0)
 TEST(WeakSignalOutput, WithRepairOffIsWhatItWasRecorded)
 {
     const SWeakRun run = ReceiveWeakBeacon(0);
-    EXPECT_EQ(run.nDigest, 0xC867EBE34C0B50C4ull);
+    // Since the look-back: 5 of 14 good as before; the demodulator is tuned to the locked
+    // carrier from the start when the tracker locks, so the passes' frequencies differ.
+    EXPECT_EQ(run.nDigest, 0x038DF2EE09F3EDBFull);
+    EXPECT_EQ(run.nGood, 5);
     EXPECT_EQ(run.nRepaired, 0);
     // The recording is weak enough that some blocks fail: the digest covers bad ones.
     EXPECT_LT(run.nGood, run.nBlocks);

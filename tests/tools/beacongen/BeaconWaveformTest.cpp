@@ -492,19 +492,23 @@ TEST(SynthesizeBeacon, TransmitterFilterKeepsThePowerAndCutsTheFarSidebands)
     ASSERT_EQ(a.size(), b.size());
 
     // Power over the random block data, away from the idle run and its line spectrum.
-    const size_t nFirst = 8 * 8 * 420 * 10, nLast = a.size() - 4000;
+    const size_t nFirst = 420 * 8 * 20, nLast = a.size() - 4000; // 20 samples a bit
     double dPowerA = 0.0, dPowerB = 0.0, dFarA = 0.0, dFarB = 0.0;
-    // Far sideband: what a 3400 Hz tone detector sees, 1800 Hz above the carrier.
+    // Far sideband: what a 3400 Hz detector sees, 1800 Hz above the carrier, through
+    // Hann-windowed 100 ms pieces so that the main lobes do not leak into it.
+    constexpr size_t kPiece = 800;
     std::complex<double> accA, accB;
     for (size_t n = nFirst; n < nLast; ++n)
     {
         dPowerA += double(a[n]) * a[n];
         dPowerB += double(b[n]) * b[n];
+        const size_t k = (n - nFirst) % kPiece;
+        const double dWindow = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(k) / kPiece);
         const std::complex<double> w =
-            std::polar(1.0, -2.0 * std::numbers::pi * 3400.0 * double(n) / 8000.0);
+            dWindow * std::polar(1.0, -2.0 * std::numbers::pi * 3400.0 * double(n) / 8000.0);
         accA += double(a[n]) * w;
         accB += double(b[n]) * w;
-        if ((n - nFirst) % 80 == 79)
+        if (k == kPiece - 1)
         {
             dFarA += std::norm(accA);
             dFarB += std::norm(accB);
