@@ -170,8 +170,19 @@ bool CCodedFrameReceiver::DecodeCoherentAt(int64_t nStart, SCodedFrame* pFrame)
 {
     // The whole ring: the lead-in before the frame lets the loop settle before it, and
     // what follows it is where the backward pass starts.
-    SCoherent& coherent = *m_pCoherent;
     const int64_t nFirst = std::max<int64_t>(0, m_nReceived - kRingSize);
+    if (DecodeCoherentFrom(nFirst, nStart, pFrame))
+        return true;
+    // The loop acquires the carrier on the stretch's first seconds. Where those held no
+    // carrier (a reception that began with seconds of noise), it acquired noise: again,
+    // with the stretch beginning just before the frame, whose symbols carry the carrier.
+    const int64_t nClose = nStart - kCloseLeadIn;
+    return nClose > nFirst && DecodeCoherentFrom(nClose, nStart, pFrame);
+}
+
+bool CCodedFrameReceiver::DecodeCoherentFrom(int64_t nFirst, int64_t nStart, SCodedFrame* pFrame)
+{
+    SCoherent& coherent = *m_pCoherent;
     const int nCount = static_cast<int>(m_nReceived - nFirst);
     for (int k = 0; k < nCount; ++k)
         coherent.stretch[k] = coherent.ring[(nFirst + k) & (kRingSize - 1)];

@@ -35,6 +35,8 @@ public:
     static constexpr int kRingSize = 8192;
     static_assert(kRingSize >= kCodedFrameSymbols + kNeighbourhood + 2);
     static constexpr int kQueueCapacity = 8;
+    // Symbols before a frame the second coherent attempt starts from: half a second.
+    static constexpr int kCloseLeadIn = 200;
     static_assert(kRingSize <= CCoherentSymbolDetector::kMaxSymbols);
 
     CCodedFrameReceiver();
@@ -77,6 +79,8 @@ private:
     void DecodeCandidate();
     bool DecodeAt(int64_t nStart, SCodedFrame* pFrame);
     bool DecodeCoherentAt(int64_t nStart, SCodedFrame* pFrame);
+    // The coherent detector on the ring from nFirst to the newest value.
+    bool DecodeCoherentFrom(int64_t nFirst, int64_t nStart, SCodedFrame* pFrame);
     void PushOne(double dSoft, const std::complex<double>* pZ);
     void Queue(const SCodedFrame& frame);
 

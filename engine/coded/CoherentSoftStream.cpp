@@ -13,6 +13,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kWanderHz = 1.0;
 // A check every ten seconds.
 constexpr int kCheckSymbols = 4000;
+// A line that stands out less is noise: a reception that begins with seconds of noise
+// would otherwise acquire it, and hold it until the next check, ten seconds on.
+constexpr double kLeastProminence = 25.0;
 
 } // namespace
 
@@ -66,7 +69,7 @@ void CCoherentSoftStream::Reacquire()
     for (int k = 0; k < kHistory; ++k)
         m_Ordered[k] = m_History[(m_nSeen + k) % kHistory];
     if (!m_Tracker.EstimateLevel(m_Ordered.data(), kHistory) ||
-        !m_Tracker.Acquire(m_Ordered.data(), kHistory))
+        !m_Tracker.Acquire(m_Ordered.data(), kHistory) || m_Tracker.Prominence() < kLeastProminence)
         return;
     m_dLlrScale = 4.0 * m_Tracker.Amplitude() / m_Tracker.NoiseVariance();
     for (int k = 0; k < kHistory; ++k)

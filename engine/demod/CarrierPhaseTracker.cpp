@@ -117,6 +117,10 @@ bool CCarrierPhaseTracker::Acquire(const std::complex<double>* pZ, int nCount)
             nPeak = m;
     if (!(std::norm(m_pSpectrum[nPeak]) > 0.0))
         return false;
+    double dTotal = 0.0;
+    for (int m = 0; m < nLength; ++m)
+        dTotal += std::norm(m_pSpectrum[m]);
+    m_dProminence = std::norm(m_pSpectrum[nPeak]) * nLength / dTotal;
     // Between bins: a parabola through the log magnitudes of the peak and its neighbours.
     const double dLeft = std::log(std::abs(m_pSpectrum[(nPeak + nLength - 1) % nLength]) + 1e-300);
     const double dMiddle = std::log(std::abs(m_pSpectrum[nPeak]));

@@ -42,6 +42,10 @@ public:
     // Sets the phase (at pZ[0]) and the frequency from the spectrum of z^2 over the
     // lead-in pZ[0 .. nCount-1]; false (state unchanged) when there is nothing to see.
     bool Acquire(const std::complex<double>* pZ, int nCount);
+    // How far the last acquisition's line stood out: its power over the mean power of the
+    // spectrum of z^2. Noise alone reaches about 7 at 800 symbols; a carrier at the coded
+    // frames' 0 dB Es/N0 over 800 symbols more than 100.
+    double Prominence() const { return m_dProminence; }
 
     void SetState(double dPhase, double dFrequency);
     // The phase the next symbol will be derotated by, and the frequency.
@@ -81,6 +85,7 @@ private:
 
     double m_dPhase = 0.0;
     double m_dFrequency = 0.0;
+    double m_dProminence = 0.0;
 };
 
 // Combines two estimates of the same BPSK carrier phase (known modulo pi): their
