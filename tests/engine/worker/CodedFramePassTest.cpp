@@ -169,7 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SCodedCase{"FirstFrameFarFromRest", 0, 2, true, 3.0, 3, RX_DETECTOR_COHERENT,
                                  40, 3.0, 1500.0, 1.0},
                       SCodedCase{"FirstBlockAndFrameFarFromRest", 2, 2, true, 12.0, 4,
-                                 RX_DETECTOR_COHERENT, 40, 3.0, 1720.0, 1.0}),
+                                 RX_DETECTOR_COHERENT, 40, 3.0, 1720.0, 1.0},
+                      // Seconds of noise before the carrier, near the coherent
+                      // detector's threshold: its loops must not take the noise
+                      // for the carrier.
+                      SCodedCase{"FirstFrameAfterSecondsOfNoise", 0, 2, true, 2.0, 1,
+                                 RX_DETECTOR_COHERENT, 40, 3.0, 1500.0, 3.0}),
     [](const ::testing::TestParamInfo<SCodedCase>& info) { return info.param.pszName; });
 
 } // namespace
