@@ -5,10 +5,12 @@
 #include "quadrel.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 CLookBack::CLookBack()
     : m_pSamples(std::make_unique<double[]>(static_cast<size_t>(kPasses) * kPassSamples)),
+      m_pTunedHz(std::make_unique<int[]>(kPasses)),
       m_pQueue(std::make_unique<SWaiting[]>(kQueueCapacity)),
       m_pReplayResult(std::make_unique<SPassResult>())
 {
@@ -23,15 +25,18 @@ void CLookBack::Start()
     m_nPasses = 0;
     m_nLastReplay = -1;
     m_bWasLocked = false;
+    m_bEverLocked = false;
+    m_nLastState = 0;
     m_bReplaying = false;
     m_nLastBlock = m_nLastFrame = m_nLastReport = -1000000;
     m_nHead = 0;
     m_nWaiting = 0;
 }
 
-void CLookBack::Keep(const double* pSamples)
+void CLookBack::Keep(const double* pSamples, int nTunedHz)
 {
     m_nNewest = (m_nNewest + 1) % kPasses;
+    m_pTunedHz[m_nNewest] = nTunedHz;
     std::memcpy(&m_pSamples[static_cast<size_t>(m_nNewest) * kPassSamples], pSamples,
                 kPassSamples * sizeof(double));
     if (m_nKept < kPasses)
@@ -46,18 +51,35 @@ const double* CLookBack::KeptPass(int nIndex) const
 }
 
 bool CLookBack::WantsReplay(const CBeaconTracker& tracker, const CDemodulator& demodulator,
-                            int nState)
+                            int nState, double* pHz)
 {
     const double dCarrierHz = tracker.CarrierHz();
     const bool bLocked = dCarrierHz > 0.0;
     const bool bNewLock = bLocked && !m_bWasLocked;
+    const bool bFoundIdle = m_nLastState == 0 && nState != 0;
     m_bWasLocked = bLocked;
-    if (!bLocked || m_nKept < 2)
+    m_nLastState = nState;
+    if (m_nKept < 2)
         return false;
-    if (m_nLastReplay >= 0 && m_nPasses - m_nLastReplay < kPasses)
-        return false;
-    const bool bStraying = std::fabs(demodulator.GetFrequency() - dCarrierHz) > kStrayHz;
-    return bStraying || (bNewLock && nState != RXS_READING_BLOCK);
+    // The first lock always looks back: what came before it was demodulated off the
+    // carrier, or on a tuning the search only guessed. The rest at most once per kPasses
+    // passes, a lock that comes and goes on a weak carrier included.
+    const bool bFirstLock = bNewLock && !m_bEverLocked;
+    m_bEverLocked = m_bEverLocked || bLocked;
+    const bool bMayRepeat = m_nLastReplay < 0 || m_nPasses - m_nLastReplay >= kPasses;
+    const int nTunedHz = demodulator.GetFrequency();
+    if (bLocked)
+    {
+        *pHz = dCarrierHz;
+        return bFirstLock ||
+               (bMayRepeat && (bNewLock || std::fabs(nTunedHz - dCarrierHz) > kStrayHz));
+    }
+    // Without a lock the demodulator's own tuning is all there is: worth a replay only
+    // where the framer has just found the beacon far from where the oldest kept pass was
+    // demodulated.
+    const int nOldestHz = m_pTunedHz[(m_nNewest - (m_nKept - 1) + kPasses) % kPasses];
+    *pHz = nTunedHz;
+    return bMayRepeat && bFoundIdle && std::abs(nTunedHz - nOldestHz) > kStrayHz;
 }
 
 void CLookBack::BeginReplay()

@@ -49,18 +49,24 @@ public:
     // A new reception: nothing kept, nothing reported, nothing waiting.
     void Start();
 
-    // Keeps a pass of kPassSamples samples, the newest.
-    void Keep(const double* pSamples);
     int Kept() const { return m_nKept; }
     // The kept passes from the oldest (0) to the newest (Kept() - 1).
     const double* KeptPass(int nIndex) const;
 
-    // Whether the pass just kept should be demodulated again with the look-back: the
-    // tracker has just locked while the demodulator was not reading a block, or the
-    // demodulator strays from the locked carrier; at most once per kPasses passes, so a
-    // demodulator that keeps straying costs no more than the passes themselves. nState:
-    // the demodulator's state after the last pass.
-    bool WantsReplay(const CBeaconTracker& tracker, const CDemodulator& demodulator, int nState);
+    // Keeps a pass of kPassSamples samples, the newest, and the demodulator's tuning
+    // before it.
+    void Keep(const double* pSamples, int nTunedHz);
+
+    // Whether the pass just kept should be demodulated again with the look-back, and at
+    // what frequency (*pHz, the carrier now): the tracker has just locked (a block being
+    // read may have begun off the carrier), the demodulator strays from the locked
+    // carrier, or, with no lock, the framer has just found the idle bytes on a tuning the
+    // demodulator was steered to within the kept passes. The reception's first lock
+    // always; the others at most once per kPasses passes, so a demodulator that keeps
+    // straying, or a lock that comes and goes, costs no more than the passes themselves.
+    // nState: the demodulator's state after the last pass.
+    bool WantsReplay(const CBeaconTracker& tracker, const CDemodulator& demodulator, int nState,
+                     double* pHz);
     // A replay begins: its passes' reports come through Collect with their ages and are
     // checked against what was reported, until the next Release.
     void BeginReplay();
@@ -95,11 +101,14 @@ private:
     int64_t m_nPasses = 0;      // passes kept since Start
     int64_t m_nLastReplay = -1; // the pass of the last replay
     bool m_bWasLocked = false;
+    bool m_bEverLocked = false;
+    int m_nLastState = 0;
     bool m_bReplaying = false;
     int64_t m_nLastBlock = -1000000; // passes of the last reports
     int64_t m_nLastFrame = -1000000;
     int64_t m_nLastReport = -1000000;
 
+    std::unique_ptr<int[]> m_pTunedHz; // the demodulator's tuning before each kept pass
     std::unique_ptr<SWaiting[]> m_pQueue;
     int m_nHead = 0;
     int m_nWaiting = 0;

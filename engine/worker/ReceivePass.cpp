@@ -33,10 +33,11 @@ int Demodulate(const SReceiveObjects& objects, const double* pSamples, SPassResu
     return nState;
 }
 
-// The kept passes (the newest is this pass) demodulated afresh, tuned to the locked carrier
-// from the first; what they complete goes to the look-back's queue, and result ends as the
-// newest pass left it.
-int Replay(const SReceiveObjects& objects, CLookBack& lookBack, SPassResult& result)
+// The kept passes (the newest is this pass) demodulated afresh, tuned to the carrier
+// (dCarrierHz now, carried back along its drift) from the first; what they complete goes
+// to the look-back's queue, and result ends as the newest pass left it.
+int Replay(const SReceiveObjects& objects, CLookBack& lookBack, double dCarrierHz,
+           SPassResult& result)
 {
     CDemodulator& demodulator = *objects.pDemodulator;
     const CBeaconTracker& tracker = *objects.pTracker;
@@ -51,8 +52,8 @@ int Replay(const SReceiveObjects& objects, CLookBack& lookBack, SPassResult& res
         const int nAge = nKept - 1 - n;
         // Back where the carrier was then, as far as its drift is known.
         const double dSecondsAgo = nAge * BeaconFormat::kPassMs / 1000.0;
-        const int nHz = static_cast<int>(
-            std::lround(tracker.CarrierHz() - tracker.DriftHzPerS() * dSecondsAgo));
+        const int nHz =
+            static_cast<int>(std::lround(dCarrierHz - tracker.DriftHzPerS() * dSecondsAgo));
         if (n == 0)
             demodulator.SetFrequency(nHz, 1);
         else if (demodulator.IsSearching() || demodulator.HasBadBlock())
@@ -98,16 +99,26 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPass
     if (objects.pTracker)
         objects.pTracker->Feed(pSamples);
     if (pLookBack)
-        pLookBack->Keep(pSamples);
+        pLookBack->Keep(pSamples, pDemodulator->GetFrequency());
 
     reports.Post(WM_RX_UPDATE, 0);
 
     int nState;
-    if (pLookBack && pLookBack->WantsReplay(*objects.pTracker, *pDemodulator, result.nState))
-        nState = Replay(objects, *pLookBack, result);
+    double dReplayHz = 0.0;
+    if (pLookBack &&
+        pLookBack->WantsReplay(*objects.pTracker, *pDemodulator, result.nState, &dReplayHz))
+        nState = Replay(objects, *pLookBack, dReplayHz, result);
     else
     {
-        if (pDemodulator->IsSearching() || pDemodulator->HasBadBlock())
+        const double dLockedHz = objects.pTracker ? objects.pTracker->CarrierHz() : -1.0;
+        if (dLockedHz > 0.0 && result.nState != RXS_READING_BLOCK &&
+            std::fabs(pDemodulator->GetFrequency() - dLockedHz) > CLookBack::kStrayHz)
+        {
+            // Off the locked carrier while waiting for a sync word: the framer would wait
+            // for it there until its time-out.
+            pDemodulator->SetFrequency(static_cast<int>(std::lround(dLockedHz)), 1);
+        }
+        else if (pDemodulator->IsSearching() || pDemodulator->HasBadBlock())
         {
             if (objects.pTracker)
                 pDemodulator->SetFrequency(objects.pTracker->TuningHz(pDemodulator->GetFrequency()),
