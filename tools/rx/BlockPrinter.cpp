@@ -28,9 +28,9 @@ void PrintSummaryLine(std::FILE* pOut, const SReceivedBlock& block)
     char quality[32] = "Eb/N0 unknown";
     if (block.dEbN0Db > kNoEbN0)
         std::snprintf(quality, sizeof(quality), "Eb/N0 %.1f dB", block.dEbN0Db);
-    std::fprintf(pOut, "%s  block %s  CRC %s  %d Hz  %s  (at %.2f s)\n",
-                 UtcTimestamp(block.nTime).c_str(), type, verdict, block.nFrequency, quality,
-                 block.dSeconds);
+    std::fprintf(pOut, "%s  block %s  CRC %s  %s  %s  (at %.2f s)\n",
+                 UtcTimestamp(block.nTime).c_str(), type, verdict,
+                 FrequencyText(block.nFrequency).c_str(), quality, block.dSeconds);
 }
 
 void PrintPanelText(std::FILE* pOut, const std::string& text)
@@ -62,9 +62,9 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
     std::fprintf(
         pOut,
         "{\"kind\":\"uncoded\",\"time\":\"%s\",\"offset_s\":%.2f,\"type\":\"%s\",\"crc_ok\":%s,"
-        "\"frequency_hz\":%d,",
+        "\"frequency_hz\":%s,",
         UtcTimestamp(block.nTime).c_str(), block.dSeconds, type, block.bCrcOk ? "true" : "false",
-        block.nFrequency);
+        FrequencyJson(block.nFrequency).c_str());
     if (block.dEbN0Db > kNoEbN0)
         std::fprintf(pOut, "\"ebn0_db\":%.2f,", block.dEbN0Db);
     else
@@ -75,4 +75,14 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
     for (int n = 0; n < RX_BLOCK_BYTES; ++n)
         std::fprintf(pOut, "%02x", block.pBytes[n]);
     std::fputs("\"}\n", pOut);
+}
+
+std::string FrequencyText(int nHz)
+{
+    return nHz == kUnknownHz ? std::string("frequency unknown") : std::to_string(nHz) + " Hz";
+}
+
+std::string FrequencyJson(int nHz)
+{
+    return nHz == kUnknownHz ? std::string("null") : std::to_string(nHz);
 }

@@ -10,7 +10,7 @@ struct SReceivedBlock
 {
     const unsigned char* pBytes; // 514 bytes: data and CRC
     bool bCrcOk;
-    int nFrequency;    // receive frequency in Hz
+    int nFrequency;    // the beacon's measured frequency in Hz, or kUnknownHz
     double dSeconds;   // position in the input where the block was complete
     std::time_t nTime; // when it was received
     int nRepaired;     // decisions the repair flipped; -1 with repair off
@@ -18,6 +18,14 @@ struct SReceivedBlock
 };
 
 inline constexpr double kNoEbN0 = -99.0;
+// The frequency of a block or frame when the beacon's carrier is not locked: the
+// demodulator's tuning may be an alias of it, one bit rate or more away, so it is not said.
+inline constexpr int kUnknownHz = 0;
+
+// "1607 Hz", or "frequency unknown" for kUnknownHz.
+std::string FrequencyText(int nHz);
+// The JSON value: the number, or null for kUnknownHz.
+std::string FrequencyJson(int nHz);
 
 // "2026-12-17T02:03:12Z": the UTC time as ISO 8601.
 std::string UtcTimestamp(std::time_t nTime);

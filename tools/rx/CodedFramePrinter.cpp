@@ -5,9 +5,9 @@
 
 void PrintCodedSummaryLine(std::FILE* pOut, const SReceivedCodedFrame& frame)
 {
-    std::fprintf(pOut, "%s  coded  %s  %d Hz  (at %.2f s)\n", UtcTimestamp(frame.nTime).c_str(),
+    std::fprintf(pOut, "%s  coded  %s  %s  (at %.2f s)\n", UtcTimestamp(frame.nTime).c_str(),
                  CodedFrameText::Verdict(frame.bDecoded, frame.nCorrected).c_str(),
-                 frame.nFrequency, frame.dSeconds);
+                 FrequencyText(frame.nFrequency).c_str(), frame.dSeconds);
 }
 
 void PrintCodedText(std::FILE* pOut, const SReceivedCodedFrame& frame)
@@ -24,10 +24,10 @@ void PrintCodedJsonLine(std::FILE* pOut, const SReceivedCodedFrame& frame)
 {
     std::fprintf(pOut,
                  "{\"kind\":\"coded\",\"time\":\"%s\",\"offset_s\":%.2f,\"rs_ok\":%s,"
-                 "\"rs_corrected\":[%d,%d],\"frequency_hz\":%d,",
+                 "\"rs_corrected\":[%d,%d],\"frequency_hz\":%s,",
                  UtcTimestamp(frame.nTime).c_str(), frame.dSeconds,
                  frame.bDecoded ? "true" : "false", frame.nCorrected[0], frame.nCorrected[1],
-                 frame.nFrequency);
+                 FrequencyJson(frame.nFrequency).c_str());
     if (frame.nDetector >= 0)
         std::fprintf(pOut, "\"detector\":\"%s\",",
                      frame.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");

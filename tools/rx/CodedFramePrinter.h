@@ -12,7 +12,7 @@ struct SReceivedCodedFrame
     const unsigned char* pBytes; // RX_CODED_FRAME_BYTES data bytes
     bool bDecoded;               // both Reed-Solomon codewords decoded
     int nCorrected[2];           // bytes corrected per codeword; -1 for one that failed
-    int nFrequency;              // receive frequency in Hz
+    int nFrequency;              // the beacon's measured frequency in Hz, or kUnknownHz
     double dSeconds;             // position in the input where the frame was found
     std::time_t nTime;           // when it was received
     int nDetector; // RX_DETECTOR_*: whose symbols decoded it; -1 not said (one detector ran)

@@ -1,6 +1,7 @@
 #include "DecodeRun.h"
 
 #include "BeaconFormat.h"
+#include "BlockPrinter.h"
 #include "BlockSink.h"
 #include "InputNotes.h"
 #include "LockSeconds.h"
@@ -21,6 +22,13 @@ namespace
 constexpr double kSampleRate = BeaconFormat::kSampleRate;
 constexpr double kPassSeconds = kPassSamples / kSampleRate;
 
+// The beacon's measured frequency, whole hertz, or kUnknownHz without a lock.
+int BeaconHz(CStandaloneReceiver& receiver)
+{
+    const double dCarrier = receiver.Tracker().CarrierHz();
+    return dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier)) : kUnknownHz;
+}
+
 // The blocks and coded frames of the receiver's last pass, as its messages announce them,
 // each stamped with the end of the pass it completed in.
 void ReportPass(CStandaloneReceiver& receiver, HWND hWnd, CBlockSink& sink, CLockSeconds& lock,
@@ -37,18 +45,14 @@ void ReportPass(CStandaloneReceiver& receiver, HWND hWnd, CBlockSink& sink, CLoc
             const SCodedFrame& found = pass.codedFrames[nCodedFrame++];
             RX_CODED_FRAME frame;
             ExportCodedFrame(found, &frame);
-            sink.OnCodedFrame(frame, receiver.Demodulator().GetFrequency(),
+            sink.OnCodedFrame(frame, BeaconHz(receiver),
                               dSeconds - found.nPassesAgo * kPassSeconds);
             lock.OnCodedFrame();
         }
         if (msg.message != WM_RX_BLOCK || nBlock >= pass.nBlocks)
             continue;
         const SCompletedBlock& block = pass.blocks[nBlock++];
-        // The beacon's measured frequency once the tracker has it, else the tuning.
-        const double dCarrier = receiver.Tracker().CarrierHz();
-        const int nHz = dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier))
-                                       : receiver.Demodulator().GetFrequency();
-        sink.OnBlock(block.bytes, block.nCrcOk != 0, block.nRepairedBits, nHz,
+        sink.OnBlock(block.bytes, block.nCrcOk != 0, block.nRepairedBits, BeaconHz(receiver),
                      receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds),
                      dSeconds - block.nPassesAgo * kPassSeconds);
         lock.OnBlockEnd();
@@ -129,7 +133,7 @@ int RunDecode(const SOptions& options)
     {
         RX_CODED_FRAME frame;
         ExportCodedFrame(last, &frame);
-        sink.OnCodedFrame(frame, receiver.Demodulator().GetFrequency(),
+        sink.OnCodedFrame(frame, BeaconHz(receiver),
                           static_cast<double>(nPasses) * kPassSamples / kSampleRate);
     }
 

@@ -1,6 +1,7 @@
 #include "LiveRun.h"
 
 #include "BeaconFormat.h"
+#include "BlockPrinter.h"
 #include "BlockSink.h"
 #include "CaptureFailure.h"
 #include "CorrelationDump.h"
@@ -16,6 +17,17 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+namespace
+{
+
+// The beacon's measured frequency, whole hertz, or kUnknownHz without a lock.
+int BeaconHz(const RX_BEACON_TRACK& track)
+{
+    return track.bLocked ? static_cast<int>(std::lround(track.dFrequencyHz)) : kUnknownHz;
+}
+
+} // namespace
 
 int RunLive(const SOptions& options)
 {
@@ -91,12 +103,10 @@ int RunLive(const SOptions& options)
         {
             unsigned char block[RX_BLOCK_BYTES];
             const bool bCrcOk = fnGetDataBlock(block) != 0;
-            // The beacon's measured frequency once locked, else the tuning.
             RX_BEACON_TRACK track;
             fnGetBeaconTrack(&track);
-            const int nHz = track.bLocked ? static_cast<int>(std::lround(track.dFrequencyHz))
-                                          : fnGetRXFrequency();
-            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), nHz, track.dEbN0Db, seconds());
+            sink.OnBlock(block, bCrcOk, fnGetRepairedBits(), BeaconHz(track), track.dEbN0Db,
+                         seconds());
             lock.OnBlockEnd();
         }
         else if (msg.message == WM_RX_CODED_FRAME)
@@ -104,7 +114,9 @@ int RunLive(const SOptions& options)
             RX_CODED_FRAME frame;
             if (fnGetCodedFrame(&frame) >= 0)
             {
-                sink.OnCodedFrame(frame, fnGetRXFrequency(), seconds());
+                RX_BEACON_TRACK track;
+                fnGetBeaconTrack(&track);
+                sink.OnCodedFrame(frame, BeaconHz(track), seconds());
                 lock.OnCodedFrame();
             }
         }

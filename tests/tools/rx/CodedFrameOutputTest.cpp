@@ -183,4 +183,45 @@ TEST_F(CodedFrameOutput, FramesComeThroughAPipeToo)
         EXPECT_NE(result.out.find("\"bytes\":\"" + Hex(payload) + "\""), std::string::npos);
 }
 
+// Frames and blocks say where the beacon is: the carrier the tracker measures (the
+// recording's is 3 Hz above the resting 1600 Hz), not where the demodulator happens to be
+// tuned.
+TEST_F(CodedFrameOutput, FramesAndBlocksReportTheMeasuredCarrier)
+{
+    const std::string wav = BeaconRecording(false);
+    const SRunResult result = Run("--json '" + wav + "'");
+    ASSERT_EQ(result.nExit, 0) << result.err;
+    size_t nAt = 0, nReports = 0;
+    while ((nAt = result.out.find("\"frequency_hz\":", nAt)) != std::string::npos)
+    {
+        nAt += 15;
+        EXPECT_EQ(result.out.substr(nAt, 5), "1603,") << result.out.substr(nAt - 60, 120);
+        ++nReports;
+    }
+    EXPECT_EQ(nReports, 5u);
+}
+
+// A beacon whose carrier the tracker cannot measure (at 400 Hz the carrier and its mirror
+// image in real audio fold onto each other) still decodes, but its frequency is not known:
+// it must not be reported as the demodulator's tuning, an alias of it.
+TEST_F(CodedFrameOutput, AnUnmeasuredCarrierIsReportedAsUnknown)
+{
+    std::vector<BlockData> blocks = DemoBlocks();
+    blocks.resize(4);
+    SBeaconOptions options;
+    options.dCarrierHz = 400.0;
+    options.bNoise = true;
+    options.dEbN0Db = 16.0;
+    options.nSeed = 7;
+    std::string error;
+    const std::string path = (m_dir / "at400.wav").string();
+    ASSERT_TRUE(WriteWavFile(path, SynthesizeBeacon(blocks, options), 8000, &error)) << error;
+    const SRunResult text = Run("'" + path + "'");
+    ASSERT_EQ(text.nExit, 0) << text.err;
+    EXPECT_NE(text.out.find("  frequency unknown  "), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("1200 Hz"), std::string::npos) << text.out;
+    const SRunResult json = Run("--json '" + path + "'");
+    EXPECT_NE(json.out.find("\"frequency_hz\":null"), std::string::npos) << json.out;
+}
+
 } // namespace
