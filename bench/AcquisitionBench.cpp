@@ -167,6 +167,22 @@ STally Run(const SPoint& point, int nRecordings, uint32_t nSeedBase)
     return t;
 }
 
+void Add(STally& sum, const STally& t)
+{
+    sum.nRecordings += t.nRecordings;
+    sum.nFirst += t.nFirst;
+    sum.nLater += t.nLater;
+    sum.nWrong += t.nWrong;
+}
+
+void PrintTotals(const std::vector<STally>& totals, const char* pszLead)
+{
+    std::printf("%s", pszLead);
+    for (const STally& t : totals)
+        std::printf(" **%s** |", Cell(t).c_str());
+    std::printf("\n");
+}
+
 // Rows of carriers against columns of signal to noise.
 void FrequencyTable(bool bCoded, const std::vector<double>& carriers,
                     const std::vector<double>& snrs, int nRecordings, const char* pszTitle)
@@ -178,11 +194,13 @@ void FrequencyTable(bool bCoded, const std::vector<double>& carriers,
     for (size_t n = 0; n < snrs.size(); ++n)
         std::printf("---|");
     std::printf("\n");
+    std::vector<STally> totals(snrs.size());
     for (double dHz : carriers)
     {
         std::printf("| %.0f |", dHz);
-        for (double dSnr : snrs)
+        for (size_t nSnr = 0; nSnr < snrs.size(); ++nSnr)
         {
+            const double dSnr = snrs[nSnr];
             SPoint point;
             point.bCoded = bCoded;
             point.dCarrierHz = dHz;
@@ -190,11 +208,13 @@ void FrequencyTable(bool bCoded, const std::vector<double>& carriers,
             // Odd rows band-limited, even rows hard-keyed: both transmitters everywhere.
             point.bFiltered = static_cast<int>(dHz / 10.0) % 2 == 1;
             const STally t = Run(point, nRecordings, static_cast<uint32_t>(dHz * 10 + dSnr));
+            Add(totals[nSnr], t);
             std::printf(" %s |", Cell(t).c_str());
             std::fflush(stdout);
         }
         std::printf("\n");
     }
+    PrintTotals(totals, "| all |");
 }
 
 // Rows of leads and transmitters against columns of signal to noise, at a few carriers.
@@ -208,12 +228,14 @@ void LeadTable(bool bCoded, const std::vector<double>& carriers, const std::vect
     for (size_t n = 0; n < snrs.size(); ++n)
         std::printf("---|");
     std::printf("\n");
+    std::vector<STally> totals(snrs.size());
     for (double dLead : {0.0, 0.5, 1.0, 3.0})
         for (bool bFiltered : {false, true})
         {
             std::printf("| %.1f | %s |", dLead, bFiltered ? "band-limited" : "hard-keyed");
-            for (double dSnr : snrs)
+            for (size_t nSnr = 0; nSnr < snrs.size(); ++nSnr)
             {
+                const double dSnr = snrs[nSnr];
                 STally sum;
                 for (double dHz : carriers)
                 {
@@ -226,16 +248,15 @@ void LeadTable(bool bCoded, const std::vector<double>& carriers, const std::vect
                     const STally t =
                         Run(point, nRecordings,
                             static_cast<uint32_t>(dHz + dLead * 1000 + dSnr * 7 + bFiltered));
-                    sum.nRecordings += t.nRecordings;
-                    sum.nFirst += t.nFirst;
-                    sum.nLater += t.nLater;
-                    sum.nWrong += t.nWrong;
+                    Add(sum, t);
                 }
+                Add(totals[nSnr], sum);
                 std::printf(" %s |", Cell(sum).c_str());
                 std::fflush(stdout);
             }
             std::printf("\n");
         }
+    PrintTotals(totals, "| all | |");
 }
 
 } // namespace

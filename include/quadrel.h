@@ -252,7 +252,11 @@ extern "C"
     /* One pass over RX_PASS_SAMPLES samples (doubles on the signed 16-bit scale; a host
      * pads a short last pass with zeros). Returns the receiver status after it (0 to 2),
      * -1 for a NULL decoder or samples. *pnBlocks, when pnBlocks is not NULL, gets the
-     * number of blocks the pass completed: 0 or 1. */
+     * number of blocks the pass completed: 0 or 1. A decoder, like the worker, keeps the
+     * last 16 s of passes and demodulates them again when it finds the beacon late, so a
+     * block may be reported a pass or more after it ended (the first block of a recording
+     * whose beacon lies far from where the decoder rests); it is never reported twice.
+     * Padding the recording with a second of zeros lets one found in its last pass out. */
     QUADREL_API int fnDecodePass(HDECODER hDecoder, const double* pSamples, int* pnBlocks);
 
     /* Copies the block the last pass completed (RX_BLOCK_BYTES bytes) and returns 1 when
