@@ -320,6 +320,26 @@ TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
     EXPECT_NEAR(track.dFrequencyHz, kBeaconHz, 1.0);
 }
 
+// The worker finds the same beacon late, untuned, and looks back: both blocks, each once,
+// in order, the first posted as soon as the tracker has locked.
+TEST_F(Exports, AnUntunedRunLooksBackForTheFirstBlock)
+{
+    const std::vector<BlockData> sent = RandomBlocks(2, 41);
+    SBeaconOptions options;
+    options.dCarrierHz = 3000;
+    options.nIdleBefore = 16;
+    options.nIdleBetween = 20;
+    const std::string path = (m_dir / "beacon.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(path, SynthesizeBeacon(sent, options), 8000, &error)) << error;
+    ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+
+    ASSERT_EQ(m_statuses.back(), RXS_END_OF_DATA);
+    EXPECT_EQ(m_blocks, std::vector<FramedBlock>({FrameBlock(sent[0]), FrameBlock(sent[1])}));
+    EXPECT_EQ(m_verdicts, std::vector<int>({1, 1}));
+}
+
 TEST_F(Exports, StopWritesCorrelationDumpAndRestartWorks)
 {
     const std::string path = WriteRecording({}, 600);
