@@ -25,12 +25,10 @@ void PrintSummaryLine(std::FILE* pOut, const SReceivedBlock& block)
                       block.nRepaired == 1 ? "" : "s");
     else
         std::snprintf(verdict, sizeof(verdict), "%s", block.bCrcOk ? "OK" : "bad");
-    char quality[32] = "Eb/N0 unknown";
-    if (block.dEbN0Db > kNoEbN0)
-        std::snprintf(quality, sizeof(quality), "Eb/N0 %.1f dB", block.dEbN0Db);
     std::fprintf(pOut, "%s  block %s  CRC %s  %s  %s  (at %.2f s)\n",
                  UtcTimestamp(block.nTime).c_str(), type, verdict,
-                 FrequencyText(block.nFrequency).c_str(), quality, block.dSeconds);
+                 FrequencyText(block.nFrequency).c_str(), EbN0Text(block.dEbN0Db).c_str(),
+                 block.dSeconds);
 }
 
 void PrintPanelText(std::FILE* pOut, const std::string& text)
@@ -65,10 +63,7 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
         "\"frequency_hz\":%s,",
         UtcTimestamp(block.nTime).c_str(), block.dSeconds, type, block.bCrcOk ? "true" : "false",
         FrequencyJson(block.nFrequency).c_str());
-    if (block.dEbN0Db > kNoEbN0)
-        std::fprintf(pOut, "\"ebn0_db\":%.2f,", block.dEbN0Db);
-    else
-        std::fputs("\"ebn0_db\":null,", pOut);
+    std::fprintf(pOut, "\"ebn0_db\":%s,", EbN0Json(block.dEbN0Db).c_str());
     if (block.nRepaired >= 0)
         std::fprintf(pOut, "\"repaired\":%d,", block.nRepaired);
     std::fputs("\"bytes\":\"", pOut);
@@ -85,4 +80,20 @@ std::string FrequencyText(int nHz)
 std::string FrequencyJson(int nHz)
 {
     return nHz == kUnknownHz ? std::string("null") : std::to_string(nHz);
+}
+
+std::string EbN0Text(double dEbN0Db)
+{
+    char text[32] = "Eb/N0 unknown";
+    if (dEbN0Db > kNoEbN0)
+        std::snprintf(text, sizeof(text), "Eb/N0 %.1f dB", dEbN0Db);
+    return text;
+}
+
+std::string EbN0Json(double dEbN0Db)
+{
+    char text[32] = "null";
+    if (dEbN0Db > kNoEbN0)
+        std::snprintf(text, sizeof(text), "%.2f", dEbN0Db);
+    return text;
 }

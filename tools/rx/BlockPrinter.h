@@ -26,6 +26,9 @@ inline constexpr int kUnknownHz = 0;
 std::string FrequencyText(int nHz);
 // The JSON value: the number, or null for kUnknownHz.
 std::string FrequencyJson(int nHz);
+// "Eb/N0 12.3 dB", or "Eb/N0 unknown" for kNoEbN0; the JSON value, or null.
+std::string EbN0Text(double dEbN0Db);
+std::string EbN0Json(double dEbN0Db);
 
 // "2026-12-17T02:03:12Z": the UTC time as ISO 8601.
 std::string UtcTimestamp(std::time_t nTime);

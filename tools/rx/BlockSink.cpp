@@ -57,7 +57,8 @@ std::time_t CBlockSink::ReceptionTime(double dSeconds) const
                                 : std::time(nullptr);
 }
 
-void CBlockSink::OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dSeconds)
+void CBlockSink::OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dEbN0Db,
+                              double dSeconds)
 {
     ++m_nCodedFrames;
     m_nCodedGood += frame.bDecoded != 0;
@@ -70,7 +71,8 @@ void CBlockSink::OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, doubl
                                        // Only the coherent detector has two to tell
                                        // apart; the differential one prints as it did.
                                        m_Options.nDetector == RX_DETECTOR_COHERENT ? frame.nDetector
-                                                                                   : -1};
+                                                                                   : -1,
+                                       dEbN0Db};
     // A frame that failed has no check at all on its bytes: shown only when asked for.
     const bool bShown = received.bDecoded || m_Options.bKeepBad;
     if (bShown && m_Output.Printing())

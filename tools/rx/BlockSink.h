@@ -20,7 +20,8 @@ public:
     void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
                  double dEbN0Db, double dSeconds);
     // A coded frame, printed in turn with the blocks; decoded ones go to their own daily log.
-    void OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dSeconds);
+    // dEbN0Db: over the frame's length, kNoEbN0 when not measured.
+    void OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dEbN0Db, double dSeconds);
     void OnState(int nState, double dSeconds);
 
     // With --track: one second of the beacon lock, printed; a level far too low or clipped

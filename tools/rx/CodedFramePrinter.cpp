@@ -5,9 +5,10 @@
 
 void PrintCodedSummaryLine(std::FILE* pOut, const SReceivedCodedFrame& frame)
 {
-    std::fprintf(pOut, "%s  coded  %s  %s  (at %.2f s)\n", UtcTimestamp(frame.nTime).c_str(),
+    std::fprintf(pOut, "%s  coded  %s  %s  %s  (at %.2f s)\n", UtcTimestamp(frame.nTime).c_str(),
                  CodedFrameText::Verdict(frame.bDecoded, frame.nCorrected).c_str(),
-                 FrequencyText(frame.nFrequency).c_str(), frame.dSeconds);
+                 FrequencyText(frame.nFrequency).c_str(), EbN0Text(frame.dEbN0Db).c_str(),
+                 frame.dSeconds);
 }
 
 void PrintCodedText(std::FILE* pOut, const SReceivedCodedFrame& frame)
@@ -28,6 +29,7 @@ void PrintCodedJsonLine(std::FILE* pOut, const SReceivedCodedFrame& frame)
                  UtcTimestamp(frame.nTime).c_str(), frame.dSeconds,
                  frame.bDecoded ? "true" : "false", frame.nCorrected[0], frame.nCorrected[1],
                  FrequencyJson(frame.nFrequency).c_str());
+    std::fprintf(pOut, "\"ebn0_db\":%s,", EbN0Json(frame.dEbN0Db).c_str());
     if (frame.nDetector >= 0)
         std::fprintf(pOut, "\"detector\":\"%s\",",
                      frame.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");

@@ -15,7 +15,8 @@ struct SReceivedCodedFrame
     int nFrequency;              // the beacon's measured frequency in Hz, or kUnknownHz
     double dSeconds;             // position in the input where the frame was found
     std::time_t nTime;           // when it was received
-    int nDetector; // RX_DETECTOR_*: whose symbols decoded it; -1 not said (one detector ran)
+    int nDetector;  // RX_DETECTOR_*: whose symbols decoded it; -1 not said (one detector ran)
+    double dEbN0Db; // over the frame's length; kNoEbN0 when no carrier was measured
 };
 
 // "2026-12-17T02:03:12Z  coded  RS corrected 3+0 bytes  1600 Hz  (at 12.34 s)"; a frame

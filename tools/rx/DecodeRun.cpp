@@ -29,6 +29,13 @@ int BeaconHz(CStandaloneReceiver& receiver)
     return dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier)) : kUnknownHz;
 }
 
+// Eb/N0 over a coded frame's length, 13 s.
+double FrameEbN0Db(CStandaloneReceiver& receiver)
+{
+    return receiver.Tracker().EbN0Db(static_cast<double>(kCodedFrameSymbols) /
+                                     BeaconFormat::kBitRate);
+}
+
 // The blocks and coded frames of the receiver's last pass, as its messages announce them,
 // each stamped with the end of the pass it completed in.
 void ReportPass(CStandaloneReceiver& receiver, HWND hWnd, CBlockSink& sink, CLockSeconds& lock,
@@ -45,7 +52,7 @@ void ReportPass(CStandaloneReceiver& receiver, HWND hWnd, CBlockSink& sink, CLoc
             const SCodedFrame& found = pass.codedFrames[nCodedFrame++];
             RX_CODED_FRAME frame;
             ExportCodedFrame(found, &frame);
-            sink.OnCodedFrame(frame, BeaconHz(receiver),
+            sink.OnCodedFrame(frame, BeaconHz(receiver), FrameEbN0Db(receiver),
                               dSeconds - found.nPassesAgo * kPassSeconds);
             lock.OnCodedFrame();
         }
@@ -133,7 +140,7 @@ int RunDecode(const SOptions& options)
     {
         RX_CODED_FRAME frame;
         ExportCodedFrame(last, &frame);
-        sink.OnCodedFrame(frame, BeaconHz(receiver),
+        sink.OnCodedFrame(frame, BeaconHz(receiver), FrameEbN0Db(receiver),
                           static_cast<double>(nPasses) * kPassSamples / kSampleRate);
     }
 

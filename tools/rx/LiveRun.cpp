@@ -116,7 +116,8 @@ int RunLive(const SOptions& options)
             {
                 RX_BEACON_TRACK track;
                 fnGetBeaconTrack(&track);
-                sink.OnCodedFrame(frame, BeaconHz(track), seconds());
+                // The engine tells Eb/N0 over a block's length: near enough a frame's.
+                sink.OnCodedFrame(frame, BeaconHz(track), track.dEbN0Db, seconds());
                 lock.OnCodedFrame();
             }
         }

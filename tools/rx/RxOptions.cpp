@@ -41,7 +41,7 @@ void PrintUsage()
                "               carrier, null without a lock), ebn0_db (null when not\n"
                "               measured) and the 514 bytes as hex; per coded frame kind\n"
                "               coded, time, offset_s, rs_ok, rs_corrected [a, b],\n"
-               "               frequency_hz, the 256 bytes\n"
+               "               frequency_hz, ebn0_db, the 256 bytes\n"
                "  --hex        print the hex dump of every block and coded frame as well\n"
                "  --log        append blocks to the daily raw logs TYYMMDD.raw (and with\n"
                "               --keep-bad BadCRCYYMMDD.raw) and decoded coded frames,\n"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -199,6 +200,15 @@ TEST_F(CodedFrameOutput, FramesAndBlocksReportTheMeasuredCarrier)
         ++nReports;
     }
     EXPECT_EQ(nReports, 5u);
+    // Each with its Eb/N0, frames as blocks (the recording is noiseless: far above 20 dB).
+    size_t nQuality = 0;
+    for (nAt = 0; (nAt = result.out.find("\"ebn0_db\":", nAt)) != std::string::npos; nAt += 10)
+    {
+        EXPECT_NE(result.out.compare(nAt + 10, 4, "null"), 0);
+        EXPECT_GT(std::atof(result.out.c_str() + nAt + 10), 20.0);
+        ++nQuality;
+    }
+    EXPECT_EQ(nQuality, 5u);
 }
 
 // A beacon whose carrier the tracker cannot measure (at 400 Hz the carrier and its mirror
