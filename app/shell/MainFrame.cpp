@@ -246,6 +246,7 @@ void CMainFrame::CreateMessageLog()
     m_pMessagesAction = pDock->toggleViewAction();
     m_pMessagesAction->setText(QStringLiteral("&Messages"));
     connect(m_pView, &CTelvaneView::StatusMessage, m_pMessageLog, &CMessageLog::Add);
+    connect(&m_pView->BeaconLock(), &CBeaconLock::Notice, m_pMessageLog, &CMessageLog::Add);
 
     // The engine's debug values, for whoever looks into the receiver's workings.
     auto* pDiagnostics = new QDockWidget(QStringLiteral("Diagnostics"), this);
