@@ -348,8 +348,9 @@ void CTelvaneView::PlayRecording(const QString& path)
     UpdateButtons();
 }
 
-void CTelvaneView::OnConverted(const QString& path, const QString& copy)
+void CTelvaneView::OnConverted(QString path, const QString& copy)
 {
+    // A copy of the name: EndConversion clears the member it came from.
     EndConversion();
     StartPlaying(path, copy);
 }

@@ -155,7 +155,7 @@ private:
     void RefillTextPanel();
     void SetStateText(const char* pszText);
     void StartPlaying(const QString& path, const QString& file);
-    void OnConverted(const QString& path, const QString& copy);
+    void OnConverted(QString path, const QString& copy);
     void EndConversion();
     void UpdateButtons();
 
