@@ -66,7 +66,13 @@ void CRigControl::Fail(const std::string& what, int nError)
 {
     m_Failure = "cannot " + what + " " + m_Name;
     if (nError != RIG_OK && m_pHamlib)
-        m_Failure += std::string(": ") + m_pHamlib->error(nError);
+    {
+        // Hamlib puts its debug trace before its one line of reason.
+        std::string reason = m_pHamlib->error(nError);
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+            reason.pop_back();
+        m_Failure += ": " + reason.substr(reason.find_last_of("\r\n") + 1);
+    }
     if (!m_bToldFailure && m_Notice)
     {
         char szRetry[32];

@@ -40,6 +40,9 @@ public:
     // its dial. False when it cannot be reached; Failure says why.
     bool Reach(double dSeconds);
 
+    // The caller's time from which Reach and MoveAudio try the radio again.
+    double NextTry() const { return m_dNextTry; }
+
     // What the radio was, last time it was reached.
     double DialHz() const { return m_dDialHz; }
     const std::string& Name() const { return m_Name; }
@@ -55,7 +58,7 @@ private:
 
     int m_nModel = 0;
     std::string m_Port;
-    std::string m_Name; // how the radio is spoken of
+    std::string m_Name;                 // how the radio is spoken of
     const SHamlib* m_pHamlib = nullptr; // loaded at the first connection
     s_rig* m_pRig = nullptr;
     double m_dNextTry = 0.0;

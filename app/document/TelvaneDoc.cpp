@@ -81,6 +81,7 @@ void CTelvaneDoc::ClearData()
     for (int& nRepaired : m_nRepairedMailbox)
         nRepaired = 0;
     m_CodedFrames.Clear();
+    m_Received.Clear();
 }
 
 std::string CTelvaneDoc::GetTabText()

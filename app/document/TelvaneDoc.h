@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CodedFrameList.h"
+#include "ReceivedRecord.h"
 #include "TelemetryTexts.h"
 
 #include <cstdint>
@@ -61,7 +62,8 @@ public:
     // CRC failed (only possible with "Use CRC" off) or one that passed only once
     // nRepairedBits of its bit decisions were flipped.
     bool ProcessBlock(const unsigned char* pBlock, int bCrcOk, int nRepairedBits = 0);
-    // Empties the block texts (CTelemetryTexts::ClearData), their marks and the coded frames.
+    // Empties the block texts (CTelemetryTexts::ClearData), their marks, the coded frames
+    // and the record of what was received.
     void ClearData();
 
     // A copy of the text of tab m_nCurrentTab, headed by kBadBlockMark when the tab shows a
@@ -74,6 +76,8 @@ public:
     static std::string RepairedMark(int nBits);
 
     CCodedFrameList m_CodedFrames;
+    // Every block and coded frame since the last ClearData, for an export.
+    CReceivedRecord m_Received;
 
     int m_bUseCrc; // read by the view only: drop blocks with a bad CRC
     std::string m_StateText;

@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "BeaconLockMenu.h"
 #include "DetectorSwitch.h"
+#include "ExportTarget.h"
 #include "LevelMixer.h"
 #include "MessageLog.h"
 #include "ReceiverSettings.h"
@@ -15,16 +16,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -76,11 +81,24 @@ void CMainFrame::CreateMenus()
 {
     QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* pPlay = pFile->addAction(QStringLiteral("&Play Recording..."));
-    pPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Ctrl+O too: what opening a file means to a receiver.
+    pPlay->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_O)});
     connect(pPlay, &QAction::triggered, this, &CMainFrame::OnPlayRecording);
     QAction* pDecode = pFile->addAction(QStringLiteral("&Decode Recording..."));
     pDecode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(pDecode, &QAction::triggered, this, &CMainFrame::OnDecodeRecording);
+    QAction* pExport = pFile->addAction(QStringLiteral("&Export Received..."));
+    pExport->setObjectName(QStringLiteral("exportReceived"));
+    pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    pExport->setStatusTip(
+        QStringLiteral("Write the blocks and coded frames received so far to a text file"));
+    connect(pExport, &QAction::triggered, this, &CMainFrame::OnExportReceived);
+    QAction* pNew = pFile->addAction(QStringLiteral("&New Session..."));
+    pNew->setObjectName(QStringLiteral("newSession"));
+    pNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    pNew->setStatusTip(
+        QStringLiteral("Clear what was received and set the switches back to their defaults"));
+    connect(pNew, &QAction::triggered, this, &CMainFrame::OnNewSession);
     pFile->addSeparator();
     QAction* pChooseFolder = pFile->addAction(QStringLiteral("Log &Folder..."));
     connect(pChooseFolder, &QAction::triggered, this, &CMainFrame::OnChooseLogFolder);
@@ -88,17 +106,6 @@ void CMainFrame::CreateMenus()
     connect(m_pOpenLogFolder, &QAction::triggered, this, &CMainFrame::OnOpenLogFolder);
     ShowLogFolder(CTelvaneView::LogFolder());
     connect(m_pView, &CTelvaneView::LogFolderChanged, this, &CMainFrame::ShowLogFolder);
-    // New, open and save have keys but no menu items.
-    auto* pNew = new QAction(this);
-    pNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(pNew, &QAction::triggered, this, &CMainFrame::OnFileNew);
-    auto* pOpen = new QAction(this);
-    pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(pOpen, &QAction::triggered, this, &CMainFrame::OnFileOpen);
-    auto* pSave = new QAction(this);
-    pSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(pSave, &QAction::triggered, this, &CMainFrame::OnFileSave);
-    addActions({pNew, pOpen, pSave});
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"));
     connect(pExit, &QAction::triggered, this, &QWidget::close);
@@ -239,6 +246,7 @@ void CMainFrame::CreateMessageLog()
     m_pMessagesAction = pDock->toggleViewAction();
     m_pMessagesAction->setText(QStringLiteral("&Messages"));
     connect(m_pView, &CTelvaneView::StatusMessage, m_pMessageLog, &CMessageLog::Add);
+    connect(&m_pView->BeaconLock(), &CBeaconLock::Notice, m_pMessageLog, &CMessageLog::Add);
 
     // The engine's debug values, for whoever looks into the receiver's workings.
     auto* pDiagnostics = new QDockWidget(QStringLiteral("Diagnostics"), this);
@@ -443,61 +451,85 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
     m_pView->PlayRecording(path);
 }
 
-void CMainFrame::SetDocumentPath(const QString& path)
+void CMainFrame::OnNewSession()
 {
-    m_DocumentPath = path;
-    RecentFiles::Add(path);
+    const CReceivedRecord& received = m_pDoc->m_Received;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle),
+                    QStringLiteral("Start a new session?"), QMessageBox::NoButton, this);
+    box.setInformativeText(
+        QStringLiteral("The %1 blocks and %2 coded frames received so far leave the tabs and "
+                       "the counts (the day's logs keep theirs), and the switches go back to "
+                       "their defaults. The receiver goes on as it runs.")
+            .arg(received.BlockCount())
+            .arg(received.FrameCount()));
+    QPushButton* pReset = box.addButton(QStringLiteral("New Session"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    if (box.clickedButton() == pReset)
+        ResetSession();
 }
 
-void CMainFrame::RestartView()
+void CMainFrame::ResetSession()
 {
-    // The view's set-up runs again and restarts the receiver on the sound card; whatever
-    // ran (a recording too) ends first. A failed start shows on the state pane.
-    m_pView->Restart();
-}
-
-void CMainFrame::OnFileNew()
-{
+    // The state text is the receiver's, which goes on as it was.
+    const std::string state = m_pDoc->m_StateText;
     m_pDoc->OnNewDocument();
-    m_pView->OnClearData(); // the view's block counts, beside the document's
-    m_DocumentPath.clear();
-    RestartView();
+    m_pDoc->m_StateText = state;
+    m_pView->OnClearData(); // the view's counts and read-outs, beside the document's
+    m_pView->ShowSwitches();
+    m_pMessageLog->Add(QStringLiteral("New session: received data cleared, switches reset"));
 }
 
-void CMainFrame::OnFileOpen()
+void CMainFrame::OnExportReceived()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
-    if (path.isEmpty())
-        return;
-    SetDocumentPath(path);
-    RestartView();
+    const QString name =
+        QStringLiteral("telvane-%1.txt")
+            .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    // The dialog asks before replacing any file; ExportReceived refuses recordings and logs.
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export Received"), QDir(CTelvaneView::LogFolder()).filePath(name),
+        QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (!path.isEmpty())
+        ExportReceived(path);
 }
 
-bool CMainFrame::OnFileSave()
+bool CMainFrame::ExportReceived(const QString& path)
 {
-    QString path = m_DocumentPath;
-    if (path.isEmpty())
-        path =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QStringLiteral("Telvan"));
-    if (path.isEmpty())
-        return false;
-    // The document keeps nothing in its file.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString problem = ExportTarget::Refusal(path);
+    if (problem.isEmpty())
     {
-        QMessageBox::warning(this, QString::fromLatin1(kTitle),
-                             QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
+        QSaveFile file(path);
+        const std::string text = m_pDoc->m_Received.Text();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+            file.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size()) ||
+            !file.commit())
+            problem = file.errorString();
+    }
+    if (!problem.isEmpty())
+    {
+        const QString text = QStringLiteral("Nothing exported to %1: %2").arg(path, problem);
+        m_pMessageLog->Add(text);
+        QMessageBox::warning(this, QString::fromLatin1(kTitle), text);
         return false;
     }
-    SetDocumentPath(path);
+    m_pMessageLog->Add(QStringLiteral("Exported %1 blocks and %2 coded frames to %3")
+                           .arg(m_pDoc->m_Received.BlockCount())
+                           .arg(m_pDoc->m_Received.FrameCount())
+                           .arg(path));
     return true;
 }
 
 QString CMainFrame::AskForRecording(const QString& title)
 {
-    return QFileDialog::getOpenFileName(this, title, QString(),
-                                        QStringLiteral("Recordings (*.wav *.WAV *.flac *.FLAC "
-                                                       "*.ogg *.oga *.opus);;All files (*)"));
+    // Where the last recording was: passes are usually kept together.
+    const QString last = RecentFiles::Read().value(0);
+    const QString path = QFileDialog::getOpenFileName(
+        this, title, last.isEmpty() ? QString() : QFileInfo(last).absolutePath(),
+        QStringLiteral("Recordings (*.wav *.WAV *.flac *.FLAC *.ogg *.oga *.opus);;All files (*)"));
+    if (!path.isEmpty())
+        RecentFiles::Add(path);
+    return path;
 }
 
 void CMainFrame::OnPlayRecording()

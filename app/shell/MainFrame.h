@@ -66,10 +66,13 @@ public:
     // The placement the window has now, as "WindowPos" keeps it.
     CWindowPlacement CurrentPlacement() const;
 
-    // The document's file (nothing is read from it or kept in it); it enters the
-    // recent-file list.
-    void SetDocumentPath(const QString& path);
-    const QString& DocumentPath() const { return m_DocumentPath; }
+    // Writes everything received since the data were last cleared to path as text; false,
+    // with the reason in a message box, when path is a recording or a daily log (it is
+    // left as it was) or cannot be written.
+    bool ExportReceived(const QString& path);
+    // What the session's reset does once the operator has agreed: the switches set back to
+    // their defaults and the received data cleared; the receiver goes on as it runs.
+    void ResetSession();
 
 public slots:
     // "Play Recording...": asks for a WAV recording and plays it.
@@ -79,12 +82,10 @@ public slots:
     void OnAlwaysOnTop();
     void OnAdjLevel();
     void OnAppAbout();
-    // Ctrl+N: the document's new-document values, and the receiver started afresh.
-    void OnFileNew();
-    // Ctrl+O: a file becomes the document's file; the receiver is started afresh.
-    void OnFileOpen();
-    // Ctrl+S: writes the document's (empty) file, asking for a name the first time.
-    bool OnFileSave();
+    // "New Session..." (Ctrl+N): asks, then ResetSession.
+    void OnNewSession();
+    // "Export Received..." (Ctrl+S): asks for a file name, then ExportReceived.
+    void OnExportReceived();
     // "Log Folder...": asks for the folder the daily logs go to.
     void OnChooseLogFolder();
     // "Open Log Folder": shows the log folder in the desktop's file manager.
@@ -103,7 +104,6 @@ private:
     void CreateMessageLog();
     void ReadSettings();
     void SetPaneText(QLabel* pPane, const QString& text);
-    void RestartView();
     void ShowLogFolder(const QString& folder);
     QString AskForRecording(const QString& title);
     void UpdateToolBar();
@@ -125,6 +125,5 @@ private:
     QAction* m_pStartAction = nullptr;
     QAction* m_pStopAction = nullptr;
     std::optional<CWindowPlacement> m_SavedPlacement;
-    QString m_DocumentPath;
     QTimer m_StatusTimer;
 };

@@ -2,20 +2,29 @@
 
 #include "RadioWorker.h"
 
+#include <QDateTime>
 #include <QThread>
-#include <QTime>
 
 #include <clocale>
+#include <cmath>
 
 namespace
 {
 
 constexpr unsigned long kCloseWaitMs = 3000;
+constexpr int kRetryMs = static_cast<int>(CRigControl::kRetrySeconds * 1000) + 100;
 
 // The dial to the hertz, in megahertz as radios show it.
 QString DialText(double dDialHz)
 {
     return QString::number(dDialHz / 1e6, 'f', 6);
+}
+
+// The time nAheadS seconds from now, as the operator reads it beside the UTC clock.
+QString UtcTime(int nAheadS)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(nAheadS).toString(QStringLiteral("HH:mm:ss")) +
+           QStringLiteral(" UTC");
 }
 
 } // namespace
@@ -36,6 +45,10 @@ CBeaconLock::CBeaconLock(QObject* pParent) : QObject(pParent)
     connect(m_pWorker, &CRadioWorker::Failed, this, &CBeaconLock::OnFailed);
     m_pThread->setObjectName(QStringLiteral("radio"));
     m_pThread->start();
+    // Past the radio's own retry time, so that the try is not refused as too early.
+    m_RetryTimer.setSingleShot(true);
+    m_RetryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_RetryTimer, &QTimer::timeout, this, &CBeaconLock::Retry);
     SetState(QStringLiteral("off"));
 }
 
@@ -78,16 +91,19 @@ void CBeaconLock::SetOn(bool bOn)
         return;
     m_bOn = bOn;
     NewKeeper();
+    m_RetryTimer.stop();
+    m_Failure.clear();
+    m_bRadioAnswers = false;
+    m_bBeaconSeen = false;
     if (!bOn)
     {
         QMetaObject::invokeMethod(m_pWorker, &CRadioWorker::Release, Qt::QueuedConnection);
-        SetState(QStringLiteral("off"));
+        ShowState();
         return;
     }
     m_nCorrections = 0;
-    m_bRadioAnswers = false;
     m_LastCorrection.clear();
-    SetState(QStringLiteral("reaching the radio at %1...").arg(m_Setup.Address()));
+    ShowState();
     CRadioWorker* pWorker = m_pWorker;
     const bool bDaemon = m_Setup.bDaemon;
     const QString address = m_Setup.Address();
@@ -104,7 +120,10 @@ void CBeaconLock::OnSecond(const RX_BEACON_TRACK& track)
     m_dLastSeconds = track.dSeconds;
     if (!m_bOn)
         return;
-    ShowBeaconLocked(track.bLocked != 0);
+    m_bBeaconSeen = true;
+    m_bBeaconLocked = track.bLocked != 0;
+    m_dOffsetHz = track.dFrequencyHz - m_Setup.dTargetHz;
+    ShowState();
     const double dStep = m_pKeeper->OnSecond(track.dSeconds, track.bLocked != 0, track.dFrequencyHz,
                                              track.dUncertaintyHz, m_bReadingBlock);
     if (dStep != 0.0)
@@ -123,28 +142,56 @@ void CBeaconLock::SetState(const QString& text)
     emit StateChanged(text);
 }
 
-void CBeaconLock::ShowBeaconLocked(bool bLocked)
+void CBeaconLock::ShowState()
 {
-    if (bLocked == m_bBeaconLocked)
+    if (!m_bOn)
+    {
+        SetState(QStringLiteral("off"));
         return;
-    m_bBeaconLocked = bLocked;
-    if (!m_bOn || !m_bRadioAnswers)
+    }
+    if (!m_bRadioAnswers)
+    {
+        SetState(m_Failure.isEmpty()
+                     ? QStringLiteral("reaching the radio at %1...").arg(m_Setup.Address())
+                     : QStringLiteral("radio not reachable: %1; next try at %2")
+                           .arg(m_Failure, m_NextTry));
         return;
+    }
     const QString radio = QStringLiteral("radio at %1 MHz").arg(DialText(m_dDialHz));
     const QString correction =
         m_LastCorrection.isEmpty() ? QStringLiteral("no correction yet") : m_LastCorrection;
-    SetState(bLocked
-                 ? QStringLiteral("locked, %1; %2").arg(correction, radio)
-                 : QStringLiteral("waiting for the beacon to lock; %1; %2").arg(correction, radio));
+    if (!m_bBeaconSeen)
+        SetState(QStringLiteral("on, %1; %2").arg(correction, radio));
+    else if (!m_bBeaconLocked)
+        SetState(QStringLiteral("waiting for the beacon to lock; %1; %2").arg(correction, radio));
+    else if (std::fabs(m_dOffsetHz) <= m_Setup.dDeadbandHz)
+        SetState(QStringLiteral("locked, %1; %2").arg(correction, radio));
+    else
+        SetState(QString::asprintf("correcting: beacon %+.1f Hz from %.0f Hz; ", m_dOffsetHz,
+                                   m_Setup.dTargetHz) +
+                 QStringLiteral("%1; %2").arg(correction, radio));
+}
+
+void CBeaconLock::OnReceptionEnd()
+{
+    m_bBeaconLocked = false;
+    ShowState();
 }
 
 void CBeaconLock::OnReached(double dDialHz)
 {
     if (!m_bOn)
         return;
+    const bool bWasLost = !m_Failure.isEmpty();
     m_bRadioAnswers = true;
+    m_Failure.clear();
+    m_RetryTimer.stop();
     m_dDialHz = dDialHz;
-    SetState(QStringLiteral("on, no correction yet; radio at %1 MHz").arg(DialText(dDialHz)));
+    emit Notice(QStringLiteral("Beacon lock: %1 %2, at %3 MHz")
+                    .arg(m_Setup.Address(),
+                         bWasLost ? QStringLiteral("reached again") : QStringLiteral("reached"),
+                         DialText(dDialHz)));
+    ShowState();
 }
 
 void CBeaconLock::OnMoved(double dAudioHz, double dDialHz)
@@ -152,12 +199,17 @@ void CBeaconLock::OnMoved(double dAudioHz, double dDialHz)
     if (!m_bOn)
         return;
     ++m_nCorrections;
+    if (!m_Failure.isEmpty())
+        emit Notice(QStringLiteral("Beacon lock: %1 reached again").arg(m_Setup.Address()));
     m_bRadioAnswers = true;
+    m_Failure.clear();
+    m_RetryTimer.stop();
     m_dDialHz = dDialHz;
-    m_LastCorrection = QString::asprintf("last correction %+.0f Hz at ", dAudioHz) +
-                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    SetState(
-        QStringLiteral("locked, %1; radio at %2 MHz").arg(m_LastCorrection, DialText(dDialHz)));
+    m_LastCorrection = QString::asprintf("last correction %+.0f Hz at ", dAudioHz) + UtcTime(0);
+    emit Notice(QString::asprintf("Beacon lock: beacon %+.1f Hz from %.0f Hz, radio retuned to ",
+                                  dAudioHz, m_Setup.dTargetHz) +
+                QStringLiteral("%1 MHz").arg(DialText(dDialHz)));
+    ShowState();
     emit Corrected(dAudioHz, dDialHz);
 }
 
@@ -165,6 +217,24 @@ void CBeaconLock::OnFailed(const QString& reason)
 {
     if (!m_bOn)
         return;
+    // Said once until the radio answers again; the retries go on quietly.
+    const bool bNew = m_bRadioAnswers || m_Failure != reason;
     m_bRadioAnswers = false;
-    SetState(QStringLiteral("radio not reachable: %1").arg(reason));
+    m_Failure = reason;
+    m_NextTry = UtcTime(kRetryMs / 1000);
+    m_RetryTimer.start(kRetryMs);
+    if (bNew)
+        emit Notice(QStringLiteral("Beacon lock: %1; decoding goes on, the radio is tried again "
+                                   "every %2 s")
+                        .arg(reason)
+                        .arg(kRetryMs / 1000));
+    ShowState();
+}
+
+void CBeaconLock::Retry()
+{
+    if (!m_bOn)
+        return;
+    CRadioWorker* pWorker = m_pWorker;
+    QMetaObject::invokeMethod(pWorker, &CRadioWorker::Reach, Qt::QueuedConnection);
 }

@@ -2,9 +2,12 @@
 // target audio frequency. Each second's measure goes through the frequency keeper (when
 // and by how much to retune, decided here on the window's thread, cheaply); the retune
 // itself goes to the radio's own thread. The state is told in words: "off", "radio not
-// reachable: <reason>", "locked, last correction +37 Hz at 12:03:10; radio at 145.950037
-// MHz", and "waiting for the beacon to lock; ..." while no beacon is locked (also after a
-// recording has ended), so that an old correction never reads as a lock that holds.
+// reachable: <reason>; next try at 12:03:20 UTC", "locked, last correction +37 Hz at
+// 12:03:10 UTC; radio at 145.950037 MHz" only while the beacon is within the deadband,
+// "correcting: beacon +20.0 Hz from 1600 Hz; ..." while it is beyond, and "waiting for
+// the beacon to lock; ..." while no beacon is locked (also after a recording has ended),
+// so that an old correction never reads as a lock that holds. Whatever the operator must
+// know later (the radio lost or reached again, each retune) goes out as a notice too.
 #pragma once
 
 #include "FrequencyKeeper.h"
@@ -12,6 +15,7 @@
 #include "quadrel.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -39,7 +43,7 @@ public:
     void OnBlockEnd() { m_pKeeper->OnBlockEnd(); }
     void OnCodedFrame() { m_pKeeper->OnCodedFrame(); }
     // The recording was played to its end: no beacon until the next reception.
-    void OnReceptionEnd() { ShowBeaconLocked(false); }
+    void OnReceptionEnd();
 
     const QString& StateText() const { return m_StateText; }
     int Corrections() const { return m_nCorrections; }
@@ -50,15 +54,18 @@ signals:
     void TargetChanged(double dHz);
     // The radio took a correction of dAudioHz and is now at dDialHz.
     void Corrected(double dAudioHz, double dDialHz);
+    // An event for the message list, in words.
+    void Notice(const QString& text);
 
 private:
     void NewKeeper();
     void SetState(const QString& text);
-    // While the radio answers: whether the beacon is locked now, and the last correction.
-    void ShowBeaconLocked(bool bLocked);
+    // The state in words from what is known now.
+    void ShowState();
     void OnReached(double dDialHz);
     void OnMoved(double dAudioHz, double dDialHz);
     void OnFailed(const QString& reason);
+    void Retry();
 
     SRadioSetup m_Setup;
     bool m_bOn = false;
@@ -69,8 +76,13 @@ private:
     CRadioWorker* m_pWorker = nullptr; // lives on m_pThread
     int m_nCorrections = 0;
     bool m_bRadioAnswers = false;
-    bool m_bBeaconLocked = true; // until a second says otherwise
-    QString m_LastCorrection;    // "last correction +37 Hz at 12:03:10", or empty
+    QString m_Failure; // why the radio was last not reached, while it is not
+    QString m_NextTry; // "12:03:20 UTC", when the radio is tried again
+    QTimer m_RetryTimer;
+    bool m_bBeaconLocked = false;
+    bool m_bBeaconSeen = false; // a second has come since the lock was turned on
+    double m_dOffsetHz = 0.0;   // the beacon from its target, while locked
+    QString m_LastCorrection;   // "last correction +37 Hz at 12:03:10 UTC", or empty
     double m_dDialHz = 0.0;
     QString m_StateText;
 };

@@ -14,6 +14,7 @@ namespace
 
 // The engine's mark for a level it could not measure.
 constexpr double kNoLevel = -99.0;
+constexpr int kLockLines = 3;
 
 // A read-out whose text the operator can select and copy.
 QLabel* MakeValue(QWidget* pParent, const char* pszName, int nChars)
@@ -38,6 +39,11 @@ CBeaconPanel::CBeaconPanel(QWidget* pParent) : QWidget(pParent)
     m_pLock = MakeValue(this, "beaconLockState", 22);
     m_pLock->setWordWrap(true);
     m_pLock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for the state's three clauses whatever it says, so that a long reason never
+    // squeezes the picture above; all of it is in the tooltip.
+    m_pLock->setFixedHeight(kLockLines * m_pLock->fontMetrics().lineSpacing() +
+                            2 * m_pLock->frameWidth());
+    m_pLock->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_pChart = new CFrequencyChart(this);
 
     pGrid->addWidget(MakeCaption(this, "Beacon:", m_pCarrier), 0, 0);

@@ -9,6 +9,8 @@ void CBeaconSeconds::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
     {
     case WM_RX_UPDATE:
     {
+        // The previous pass's reports are all in by now.
+        FlushPending();
         RX_BEACON_TRACK track{};
         if (fnGetBeaconTrack(&track) && track.dSeconds != m_dLastSeconds)
             OnSecond(track);
@@ -17,7 +19,10 @@ void CBeaconSeconds::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
     case WM_RX_STATUS:
         m_Lock.OnReadingBlock(static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_READING_BLOCK);
         if (static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_END_OF_DATA)
+        {
+            FlushPending();
             m_Lock.OnReceptionEnd();
+        }
         break;
     case WM_RX_BLOCK:
         m_Lock.OnBlockEnd();
@@ -34,5 +39,15 @@ void CBeaconSeconds::OnSecond(const RX_BEACON_TRACK& track)
 {
     m_dLastSeconds = track.dSeconds;
     m_Panel.ShowTrack(track);
-    m_Lock.OnSecond(track);
+    FlushPending();
+    m_Pending = track;
+    m_bPending = true;
+}
+
+void CBeaconSeconds::FlushPending()
+{
+    if (!m_bPending)
+        return;
+    m_bPending = false;
+    m_Lock.OnSecond(m_Pending);
 }

@@ -24,6 +24,13 @@ void CRadioWorker::Configure(bool bDaemon, const QString& address)
         emit Failed(QString::fromStdString(error));
         return;
     }
+    Reach();
+}
+
+void CRadioWorker::Reach()
+{
+    if (!m_pRig)
+        return;
     if (m_pRig->Reach(Now()))
         emit Reached(m_pRig->DialHz());
     else

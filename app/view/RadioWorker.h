@@ -21,6 +21,8 @@ public:
 public slots:
     // A new radio ("MODEL[:PORT]" or "HOST:PORT"); it is reached at once.
     void Configure(bool bDaemon, const QString& address);
+    // Tries the configured radio again.
+    void Reach();
     // Lets go of the radio.
     void Release();
     // Moves the beacon's audio down by dAudioHz (negative: up).

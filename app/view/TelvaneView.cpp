@@ -263,20 +263,6 @@ int CTelvaneView::OnInitialUpdate()
     return m_EngineCalls.RunHere([hWnd] { return fnStartSoundReceive(hWnd, kDefaultSoundDevice); });
 }
 
-void CTelvaneView::Restart()
-{
-    SetUp();
-    const HWND hWnd = Handle();
-    // Whatever ran (a recording too) ends first.
-    m_EngineCalls.Queue(
-        [hWnd]
-        {
-            fnStopReceive();
-            return fnStartSoundReceive(hWnd, kDefaultSoundDevice);
-        },
-        [this](int nResult) { OnSoundCardStarted(nResult); });
-}
-
 void CTelvaneView::OnSoundCardStarted(int nResult)
 {
     if (!StartFailed(nResult))
@@ -309,15 +295,18 @@ void CTelvaneView::SetUp()
     m_pDoc->m_nCurrentTab = kSignalTab;
     m_nLastTab = kSignalTab;
     m_bPlotFrozen = false;
+    ShowSwitches();
+    m_bPlayingRecording = false;
+}
 
+void CTelvaneView::ShowSwitches()
+{
     m_pUseCrc->setChecked(m_pDoc->m_bUseCrc != 0);
     m_pUseABlocks->setChecked(m_pDoc->m_bUseABlocks != 0);
     m_pUseEBlocks->setChecked(m_pDoc->m_bUseEBlocks != 0);
     m_pLogToFile->setChecked(m_pDoc->m_bLogToFile != 0);
     m_pLogToFile->setToolTip(QStringLiteral("Daily logs go to %1").arg(LogFolder()));
     CheckLogging();
-
-    m_bPlayingRecording = false;
 }
 
 bool CTelvaneView::StartFailed(int nStartResult)
@@ -359,8 +348,9 @@ void CTelvaneView::PlayRecording(const QString& path)
     UpdateButtons();
 }
 
-void CTelvaneView::OnConverted(const QString& path, const QString& copy)
+void CTelvaneView::OnConverted(QString path, const QString& copy)
 {
+    // A copy of the name: EndConversion clears the member it came from.
     EndConversion();
     StartPlaying(path, copy);
 }
@@ -668,6 +658,7 @@ void CTelvaneView::TakeBlock(unsigned char* block, int bOk, int nRepairedBits)
     m_pVerdict->setText(!bOk            ? QStringLiteral("Last CRC Bad")
                         : nRepaired > 0 ? QStringLiteral("Last CRC OK, repaired")
                                         : QStringLiteral("Last CRC OK"));
+    m_pDoc->m_Received.AddBlock(block, bOk != 0, nRepaired, std::time(nullptr));
     ++m_nBlocksReceived;
     if (bOk)
         ++m_nBlocksGood;
@@ -692,7 +683,9 @@ void CTelvaneView::OnRxCodedFrame()
     RX_CODED_FRAME frame{};
     if (fnGetCodedFrame(&frame) < 0)
         return;
-    const int nError = m_pDoc->m_CodedFrames.Add(frame, std::time(nullptr), m_pDoc->m_bLogToFile);
+    const std::time_t tNow = std::time(nullptr);
+    m_pDoc->m_Received.AddFrame(frame, tNow);
+    const int nError = m_pDoc->m_CodedFrames.Add(frame, tNow, m_pDoc->m_bLogToFile);
     if (nError != 0)
         StopLogging(m_pDoc->m_CodedFrames.LastLogName(), nError);
     ShowBlockCounts();

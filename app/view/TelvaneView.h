@@ -58,9 +58,8 @@ public:
     static constexpr const char* kNoSoundCardState = " No Sound Card ";
     static constexpr const char* kStoppedState = " Stopped ";
     static bool StartFailed(int nStartResult);
-    // The same set-up for a new or opened document, with the engine restarted on the
-    // sound card without waiting for it.
-    void Restart();
+    // The check boxes set from the document's switches.
+    void ShowSwitches();
 
     // Plays a recording through the engine at the pace of its audio, in place of
     // whatever runs; one in another format than 8 kHz mono 16-bit WAV is first converted
@@ -156,7 +155,7 @@ private:
     void RefillTextPanel();
     void SetStateText(const char* pszText);
     void StartPlaying(const QString& path, const QString& file);
-    void OnConverted(const QString& path, const QString& copy);
+    void OnConverted(QString path, const QString& copy);
     void EndConversion();
     void UpdateButtons();
 

@@ -5,9 +5,11 @@
 #include "BeaconLockMenu.h"
 #include "BeaconPanel.h"
 #include "BeaconSignal.h"
+#include "BeaconTool.h"
 #include "DemoBlocks.h"
 #include "FrequencyChart.h"
 #include "MainFrame.h"
+#include "MessageLog.h"
 #include "PrivateUserDirs.h"
 #include "RadioSettingsDlg.h"
 #include "RigctlDaemon.h"
@@ -17,14 +19,17 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <sstream>
 
 class CBeaconLockTest : public QObject
 {
@@ -37,6 +42,7 @@ private slots:
     void ARadioThatCannotBeReachedIsSaidInWords_data();
     void ARadioThatCannotBeReachedIsSaidInWords();
     void APlayedBeaconOffItsTargetMovesTheRadio();
+    void ABeaconThatSendsCodedFramesIsKeptCorrected();
 
 private:
     // A frame on a new document, the engine not started.
@@ -177,10 +183,30 @@ void CBeaconLockTest::ARadioThatCannotBeReachedIsSaidInWords()
     SetUpRadio(*pFrame, setup);
     CBeaconPanel* pPanel = pFrame->View()->BeaconPanel();
     QCOMPARE(pPanel->LockText(), QStringLiteral("off"));
+    auto* pLockLabel = pPanel->findChild<QLabel*>(QStringLiteral("beaconLockState"));
+    const int nPanelHeight = pPanel->sizeHint().height();
+    const int nLabelHeight = pLockLabel->maximumHeight();
     pFrame->BeaconLockMenu()->LockAction()->setChecked(true);
     const QString want = expected.contains(QStringLiteral("%1")) ? expected.arg(nPort) : expected;
     QTRY_VERIFY_WITH_TIMEOUT(pPanel->LockText().startsWith(want), 10000);
     QCOMPARE(pFrame->View()->BeaconLock().StateText(), pPanel->LockText());
+    // One line of reason and when the radio is tried again, in a panel that keeps its size.
+    const QString failed = pPanel->LockText();
+    const QRegularExpression shape(QStringLiteral(
+        "^radio not reachable: [^\\n]{1,120}; next try at \\d\\d:\\d\\d:\\d\\d UTC$"));
+    QVERIFY2(shape.match(failed).hasMatch(), qPrintable(failed));
+    QCOMPARE(pPanel->sizeHint().height(), nPanelHeight);
+    QCOMPARE(pLockLabel->maximumHeight(), nLabelHeight);
+    // The event in Messages, once.
+    const QStringList messages =
+        pFrame->MessageLog()->Texts().filter(QStringLiteral("Beacon lock: "));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("Beacon lock: ") + want.mid(21)),
+             qPrintable(messages.first()));
+    // Tried again: the next try moves on, and the message is not repeated.
+    QTRY_VERIFY_WITH_TIMEOUT(pPanel->LockText() != failed, 15000);
+    QVERIFY2(shape.match(pPanel->LockText()).hasMatch(), qPrintable(pPanel->LockText()));
+    QCOMPARE(pFrame->MessageLog()->Texts().filter(QStringLiteral("Beacon lock: ")).size(), 1);
     pFrame->BeaconLockMenu()->LockAction()->setChecked(false);
     QCOMPARE(pPanel->LockText(), QStringLiteral("off"));
 }
@@ -228,8 +254,10 @@ void CBeaconLockTest::APlayedBeaconOffItsTargetMovesTheRadio()
     const long long nDial = daemon.DialHz();
     QVERIFY2(std::llabs(nDial - (nDialBefore + 20)) <= 1, qPrintable(QString::number(nDial)));
     QCOMPARE(static_cast<long long>(lock.DialHz()), nDial);
+    // The dummy radio does not move the audio: the beacon is still 20 Hz off, not locked.
     const QString state = pFrame->View()->BeaconPanel()->LockText();
-    QVERIFY2(state.startsWith(QStringLiteral("locked, last correction +20 Hz at ")),
+    QVERIFY2(state.startsWith(QStringLiteral("correcting: beacon +20.0 Hz from 1600 Hz; last "
+                                             "correction +20 Hz at ")),
              qPrintable(state));
     pFrame->View()->OnStop();
     QTRY_VERIFY_WITH_TIMEOUT(pFrame->View()->IsIdle(), 10000);
@@ -241,6 +269,60 @@ void CBeaconLockTest::APlayedBeaconOffItsTargetMovesTheRadio()
     QVERIFY2(waiting.startsWith(QStringLiteral("waiting for the beacon to lock; last correction "
                                                "+20 Hz at ")),
              qPrintable(waiting));
+    pFrame->BeaconLockMenu()->LockAction()->setChecked(false);
+}
+
+void CBeaconLockTest::ABeaconThatSendsCodedFramesIsKeptCorrected()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    CRigctlDaemon daemon(dir.path().toStdString());
+    QVERIFY2(daemon.Started(), "rigctld did not start");
+    daemon.Rigctl("M USB 2400");
+    daemon.Rigctl("F 145950000");
+    // Blocks and coded frames alternating, 20 Hz above the target all along: the dummy radio
+    // does not move the audio, so every chance to correct is taken.
+    const QString wav = dir.filePath(QStringLiteral("beacon.wav"));
+    std::ostringstream out;
+    std::ostringstream err;
+    QCOMPARE(RunBeaconTool({"--mode", "beacon", "--blocks", "3", "--freq", "1620", "--ebn0", "16",
+                            "--ssb", "--seed", "9", wav.toStdString()},
+                           out, err),
+             kBeaconExitOk);
+
+    auto pFrame = NewFrame();
+    SRadioSetup setup;
+    setup.bDaemon = true;
+    setup.host = QStringLiteral("127.0.0.1");
+    setup.nDaemonPort = daemon.Port();
+    SetUpRadio(*pFrame, setup);
+    CBeaconLock& lock = pFrame->View()->BeaconLock();
+    // The coded frames received when each correction came, and every state shown after one.
+    QList<int> framesAtCorrection;
+    QStringList statesAfter;
+    connect(&lock, &CBeaconLock::Corrected, this,
+            [&] { framesAtCorrection.append(m_pDoc->m_CodedFrames.Count()); });
+    connect(&lock, &CBeaconLock::StateChanged, this,
+            [&](const QString& text)
+            {
+                if (!framesAtCorrection.isEmpty())
+                    statesAfter.append(text);
+            });
+    pFrame->BeaconLockMenu()->LockAction()->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(lock.StateText().endsWith(QStringLiteral("radio at 145.950000 MHz")),
+                             10000);
+    pFrame->View()->PlayRecording(wav);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pDoc->m_StateText == CTelvaneView::StateTextOf(RXS_END_OF_DATA),
+                             120000);
+    QCOMPARE(m_pDoc->m_CodedFrames.Count(), 2);
+    QVERIFY2(
+        !framesAtCorrection.isEmpty() && framesAtCorrection.last() >= 1,
+        qPrintable(QStringLiteral("corrections at frame counts: %1")
+                       .arg(QVariant::fromValue(framesAtCorrection).toStringList().join(','))));
+    QCOMPARE(static_cast<long long>(lock.DialHz()), daemon.DialHz());
+    // Never "locked" with the beacon 20 Hz off.
+    QVERIFY2(statesAfter.filter(QRegularExpression(QStringLiteral("^locked"))).isEmpty(),
+             qPrintable(statesAfter.join('\n')));
     pFrame->BeaconLockMenu()->LockAction()->setChecked(false);
 }
 

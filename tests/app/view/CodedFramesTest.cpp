@@ -264,8 +264,11 @@ void CCodedFramesTest::DetectorAndRepairSwitchesAreKeptAcrossRunsAndReachTheEngi
     QVERIFY(!pSwitch->isChecked());
     QCOMPARE(QSettings().value(QStringLiteral("Receiver/RepairWeakBlocks")).toBool(), false);
 
-    // A new document starts from nothing received: the block counts too.
-    m_pFrame->OnFileNew();
+    // Every block taken is kept for an export; a new session starts from nothing received,
+    // the block counts too.
+    QCOMPARE(m_pDoc->m_Received.BlockCount(), View()->BlocksReceived());
+    m_pFrame->ResetSession();
+    QCOMPARE(m_pDoc->m_Received.BlockCount(), 0);
     QCOMPARE(View()->BlocksReceived(), 0);
     QCOMPARE(View()->findChild<QLabel*>(QStringLiteral("blockCounts"))->text(),
              QStringLiteral("0 (0 good, 0 bad)"));

@@ -3,6 +3,8 @@
 #include "RecordingConverter.h"
 #include "RecordingReader.h"
 #include "SoundFileFixture.h"
+#include "TelvaneDoc.h"
+#include "TelvaneView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,6 +79,7 @@ private slots:
     void ConversionOnTheWorkerReportsProgressToTheEnd();
     void CancelStopsTheConversionAndRemovesTheCopy();
     void RecordingThatCannotBeReadFailsInWords();
+    void AConvertedRecordingPlaysUnderItsNameAndPosition();
 
 private:
     QString Path(const char* pszName) const
@@ -203,6 +206,42 @@ void CRecordingConverterTest::RecordingThatCannotBeReadFailsInWords()
     const QString reason = failed.at(0).at(0).toString();
     QVERIFY2(reason.contains(QStringLiteral("missing.flac")), qPrintable(reason));
     QVERIFY(!converter.IsConverting());
+}
+
+void CRecordingConverterTest::AConvertedRecordingPlaysUnderItsNameAndPosition()
+{
+    // 3 s at 48 kHz: converted, then played under the name the operator chose.
+    std::vector<double> frames(48000 * 3);
+    for (size_t n = 0; n < frames.size(); ++n)
+        frames[n] = static_cast<double>((n * 7919) % 2000) - 1000.0;
+    const QString path = Path("pass48k.wav");
+    const std::string error =
+        WriteSoundFile(path.toStdString(), frames, 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QVERIFY2(error.empty(), error.c_str());
+    QVERIFY(CRecordingConverter::NeedsConversion(path));
+
+    CTelvaneDoc doc;
+    CTelvaneView view(&doc);
+    view.SetUp();
+    QStringList activities;
+    QStringList messages;
+    connect(&view, &CTelvaneView::ActivityChanged, this,
+            [&](const QString& text) { activities.append(text); });
+    connect(&view, &CTelvaneView::StatusMessage, this,
+            [&](const QString& text) { messages.append(text); });
+    QSignalSpy started(&view, &CTelvaneView::RecordingStarted);
+    view.PlayRecording(path);
+    QVERIFY(started.wait(30000));
+    QCOMPARE(started.first().at(0).toBool(), true);
+    QVERIFY2(messages.contains(QStringLiteral("Playing %1").arg(path)),
+             qPrintable(messages.join('|')));
+    // The position moves on under the recording's own name.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        activities.contains(QStringLiteral("Playing pass48k.wav  0:01 / 0:03")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(doc.m_StateText,
+                              std::string(CTelvaneView::StateTextOf(RXS_END_OF_DATA)), 10000);
+    QVERIFY2(messages.contains(QStringLiteral("End of recording %1").arg(path)),
+             qPrintable(messages.join('|')));
 }
 
 int RunRecordingConverterTest(int argc, char** argv)
