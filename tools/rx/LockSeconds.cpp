@@ -12,9 +12,9 @@ CLockSeconds::CLockSeconds(const SOptions& options, CBlockSink& sink)
 
 bool CLockSeconds::SetUp(std::string* pError)
 {
-    if (!m_Options.rig.empty())
+    if (m_Options.bRigGiven)
         return m_Rig.SetRig(m_Options.rig, pError);
-    if (!m_Options.rigctld.empty())
+    if (m_Options.bRigctldGiven)
         return m_Rig.SetDaemon(m_Options.rigctld, pError);
     return true;
 }

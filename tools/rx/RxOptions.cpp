@@ -307,6 +307,8 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     pOptions->bRateGiven = app.count("--rate") > 0;
     pOptions->bFormatGiven = app.count("--format") > 0;
     pOptions->bUdp = app.count("--udp") > 0;
+    pOptions->bRigGiven = app.count("--rig") > 0;
+    pOptions->bRigctldGiven = app.count("--rigctld") > 0;
     pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
     if ((pOptions->bLive || pOptions->bUdp) && pOptions->bStartTime)
         return UsageError(std::string("--start-time is for recordings: blocks from ") +
@@ -320,7 +322,7 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         return UsageError(error);
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
-    if (!pOptions->rig.empty() && !pOptions->rigctld.empty())
+    if (pOptions->bRigGiven && pOptions->bRigctldGiven)
         return UsageError("--rig and --rigctld are one radio: give one of them");
     if (!pOptions->bLive && !pOptions->bUdp && pOptions->input.empty())
         return UsageError("no input given");
