@@ -22,8 +22,9 @@ bool CLockSeconds::SetUp(std::string* pError)
 void CLockSeconds::OnSecond(const STrackLine& track, bool bLevelLow, bool bClipped,
                             bool bReadingBlock)
 {
+    m_Sink.OnLevel(track.dSeconds, bLevelLow, bClipped);
     if (m_Options.bTrack)
-        m_Sink.OnTrack(track, bLevelLow, bClipped);
+        m_Sink.OnTrack(track);
     if (!m_Rig.Configured())
         return;
     const double dStep =
