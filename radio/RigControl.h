@@ -38,8 +38,9 @@ public:
 
     // Moves the beacon's audio down by dAudioHz: the dial changes by it in upper sideband,
     // against it in lower and reversed modes; in a mode without a sideband (FM, AM), as in
-    // upper, said each time the radio is found in such a mode anew. dSeconds is the caller's clock, for the retries. Returns
-    // true when the radio took the new frequency; a failure is said once until the radio is back.
+    // upper, said each time the radio is found in such a mode anew. dSeconds is the caller's clock,
+    // for the retries. Returns true when the radio took the new frequency; a failure is said once
+    // until the radio is back.
     bool MoveAudio(double dAudioHz, double dSeconds);
 
     // Opens the radio unless it is open or its next try is later than dSeconds, and reads
