@@ -17,6 +17,9 @@ const SHamlib* Hamlib(std::string* pError)
             find(calls.get_mode, "rig_get_mode");
             find(calls.set_freq, "rig_set_freq");
             find(calls.error, "rigerror");
+            find(calls.mode_name, "rig_strrmode");
+            find(calls.check_backend, "rig_check_backend");
+            find(calls.get_caps, "rig_get_caps");
         },
         pError);
 }

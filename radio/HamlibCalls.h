@@ -18,6 +18,9 @@ struct SHamlib
     decltype(&::rig_get_mode) get_mode;
     decltype(&::rig_set_freq) set_freq;
     decltype(&::rigerror) error;
+    decltype(&::rig_strrmode) mode_name;
+    decltype(&::rig_check_backend) check_backend;
+    decltype(&::rig_get_caps) get_caps;
 };
 
 // Hamlib's calls, or nullptr with the reason in *pError when it cannot be loaded.

@@ -1,5 +1,6 @@
 #include "RigControl.h"
 
+#include "FrequencyKeeper.h"
 #include "HamlibCalls.h"
 
 #include <cmath>
@@ -24,6 +25,8 @@ bool ParseModel(const std::string& text, int* pModel)
 
 } // namespace
 
+CRigControl::CRigControl() : m_ReadBack(CFrequencyKeeper::kMaxStepHz) {}
+
 CRigControl::~CRigControl()
 {
     Disconnect();
@@ -38,6 +41,20 @@ bool CRigControl::SetRig(const std::string& modelAndPort, std::string* pError)
         *pError =
             "--rig takes a Hamlib model number and optionally :PORT, not '" + modelAndPort + "'";
         return false;
+    }
+    // A number Hamlib has no radio for would be tried again and again to no end. Without
+    // Hamlib nothing can be checked: that is said when the radio is first reached.
+    std::string reason;
+    if (const SHamlib* pHamlib = Hamlib(&reason))
+    {
+        pHamlib->set_debug(RIG_DEBUG_NONE);
+        pHamlib->check_backend(nModel);
+        if (!pHamlib->get_caps(nModel))
+        {
+            *pError = "--rig: Hamlib has no radio model " + std::to_string(nModel) +
+                      " (rigctl --list gives them)";
+            return false;
+        }
     }
     m_nModel = nModel;
     m_Port = nColon == std::string::npos ? std::string() : modelAndPort.substr(nColon + 1);
@@ -131,7 +148,19 @@ void CRigControl::Disconnect()
     m_pRig = nullptr;
 }
 
-bool CRigControl::ReadDial(double* pDialHz, bool* pbLower)
+bool CRigControl::Believed(double dHz, const char* pWhat)
+{
+    const std::string refusal = m_ReadBack.Refusal(dHz);
+    if (refusal.empty())
+        return true;
+    m_Failure = m_Name + " " + pWhat + " " + refusal;
+    if (!m_bToldRefusal && m_Notice)
+        m_Notice(m_Failure + "; the radio is left where it is until it reads believably");
+    m_bToldRefusal = true;
+    return false;
+}
+
+bool CRigControl::ReadDial(double* pDialHz, ESideband* pSideband)
 {
     freq_t dDial = 0.0;
     rmode_t nMode = RIG_MODE_NONE;
@@ -144,15 +173,28 @@ bool CRigControl::ReadDial(double* pDialHz, bool* pbLower)
         Fail("read the frequency of", nResult);
         return false;
     }
+    if (!Believed(dDial, "reads a dial frequency that cannot be believed:"))
+        return false;
+    if (m_bToldRefusal && m_Notice)
+        m_Notice(m_Name + " reads a believable dial frequency again");
+    m_bToldRefusal = false;
+    m_ReadBack.Believe(dDial);
     *pDialHz = dDial;
-    *pbLower = nMode == RIG_MODE_LSB || nMode == RIG_MODE_PKTLSB;
+    *pSideband = SidebandOf(nMode);
+    if (*pSideband == ESideband::Unknown && nMode != m_nToldMode && m_Notice)
+    {
+        m_Notice(m_Name + " is in mode " + m_pHamlib->mode_name(nMode) +
+                 ", which has no sideband for the beacon's tone to follow; the dial is moved "
+                 "as in upper sideband (USB)");
+        m_nToldMode = nMode;
+    }
     return true;
 }
 
 bool CRigControl::Reach(double dSeconds)
 {
-    bool bLower = false;
-    return Connect(dSeconds) && ReadDial(&m_dDialHz, &bLower);
+    ESideband sideband = ESideband::Upper;
+    return Connect(dSeconds) && ReadDial(&m_dDialHz, &sideband);
 }
 
 bool CRigControl::MoveAudio(double dAudioHz, double dSeconds)
@@ -160,16 +202,20 @@ bool CRigControl::MoveAudio(double dAudioHz, double dSeconds)
     if (!Connect(dSeconds))
         return false;
     double dDial = 0.0;
-    bool bLower = false;
-    if (!ReadDial(&dDial, &bLower))
+    ESideband sideband = ESideband::Upper;
+    if (!ReadDial(&dDial, &sideband))
         return false;
-    const double dNewDial = std::round(dDial + (bLower ? -dAudioHz : dAudioHz));
+    const double dNewDial =
+        std::round(dDial + (sideband == ESideband::Lower ? -dAudioHz : dAudioHz));
+    if (!Believed(dNewDial, "would be retuned to a dial frequency that cannot be right:"))
+        return false;
     const int nSet = m_pHamlib->set_freq(m_pRig, RIG_VFO_CURR, dNewDial);
     if (nSet != RIG_OK)
     {
         Fail("retune", nSet);
         return false;
     }
+    m_ReadBack.Believe(dNewDial);
     m_dDialHz = dNewDial;
     return true;
 }

@@ -1,9 +1,14 @@
 // The radio, through Hamlib: a rig model on a port ("MODEL[:PORT]") or a rigctld daemon
 // ("HOST:PORT"). Retunes the dial by a given change in the direction of the radio's
-// sideband. A radio that cannot be reached is said once in words, through the notice the
-// owner gives, and tried again every kRetrySeconds; it never stops the decoding. Hamlib's
-// calls can block for a second or more: a window runs them on a thread of their own.
+// sideband, from a dial read back from the radio and believed (DialReadBack.h); a read-back
+// refused is said once until a believable one comes, and the radio is left where it is. A radio
+// that cannot be reached is said once in words, through the notice the owner gives, and tried again
+// every kRetrySeconds; it never stops the decoding. Hamlib's calls can block for a second or more:
+// a window runs them on a thread of their own.
 #pragma once
+
+#include "DialReadBack.h"
+#include "Sideband.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +21,7 @@ class CRigControl
 public:
     static constexpr double kRetrySeconds = 10.0;
 
-    CRigControl() = default;
+    CRigControl();
     ~CRigControl();
     CRigControl(const CRigControl&) = delete;
     CRigControl& operator=(const CRigControl&) = delete;
@@ -26,14 +31,16 @@ public:
     void SetNotice(Notice notice) { m_Notice = std::move(notice); }
 
     // "MODEL[:PORT]" for --rig, "HOST:PORT" for --rigctld. False with the reason when the
-    // text is not of that form; nothing is opened yet.
+    // text is not of that form or Hamlib has no such model; nothing is opened yet.
     bool SetRig(const std::string& modelAndPort, std::string* pError);
     bool SetDaemon(const std::string& endpoint, std::string* pError);
     bool Configured() const { return m_nModel != 0; }
 
     // Moves the beacon's audio down by dAudioHz: the dial changes by it in upper sideband,
-    // against it in lower. dSeconds is the caller's clock, for the retries. Returns true
-    // when the radio took the new frequency; a failure is said once until the radio is back.
+    // against it in lower and reversed modes; in a mode without a sideband (FM, AM), as in
+    // upper, said each time the radio is found in such a mode anew. dSeconds is the caller's clock,
+    // for the retries. Returns true when the radio took the new frequency; a failure is said once
+    // until the radio is back.
     bool MoveAudio(double dAudioHz, double dSeconds);
 
     // Opens the radio unless it is open or its next try is later than dSeconds, and reads
@@ -52,7 +59,8 @@ public:
 
 private:
     bool Connect(double dSeconds);
-    bool ReadDial(double* pDialHz, bool* pbLower);
+    bool ReadDial(double* pDialHz, ESideband* pSideband);
+    bool Believed(double dHz, const char* pWhat);
     void Disconnect();
     void Fail(const std::string& what, int nError);
 
@@ -64,6 +72,9 @@ private:
     double m_dNextTry = 0.0;
     bool m_bToldFailure = false;
     double m_dDialHz = 0.0;
+    CDialReadBack m_ReadBack;
+    bool m_bToldRefusal = false;
+    rmode_t m_nToldMode = RIG_MODE_NONE; // the last mode without a sideband that was said
     std::string m_Failure;
     Notice m_Notice;
 };

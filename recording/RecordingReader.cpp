@@ -203,6 +203,15 @@ bool CRecordingReader::Prepare(const std::string& shown, std::string* pError)
     return true;
 }
 
+double CRecordingReader::Finite(double dValue, uint64_t nFrame)
+{
+    if (std::isfinite(dValue))
+        return dValue;
+    if (m_nNonFinite++ == 0)
+        m_nFirstNonFiniteFrame = nFrame;
+    return 0.0;
+}
+
 long CRecordingReader::ReadRawMono(double* pOut, long nMax, std::string* pError)
 {
     const size_t nFrameBytes = m_RawFormat == ERawFormat::S16 ? 2 : 4;
@@ -228,7 +237,7 @@ long CRecordingReader::ReadRawMono(double* pOut, long nMax, std::string* pError)
                 p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
             float fValue;
             std::memcpy(&fValue, &nBits, sizeof fValue);
-            pOut[n] = std::isfinite(fValue) ? 32768.0 * fValue : 0.0;
+            pOut[n] = Finite(32768.0 * fValue, m_nFramesRead + n);
         }
     // A partial frame waits for the rest of its bytes.
     m_nRawCarry = nBytes - nFrames * nFrameBytes;
@@ -279,7 +288,8 @@ long CRecordingReader::ReadMono(std::string* pError)
             else if (m_Options.channel == EChannel::Mix)
                 dValue = 0.5 * (pFrame[0] + pFrame[1]);
         }
-        m_Mono[static_cast<size_t>(n)] = 32768.0 * dValue;
+        m_Mono[static_cast<size_t>(n)] =
+            Finite(32768.0 * dValue, m_nFramesRead - static_cast<uint64_t>(nFrames - n));
     }
     return static_cast<long>(nFrames);
 }

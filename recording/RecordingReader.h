@@ -83,7 +83,15 @@ public:
     // After the end: frames the WAV header promised that the input did not hold.
     uint64_t MissingFrames() const;
 
+    // Samples that were not finite numbers (NaN, infinity), read as 0 before anything
+    // else saw them, and the source frame of the first.
+    uint64_t NonFiniteSamples() const { return m_nNonFinite; }
+    uint64_t FirstNonFiniteFrame() const { return m_nFirstNonFiniteFrame; }
+
 private:
+    // dValue, or 0 when it is not finite (counted): one would ruin the resampler's and the
+    // demodulator's state for the rest of the input.
+    double Finite(double dValue, uint64_t nFrame);
     long ReadMono(std::string* pError); // into m_Mono; frames, 0 at the end, -1 on error
     // Up to nMax frames of m_RawRead's bytes into pOut; frames, 0 at the end, -1 on error.
     long ReadRawMono(double* pOut, long nMax, std::string* pError);
@@ -108,6 +116,8 @@ private:
     int m_nChannels = 1;
     uint64_t m_nSourceFrames = 0;
     uint64_t m_nFramesRead = 0;
+    uint64_t m_nNonFinite = 0;
+    uint64_t m_nFirstNonFiniteFrame = 0;
     std::vector<double> m_Frames;     // interleaved input frames
     std::vector<unsigned char> m_Raw; // raw input bytes, with a partial frame carried over
     size_t m_nRawCarry = 0;

@@ -31,10 +31,10 @@ inline std::vector<int> FreeUdpPorts(size_t nCount)
     return ports;
 }
 
-// Sends samples (16-bit, host order, which is little-endian here) to host ("127.0.0.1",
-// "::1") and port, nPerDatagram at a time; false when the address is not usable here.
-inline bool SendSamples(const std::string& host, int nPort, const std::vector<int16_t>& samples,
-                        size_t nPerDatagram = 1024)
+// Sends datagrams of the given sizes in bytes, one after another from bytes, to host
+// ("127.0.0.1", "::1") and port; false when the address is not usable here.
+inline bool SendDatagrams(const std::string& host, int nPort, const unsigned char* pBytes,
+                          const std::vector<size_t>& sizes)
 {
     sockaddr_storage address{};
     socklen_t nLength = 0;
@@ -58,13 +58,21 @@ inline bool SendSamples(const std::string& host, int nPort, const std::vector<in
     if (nSocket < 0)
         return false;
     bool bSent = true;
-    for (size_t n = 0; n < samples.size() && bSent; n += nPerDatagram)
-    {
-        const size_t nCount = std::min(nPerDatagram, samples.size() - n);
-        bSent = ::sendto(nSocket, samples.data() + n, 2 * nCount, 0,
-                         reinterpret_cast<const sockaddr*>(&address),
-                         nLength) == static_cast<ssize_t>(2 * nCount);
-    }
+    for (size_t n = 0; n < sizes.size() && bSent; pBytes += sizes[n++])
+        bSent = ::sendto(nSocket, pBytes, sizes[n], 0, reinterpret_cast<const sockaddr*>(&address),
+                         nLength) == static_cast<ssize_t>(sizes[n]);
     ::close(nSocket);
     return bSent;
+}
+
+// Sends samples (16-bit, host order, which is little-endian here) to host and port,
+// nPerDatagram at a time; false when the address is not usable here.
+inline bool SendSamples(const std::string& host, int nPort, const std::vector<int16_t>& samples,
+                        size_t nPerDatagram = 1024)
+{
+    std::vector<size_t> sizes;
+    for (size_t n = 0; n < samples.size(); n += nPerDatagram)
+        sizes.push_back(2 * std::min(nPerDatagram, samples.size() - n));
+    return SendDatagrams(host, nPort, reinterpret_cast<const unsigned char*>(samples.data()),
+                         sizes);
 }

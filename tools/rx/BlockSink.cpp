@@ -132,14 +132,14 @@ void CBlockSink::PrintTotals(double dSeconds, const std::string& source, bool bS
         std::fprintf(stderr, "No telemetry block found in %s.\n", source.c_str());
 }
 
-void CBlockSink::OnTrack(STrackLine track, bool bLevelLow, bool bClipped)
+void CBlockSink::OnLevel(double dSeconds, bool bLevelLow, bool bClipped)
 {
     if (bLevelLow && !m_bToldLevelLow)
     {
         std::fprintf(stderr,
                      "quadrel-rx: the input's level is far too low to measure the beacon "
                      "(%.0f s in); raise the radio's audio\n",
-                     track.dSeconds);
+                     dSeconds);
         m_bToldLevelLow = true;
     }
     if (bClipped && !m_bToldClipped)
@@ -147,9 +147,13 @@ void CBlockSink::OnTrack(STrackLine track, bool bLevelLow, bool bClipped)
         std::fprintf(stderr,
                      "quadrel-rx: the input reaches full scale and is clipped (%.0f s "
                      "in); lower the radio's audio\n",
-                     track.dSeconds);
+                     dSeconds);
         m_bToldClipped = true;
     }
+}
+
+void CBlockSink::OnTrack(STrackLine track)
+{
     track.nTime = ReceptionTime(track.dSeconds);
     if (!m_Output.Printing())
         return;

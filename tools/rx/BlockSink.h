@@ -24,9 +24,11 @@ public:
     void OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dEbN0Db, double dSeconds);
     void OnState(int nState, double dSeconds);
 
-    // With --track: one second of the beacon lock, printed; a level far too low or clipped
-    // is said once on standard error. nTime is set here, as for blocks.
-    void OnTrack(STrackLine track, bool bLevelLow, bool bClipped);
+    // Each second of the beacon lock, with or without --track: a level far too low or
+    // clipped is said once on standard error.
+    void OnLevel(double dSeconds, bool bLevelLow, bool bClipped);
+    // With --track: one second of the beacon lock, printed. nTime is set here, as for blocks.
+    void OnTrack(STrackLine track);
 
     // With --log: whether the day's logs can be written; false with the reason.
     bool CheckLogs(std::string* pError) const;

@@ -6,6 +6,7 @@
 #include "InputNotes.h"
 #include "LockSeconds.h"
 #include "SampleInput.h"
+#include "StandardStreams.h"
 #include "StopSignals.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
@@ -71,6 +72,11 @@ void ReportPass(CStandaloneReceiver& receiver, HWND hWnd, CBlockSink& sink, CLoc
 // Each pass's blocks are collected before the next pass can overwrite them.
 int RunDecode(const SOptions& options)
 {
+    if (!options.bUdp && options.input == "-" && StandardInputClosed())
+    {
+        std::fprintf(stderr, "quadrel-rx: cannot read standard input: it is closed\n");
+        return 1;
+    }
     CSampleInput input;
     std::string error;
     const bool bOpened =
@@ -109,12 +115,14 @@ int RunDecode(const SOptions& options)
     receiver.Demodulator().SetRepairLevel(options.nRepair);
     receiver.Demodulator().SetDetector(options.nDetector);
     auto pSamples = std::make_unique<double[]>(kPassSamples);
+    CNonFiniteNote nonFinite;
     long nPasses = 0;
     int nRead = 0;
     double dLastTrack = 0.0;
     while (!StopRequested() && !sink.WantsStop() &&
            (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
     {
+        nonFinite.AfterRead(input.Reader());
         const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
         ReportPass(receiver, hWnd, sink, lock, dSeconds);
@@ -157,6 +165,10 @@ int RunDecode(const SOptions& options)
     const std::string source = options.bUdp           ? input.Reader().Name()
                                : options.input == "-" ? std::string("standard input")
                                                       : "'" + options.input + "'";
+    nonFinite.AtEnd(input.Reader());
+    if (input.Udp().IgnoredDatagrams() > 0)
+        std::fprintf(stderr, "quadrel-rx: %llu datagram(s) ignored as not whole samples\n",
+                     input.Udp().IgnoredDatagrams());
     sink.PrintTotals(nPasses * kPassSamples / kSampleRate, source, StopRequested());
     if (sink.Blocks() == 0 && nPasses > 0 && input.Reader().IsRaw())
         HintRawAssumption(options, input.Reader());

@@ -59,3 +59,24 @@ void HintRawAssumption(const SOptions& options, const CRecordingReader& reader)
         text += ", or send a recording with its header: sox ... -t wav - | quadrel-rx -";
     Note(text);
 }
+
+void CNonFiniteNote::AfterRead(const CRecordingReader& reader)
+{
+    if (m_bTold || reader.NonFiniteSamples() == 0)
+        return;
+    m_bTold = true;
+    char szAt[64];
+    std::snprintf(szAt, sizeof szAt, "%.3f s",
+                  static_cast<double>(reader.FirstNonFiniteFrame()) / reader.SourceRate());
+    Note(reader.Name() +
+         " holds samples that are not finite numbers (NaN or infinity), the "
+         "first at " +
+         szAt + "; each is read as 0");
+}
+
+void CNonFiniteNote::AtEnd(const CRecordingReader& reader) const
+{
+    if (reader.NonFiniteSamples() > 0)
+        Note(std::to_string(reader.NonFiniteSamples()) +
+             " sample(s) that were not finite numbers read as 0");
+}

@@ -1,6 +1,6 @@
 // What the headless receiver says about its input besides the blocks, on standard error:
-// options that the input makes pointless, and what raw samples that gave no block were
-// taken for.
+// options that the input makes pointless, samples that were not numbers, and what raw
+// samples that gave no block were taken for.
 #pragma once
 
 #include "RecordingReader.h"
@@ -12,3 +12,15 @@ void NoteUnusedOptions(const SOptions& options, const CRecordingReader* pReader)
 // Raw input gave no block: the format and rate it was read at, and the options that
 // change them.
 void HintRawAssumption(const SOptions& options, const CRecordingReader& reader);
+
+// Samples that were not finite numbers, read as 0: said once, at the first, and counted at
+// the end of the run.
+class CNonFiniteNote
+{
+public:
+    void AfterRead(const CRecordingReader& reader);
+    void AtEnd(const CRecordingReader& reader) const;
+
+private:
+    bool m_bTold = false;
+};

@@ -12,9 +12,9 @@ CLockSeconds::CLockSeconds(const SOptions& options, CBlockSink& sink)
 
 bool CLockSeconds::SetUp(std::string* pError)
 {
-    if (!m_Options.rig.empty())
+    if (m_Options.bRigGiven)
         return m_Rig.SetRig(m_Options.rig, pError);
-    if (!m_Options.rigctld.empty())
+    if (m_Options.bRigctldGiven)
         return m_Rig.SetDaemon(m_Options.rigctld, pError);
     return true;
 }
@@ -22,8 +22,9 @@ bool CLockSeconds::SetUp(std::string* pError)
 void CLockSeconds::OnSecond(const STrackLine& track, bool bLevelLow, bool bClipped,
                             bool bReadingBlock)
 {
+    m_Sink.OnLevel(track.dSeconds, bLevelLow, bClipped);
     if (m_Options.bTrack)
-        m_Sink.OnTrack(track, bLevelLow, bClipped);
+        m_Sink.OnTrack(track);
     if (!m_Rig.Configured())
         return;
     const double dStep =

@@ -1,5 +1,5 @@
-// What a run does with each second of the beacon lock: print it (--track) and keep the
-// radio on frequency (--rig, --rigctld).
+// What a run does with each second of the beacon lock: say a bad input level, print it
+// (--track) and keep the radio on frequency (--rig, --rigctld).
 #pragma once
 
 #include "BlockSink.h"

@@ -71,7 +71,8 @@ void PrintUsage()
                "               INPUT. ADDR is an IPv4 address, an IPv6 address in brackets\n"
                "               ([::1]:7355) or a host name (every address it has); without it\n"
                "               every interface listens, IPv6 and IPv4. Runs until stopped; a\n"
-               "               pause of 2 s in the stream is reported and waited out\n"
+               "               pause of 2 s in the stream is reported and waited out, and a\n"
+               "               datagram that is not whole samples is ignored and counted\n"
                "  --live       capture from the sound card instead of reading INPUT\n"
                "  --device N   with --live: card N through ALSA's plug layer (plughw:N); -1,\n"
                "               the default, is ALSA's default device\n"
@@ -102,8 +103,7 @@ void PrintUsage()
                "  --track      print the beacon lock once a second: UTC time, the beacon's\n"
                "               frequency and its uncertainty, C/N0, locked or not, and the\n"
                "               offset from --lock-to; with --json one object a second of kind\n"
-               "               \"track\" among the blocks' and coded frames'. An input\n"
-               "               level far too low, or clipped, is said once on standard error\n"
+               "               \"track\" among the blocks' and coded frames'\n"
                "  --lock-to HZ the audio frequency the beacon should sit at, 200 to 3400; the\n"
                "               offset of --track is taken from it; default 1600\n"
                "  --rig MODEL[:PORT]\n"
@@ -111,9 +111,12 @@ void PrintUsage()
                "               rigctl --list gives them; PORT a serial device): when the\n"
                "               beacon has stayed more than --deadband from --lock-to for 3 s of\n"
                "               confident estimates, the dial moves by the offset (in the\n"
-               "               direction of the radio's sideband), at most every 5 s, at most\n"
-               "               100 Hz at a time, never while a block or a coded frame is\n"
-               "               being read\n"
+               "               direction of the radio's sideband: LSB, PKTLSB and CWR down;\n"
+               "               FM, AM and other modes as USB, with a warning), at most every\n"
+               "               5 s, at most 100 Hz at a time, never while a block or a coded\n"
+               "               frame is being read. A dial read back that is not a frequency,\n"
+               "               or more than 25.1 kHz from the last known one, is refused and\n"
+               "               said, and the radio left where it is\n"
                "  --rigctld HOST:PORT\n"
                "               the same through a rigctld daemon (rigctld -m MODEL -t PORT)\n"
                "  --deadband HZ\n"
@@ -125,9 +128,13 @@ void PrintUsage()
                "complete so far are printed (with --live CorData.prn is written too) and the\n"
                "exit status is 0. Under nohup SIGHUP stays ignored.\n"
                "\n"
+               "Said once on standard error: an input level far too low, or clipped; samples\n"
+               "that are not finite numbers (NaN, infinity), read as 0 and counted.\n"
+               "\n"
                "Exit status: 0 when the input was read to its end (or a stop signal came, or\n"
-               "standard output was closed by its reader), 1 when it could not be read, standard\n"
-               "output could not be written or a block could not be logged, 2 for bad arguments.\n",
+               "standard output was closed by its reader), 1 when it could not be read (a\n"
+               "closed standard input among them), standard output could not be written or a\n"
+               "block could not be logged, 2 for bad arguments.\n",
                stdout);
 }
 
@@ -307,6 +314,8 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     pOptions->bRateGiven = app.count("--rate") > 0;
     pOptions->bFormatGiven = app.count("--format") > 0;
     pOptions->bUdp = app.count("--udp") > 0;
+    pOptions->bRigGiven = app.count("--rig") > 0;
+    pOptions->bRigctldGiven = app.count("--rigctld") > 0;
     pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
     if ((pOptions->bLive || pOptions->bUdp) && pOptions->bStartTime)
         return UsageError(std::string("--start-time is for recordings: blocks from ") +
@@ -320,7 +329,7 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         return UsageError(error);
     if (pOptions->bLive && !pOptions->input.empty())
         return UsageError("--live takes no input: it listens to the sound card");
-    if (!pOptions->rig.empty() && !pOptions->rigctld.empty())
+    if (pOptions->bRigGiven && pOptions->bRigctldGiven)
         return UsageError("--rig and --rigctld are one radio: give one of them");
     if (!pOptions->bLive && !pOptions->bUdp && pOptions->input.empty())
         return UsageError("no input given");

@@ -32,8 +32,10 @@ struct SOptions
     bool bTrack = false;     // print the beacon lock once a second
     // The target the lock's offset is measured from.
     int nLockToHz = BeaconFormat::kRestingFrequencyHz;
-    std::string rig;          // "MODEL[:PORT]": keep this radio on frequency; empty: none
-    std::string rigctld;      // "HOST:PORT": the same through rigctld; empty: none
+    std::string rig;        // "MODEL[:PORT]": keep this radio on frequency
+    std::string rigctld;    // "HOST:PORT": the same through rigctld
+    bool bRigGiven = false; // --rig, --rigctld on the command line, even empty
+    bool bRigctldGiven = false;
     double dDeadbandHz = 3.0; // how far the beacon may stray before the radio is retuned
 };
 

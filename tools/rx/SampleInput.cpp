@@ -12,7 +12,8 @@ bool CSampleInput::Open(const std::string& path, const SRecordingOptions& option
 bool CSampleInput::OpenUdp(const SUdpEndpoint& endpoint, const SRecordingOptions& options,
                            int nStopFd, std::string* pError)
 {
-    if (!m_Udp.Open(endpoint, nStopFd, pError))
+    const int nSampleBytes = options.rawFormat == ERawFormat::F32 ? 4 : 2;
+    if (!m_Udp.Open(endpoint, nSampleBytes, nStopFd, pError))
         return false;
     return m_Reader.OpenRaw([this](void* pDst, long nBytes) { return m_Udp.Read(pDst, nBytes); },
                             m_Udp.Name(), options, pError);

@@ -33,6 +33,7 @@ public:
     bool HadEmptyDataSize() const { return m_Reader.HadEmptyDataSize(); }
 
     const CRecordingReader& Reader() const { return m_Reader; }
+    const CUdpInput& Udp() const { return m_Udp; }
 
 private:
     CUdpInput m_Udp;

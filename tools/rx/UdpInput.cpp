@@ -69,9 +69,11 @@ bool CUdpInput::Bind(const sockaddr_storage& address, bool bDualStack, std::stri
     return true;
 }
 
-bool CUdpInput::Open(const SUdpEndpoint& endpoint, int nStopFd, std::string* pError)
+bool CUdpInput::Open(const SUdpEndpoint& endpoint, int nSampleBytes, int nStopFd,
+                     std::string* pError)
 {
     m_nStopFd = nStopFd;
+    m_nSampleBytes = static_cast<size_t>(nSampleBytes);
     std::string why;
     if (endpoint.bEveryInterface)
     {
@@ -131,6 +133,15 @@ long CUdpInput::Read(void* pDst, long nBytes)
             const ssize_t nGot = ::recv(waits[n].fd, m_Datagram.data(), m_Datagram.size(), 0);
             if (nGot < 0)
                 continue; // a datagram refused on the way in: wait for the next
+            if (nGot == 0 || static_cast<size_t>(nGot) % m_nSampleBytes != 0)
+            {
+                if (m_nIgnored++ == 0)
+                    std::fprintf(stderr,
+                                 "quadrel-rx: a datagram of %zd byte(s) on %s is not whole "
+                                 "samples of %zu bytes; such datagrams are ignored\n",
+                                 nGot, m_Name.c_str(), m_nSampleBytes);
+                continue;
+            }
             if (m_nSilentSeconds > 0)
                 std::fprintf(stderr,
                              "quadrel-rx: datagrams on %s again after a gap of %d s or more\n",

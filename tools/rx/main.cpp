@@ -5,6 +5,7 @@
 #include "DecodeRun.h"
 #include "LiveRun.h"
 #include "RxOptions.h"
+#include "StandardStreams.h"
 #include "StopSignals.h"
 
 #include <cerrno>
@@ -29,7 +30,9 @@ void IgnoreBrokenPipes()
 
 int main(int argc, char** argv)
 {
-    // First of all, before any thread exists: from here no stop signal is lost.
+    // Before anything opens a descriptor of its own.
+    HoldClosedStandardStreams();
+    // Then, before any thread exists: from here no stop signal is lost.
     if (!CatchStopSignals())
     {
         std::fprintf(stderr, "quadrel-rx: cannot take the stop signals: %s\n",

@@ -113,7 +113,7 @@ TEST_F(HeadlessReceiver, TrackPrintsTheBeaconLockOnceASecondBetweenTheBlocks)
     EXPECT_EQ(nJsonTracks, nTracks);
 }
 
-TEST_F(HeadlessReceiver, TrackWarnsOnceOfALevelFarTooLowOrClipped)
+TEST_F(HeadlessReceiver, ALevelFarTooLowOrClippedIsSaidOnceWithOrWithoutTrack)
 {
     // Amplitude 2 of 32768; full scale with noise on top, which the 16-bit samples clip.
     struct SCase
@@ -131,13 +131,15 @@ TEST_F(HeadlessReceiver, TrackWarnsOnceOfALevelFarTooLowOrClipped)
         const std::string wav = (m_dir / "level.wav").string();
         std::string error;
         ASSERT_TRUE(WriteWavFile(wav, SynthesizeBeacon({}, options), 8000, &error));
-        const SRunResult result = Run("--track " + wav);
-        EXPECT_EQ(result.nExit, 0) << result.err;
-        const size_t nFirst = result.err.find(c.pWarning);
-        ASSERT_NE(nFirst, std::string::npos) << result.err;
-        EXPECT_EQ(result.err.find(c.pWarning, nFirst + 1), std::string::npos) << result.err;
-        // Without --track nothing is said.
-        EXPECT_EQ(Run(wav).err.find(c.pWarning), std::string::npos);
+        for (const char* pArgs : {"--track ", "", "--json "})
+        {
+            SCOPED_TRACE(std::string(pArgs) + c.pWarning);
+            const SRunResult result = Run(pArgs + wav);
+            EXPECT_EQ(result.nExit, 0) << result.err;
+            const size_t nFirst = result.err.find(c.pWarning);
+            ASSERT_NE(nFirst, std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find(c.pWarning, nFirst + 1), std::string::npos) << result.err;
+        }
     }
 }
 

@@ -69,11 +69,17 @@ TEST_F(RigControl, TheDialFollowsTheBeaconInTheDirectionOfTheSideband)
     {
         const char* pMode;
         long long nAfterFirst, nAfterBoth; // the dummy radio does not move the audio
+        bool bWarned;                      // a mode without a sideband, moved as USB
     };
-    for (const SCase& c : {SCase{"USB", 145950020, 145950040}, SCase{"LSB", 145949980, 145949960}})
+    const long long kUp1 = 145950020, kUp2 = 145950040, kDown1 = 145949980, kDown2 = 145949960;
+    for (const SCase& c :
+         {SCase{"USB", kUp1, kUp2, false}, SCase{"LSB", kDown1, kDown2, false},
+          SCase{"PKTUSB", kUp1, kUp2, false}, SCase{"PKTLSB", kDown1, kDown2, false},
+          SCase{"CW", kUp1, kUp2, false}, SCase{"CWR", kDown1, kDown2, false},
+          SCase{"FM", kUp1, kUp2, true}, SCase{"AM", kUp1, kUp2, true}})
     {
         SCOPED_TRACE(c.pMode);
-        Rigctl(std::string("M ") + c.pMode + " 2400");
+        Rigctl(std::string("M ") + c.pMode + " 0");
         Rigctl("F 145950000");
         int nExit = -1;
         const std::string out = Receive(&nExit);
@@ -86,6 +92,27 @@ TEST_F(RigControl, TheDialFollowsTheBeaconInTheDirectionOfTheSideband)
             << out;
         EXPECT_NE(out.find("2 block(s), 2 with a good CRC"), std::string::npos) << out;
         EXPECT_EQ(std::atoll(Rigctl("f").c_str()), c.nAfterBoth);
+        EXPECT_EQ(CountOf(out, std::string("is in mode ") + c.pMode +
+                                   ", which has no sideband for the beacon's tone to follow"),
+                  c.bWarned ? 1 : 0)
+            << out;
+    }
+}
+
+TEST_F(RigControl, ADialThatCannotBeBelievedIsSaidOnceAndTheRadioStaysWhereItIs)
+{
+    Rigctl("M USB 0");
+    for (const char* pDial : {"0", "-5000", "100000000000000"})
+    {
+        SCOPED_TRACE(pDial);
+        Rigctl(std::string("F ") + pDial);
+        int nExit = -1;
+        const std::string out = Receive(&nExit);
+        EXPECT_EQ(nExit, 0) << out;
+        EXPECT_EQ(CountOf(out, "reads a dial frequency that cannot be believed"), 1) << out;
+        EXPECT_EQ(CountOf(out, "retuned to"), 0) << out;
+        EXPECT_NE(out.find("2 block(s), 2 with a good CRC"), std::string::npos) << out;
+        EXPECT_EQ(std::atoll(Rigctl("f").c_str()), std::atoll(pDial));
     }
 }
 
@@ -109,6 +136,9 @@ TEST_F(RigControl, BadRadioArgumentsAreUsageErrors)
         const char* pError;
     };
     for (const SCase& c : {SCase{"--rig x", "--rig takes a Hamlib model number"},
+                           SCase{"--rig ''", "--rig takes a Hamlib model number"},
+                           SCase{"--rigctld ''", "--rigctld takes HOST:PORT"},
+                           SCase{"--rig 99999", "Hamlib has no radio model 99999"},
                            SCase{"--rigctld nowhere", "--rigctld takes HOST:PORT"},
                            SCase{"--rig 1 --rigctld 127.0.0.1:4532", "give one of them"},
                            SCase{"--deadband 0.1", "--deadband takes 0.5 to 100 Hz"}})
