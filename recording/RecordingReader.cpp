@@ -70,6 +70,7 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
         m_bRaw = true;
         m_RawFormat = options.rawFormat;
         m_nRate = options.nRawRate;
+        m_nClaimedRate = -1;
         m_nChannels = 1;
         m_RawRead = [this](void* pDst, long nBytes) { return m_Stream.ReadRaw(pDst, nBytes); };
     }
@@ -80,7 +81,9 @@ bool CRecordingReader::Open(const std::string& path, const SRecordingOptions& op
             *pError = m_Name + " holds no samples";
             return false;
         }
-        m_nRate = pcm.nRate;
+        // A rate beyond any int is refused below, by the rate the header gave.
+        m_nClaimedRate = pcm.nRate;
+        m_nRate = static_cast<int>(std::min<int64_t>(pcm.nRate, kHighestRate + 1));
         m_nChannels = 1;
         // As libsndfile counts them: what the header claims, as far as the file reaches.
         if (m_Stream.IsSeekable())
@@ -129,6 +132,7 @@ bool CRecordingReader::OpenWithLibsndfile(ESignature signature, std::string* pEr
         return false;
     }
     m_nRate = info.samplerate;
+    m_nClaimedRate = -1;
     m_nChannels = info.channels;
     // A pipe's header may claim any length, or none (SF_COUNT_MAX).
     if (info.seekable && info.frames > 0 && info.frames != SF_COUNT_MAX)
@@ -150,6 +154,7 @@ bool CRecordingReader::OpenRaw(FRawRead read, const std::string& name,
     m_RawFormat = options.rawFormat;
     m_RawRead = std::move(read);
     m_nRate = options.nRawRate;
+    m_nClaimedRate = -1;
     m_nChannels = 1;
     return Prepare(name, pError);
 }
@@ -166,10 +171,22 @@ bool CRecordingReader::Prepare(const std::string& shown, std::string* pError)
     }
     if (m_nRate < kLowestRate || m_nRate > kHighestRate)
     {
-        const int nTo = m_nRate < kLowestRate ? kReceiverRate : 48000;
-        *pError = m_Name + " is sampled at " + std::to_string(m_nRate) +
-                  " samples/s; the receiver takes 8000 to 192000. Convert it with: sox '" + shown +
-                  "' -r " + std::to_string(nTo) + " converted.wav";
+        const int64_t nClaimed = m_nClaimedRate >= 0 ? m_nClaimedRate : m_nRate;
+        if (nClaimed <= 0)
+        {
+            *pError = m_Name + "'s header gives a sample rate of " + std::to_string(nClaimed) +
+                      ": the recording is damaged, or was never finished";
+            return false;
+        }
+        *pError = m_Name + " is sampled at " + std::to_string(nClaimed) +
+                  " samples/s; the receiver takes 8000 to 192000";
+        // A rate no recorder writes is a damaged header, which no conversion mends.
+        if (nClaimed <= kConvertibleRate)
+        {
+            const int nTo = m_nRate < kLowestRate ? kReceiverRate : 48000;
+            *pError += ". Convert it with: sox '" + shown + "' -r " + std::to_string(nTo) +
+                       " converted.wav";
+        }
         return false;
     }
 

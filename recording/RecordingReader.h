@@ -40,6 +40,8 @@ struct SRecordingOptions
 constexpr int kReceiverRate = BeaconFormat::kSampleRate;
 constexpr int kLowestRate = kReceiverRate;
 constexpr int kHighestRate = 192000;
+// Rates beyond this are no recorder's: a header that claims one is damaged.
+constexpr int64_t kConvertibleRate = 10000000;
 
 class CRecordingReader
 {
@@ -113,6 +115,7 @@ private:
     const SSoxr* m_pSoxr = nullptr;
     soxr_t m_pResampler = nullptr;
     int m_nRate = kReceiverRate;
+    int64_t m_nClaimedRate = -1; // a plain WAV header's rate as written; -1 from elsewhere
     int m_nChannels = 1;
     uint64_t m_nSourceFrames = 0;
     uint64_t m_nFramesRead = 0;

@@ -135,7 +135,7 @@ void CRecordingStream::InspectWavHeader()
             // WAVE_FORMAT_PCM, 16-bit, frames of exactly the channels' samples.
             if (nTag == 1 && nBits == 16 && nChannels >= 1 && nBlockAlign == 2 * nChannels)
             {
-                m_Pcm16.nRate = static_cast<int>(Le32(pFormat + 4));
+                m_Pcm16.nRate = static_cast<int64_t>(Le32(pFormat + 4));
                 m_Pcm16.nChannels = static_cast<int>(nChannels);
             }
         }

@@ -16,7 +16,7 @@
 // Where the samples of a plain 16-bit PCM WAV recording lie.
 struct SPcm16Layout
 {
-    int nRate = 0;
+    int64_t nRate = 0; // as the header says: up to 4294967295
     int nChannels = 0;
     int64_t nDataStart = 0;  // the first byte of the data chunk's samples
     uint64_t nDataBytes = 0; // as its header says (to the end of the stream when it said 0)

@@ -150,6 +150,18 @@ TEST_F(RecordingReader, UnusableRecordingsAreRefusedInWords)
         std::ofstream cut(Path("cut.flac"), std::ios::binary);
         cut << "fLaC" << std::string(10, '\0');
     }
+    // Plain WAV headers whose rate field (bytes 24 to 27) is damaged: 0 and 4e9.
+    for (const auto& [pName, nRate] : {std::pair<const char*, uint32_t>{"zero.wav", 0u},
+                                       std::pair<const char*, uint32_t>{"huge.wav", 4000000000u}})
+    {
+        ASSERT_EQ(WriteSoundFile(Path(pName), std::vector<double>(300, 0.0), 8000, 1,
+                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16),
+                  "");
+        std::fstream file(Path(pName), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(24);
+        for (int n = 0; n < 4; ++n)
+            file.put(static_cast<char>((nRate >> (8 * n)) & 0xFF));
+    }
     struct SCase
     {
         const char* pName;
@@ -164,6 +176,8 @@ TEST_F(RecordingReader, UnusableRecordingsAreRefusedInWords)
         {"slow.wav", "sampled at 7999 samples/s; the receiver takes 8000 to 192000. Convert it "
                      "with: sox"},
         {"fast.wav", "-r 48000 converted.wav"},
+        {"zero.wav", "header gives a sample rate of 0: the recording is damaged"},
+        {"huge.wav", "is sampled at 4000000000 samples/s; the receiver takes 8000 to 192000"},
     };
     for (const SCase& c : cases)
     {
@@ -173,6 +187,11 @@ TEST_F(RecordingReader, UnusableRecordingsAreRefusedInWords)
         const std::string path = c.pName[0] == '.' ? m_dir.Path().string() : Path(c.pName);
         EXPECT_FALSE(reader.Open(c.pName[0] == 'm' ? std::string(c.pName) : path, {}, &error));
         EXPECT_NE(error.find(c.pReason), std::string::npos) << error;
+        // No conversion mends a damaged header.
+        if (c.pName[0] == 'z' || c.pName[0] == 'h')
+        {
+            EXPECT_EQ(error.find("sox"), std::string::npos) << error;
+        }
     }
 }
 

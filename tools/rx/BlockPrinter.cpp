@@ -37,7 +37,10 @@ void PrintPanelText(std::FILE* pOut, const std::string& text)
     {
         if (c == 0)
             break;
-        if (c >= 0x80)
+        // C1 controls (0x80 to 0x9F, as Latin-1) steer terminals as C0 ones do.
+        if (c >= 0x80 && c < 0xA0)
+            std::fputc('.', pOut);
+        else if (c >= 0x80)
         {
             std::fputc(0xC0 | (c >> 6), pOut);
             std::fputc(0x80 | (c & 0x3F), pOut);

@@ -232,6 +232,18 @@ TEST_F(HeadlessReceiver, BlockWithoutARenderingShowsNoOlderText)
     EXPECT_EQ(count("QST DE N0CALL"), 1u) << result.out;
 }
 
+// A mailbox's bytes reach the terminal as text: Latin-1 letters as UTF-8, but control
+// characters, C1 (0x80 to 0x9F) as C0, as dots, since a terminal obeys them.
+TEST_F(HeadlessReceiver, ControlBytesNeverReachTheTerminal)
+{
+    BlockData mailbox = DemoBlocks()[2];
+    const unsigned char text[] = {'<', 0x07, 0x1B, 0x85, 0x9B, 0x9F, 0xE9, '>'};
+    std::copy(std::begin(text), std::end(text), mailbox.begin() + 1);
+    const SRunResult result = Run(Recording({mailbox}));
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    EXPECT_NE(result.out.find("<.....\xC3\xA9>"), std::string::npos) << result.out;
+}
+
 TEST_F(HeadlessReceiver, StartTimeStampsAndLogsBlocksAtTheirTimeOfReception)
 {
     const std::string wav = Recording(RandomBlocks(1, 5));
