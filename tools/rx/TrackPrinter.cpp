@@ -23,8 +23,11 @@ void PrintJsonNumber(std::FILE* pOut, const char* pKey, const char* pFormat, dou
 void PrintTrackLine(std::FILE* pOut, const STrackLine& track)
 {
     std::fprintf(pOut, "%s  ", UtcTimestamp(track.nTime).c_str());
-    if (track.bLocked)
+    // A second the tracker held the lock through without a measure has no uncertainty.
+    if (track.bLocked && track.dSigmaHz > 0.0)
         std::fprintf(pOut, "%.3f Hz +- %.3f", track.dHz, track.dSigmaHz);
+    else if (track.bLocked)
+        std::fprintf(pOut, "%.3f Hz held", track.dHz);
     else
         std::fputs("no lock", pOut);
     if (track.dCn0DbHz > kNotMeasured)
@@ -44,7 +47,10 @@ void PrintTrackJson(std::FILE* pOut, const STrackLine& track)
                  UtcTimestamp(track.nTime).c_str(), track.dSeconds,
                  track.bLocked ? "true" : "false");
     PrintJsonNumber(pOut, "frequency_hz", "%.4f", track.dHz, track.bLocked);
-    PrintJsonNumber(pOut, "uncertainty_hz", "%.4f", track.dSigmaHz, track.bLocked);
+    PrintJsonNumber(pOut, "uncertainty_hz", "%.4f", track.dSigmaHz,
+                    track.bLocked && track.dSigmaHz > 0.0);
+    if (track.bLocked)
+        std::fprintf(pOut, ",\"held\":%s", track.dSigmaHz > 0.0 ? "false" : "true");
     PrintJsonNumber(pOut, "cn0_dbhz", "%.2f", track.dCn0DbHz, track.dCn0DbHz > kNotMeasured);
     PrintJsonNumber(pOut, "ebn0_db", "%.2f", track.dEbN0Db, track.dEbN0Db > kNotMeasured);
     std::fprintf(pOut, ",\"lock_to_hz\":%d", track.nLockToHz);

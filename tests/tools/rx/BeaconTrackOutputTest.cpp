@@ -113,6 +113,30 @@ TEST_F(HeadlessReceiver, TrackPrintsTheBeaconLockOnceASecondBetweenTheBlocks)
     EXPECT_EQ(nJsonTracks, nTracks);
 }
 
+// A second without the carrier's line, through which the lock is held, is said to be held:
+// it has no measure, and so no uncertainty to print.
+TEST_F(HeadlessReceiver, TrackSaysWhenASecondIsHeld)
+{
+    SBeaconOptions options;
+    options.bNoise = true;
+    options.dEbN0Db = 16.0;
+    std::vector<int16_t> samples = SynthesizeBeacon(RandomBlocks(1, 2), options);
+    // A second and a half of silence, well after the lock.
+    std::fill(samples.begin() + 6 * 8000, samples.begin() + 7 * 8000 + 4000, 0);
+    const std::string wav = (m_dir / "held.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(wav, samples, 8000, &error)) << error;
+
+    const SRunResult text = Run("--track " + wav);
+    EXPECT_EQ(text.nExit, 0) << text.err;
+    EXPECT_NE(text.out.find(" Hz held  "), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("+- 0.000"), std::string::npos) << text.out;
+    const SRunResult json = Run("--track --json " + wav);
+    EXPECT_NE(json.out.find("\"uncertainty_hz\":null,\"held\":true"), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"held\":false"), std::string::npos) << json.out;
+}
+
 TEST_F(HeadlessReceiver, ALevelFarTooLowOrClippedIsSaidOnceWithOrWithoutTrack)
 {
     // Amplitude 2 of 32768; full scale with noise on top, which the 16-bit samples clip.
