@@ -1,6 +1,6 @@
 #include "DetectorSwitch.h"
 
-#include "quadrel.h"
+#include "ReceiverSession.h"
 
 namespace
 {
@@ -14,10 +14,11 @@ const CSavedSwitch::SLook kLook = {
 } // namespace
 
 // Takes effect at once, on both blocks and coded frames.
-CDetectorSwitch::CDetectorSwitch(QObject* pParent)
+CDetectorSwitch::CDetectorSwitch(CReceiverSession& session, QObject* pParent)
     : CSavedSwitch(
           kLook,
-          [](bool bOn) { fnSetDetector(bOn ? RX_DETECTOR_COHERENT : RX_DETECTOR_DIFFERENTIAL); },
+          [&session](bool bOn)
+          { session.SetDetector(bOn ? RX_DETECTOR_COHERENT : RX_DETECTOR_DIFFERENTIAL); },
           pParent)
 {
 }

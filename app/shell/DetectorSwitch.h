@@ -5,8 +5,11 @@
 
 #include "SavedSwitch.h"
 
+class CReceiverSession;
+
 class CDetectorSwitch : public CSavedSwitch
 {
 public:
-    explicit CDetectorSwitch(QObject* pParent = nullptr);
+    // The session outlives the switch.
+    explicit CDetectorSwitch(CReceiverSession& session, QObject* pParent = nullptr);
 };

@@ -51,18 +51,20 @@ constexpr int kStatusPeriodMs = 1000;
 
 } // namespace
 
-CMainFrame::CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent) : QMainWindow(pParent), m_pDoc(pDoc)
+CMainFrame::CMainFrame(CTelvaneDoc* pDoc, std::unique_ptr<CReceiverSession> pSession,
+                       QWidget* pParent)
+    : QMainWindow(pParent), m_pDoc(pDoc)
 {
     // The icon lives in a static library, where nothing else would pull it in.
     Q_INIT_RESOURCE(telvane);
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowIcon(QIcon(QStringLiteral(":/telvane/telvane.png")));
-    m_pView = new CTelvaneView(pDoc, this);
+    m_pView = new CTelvaneView(pDoc, std::move(pSession), this);
     setCentralWidget(m_pView);
     setAcceptDrops(true);
     CreateMessageLog();
-    m_pRepairSwitch = new CRepairSwitch(this);
-    m_pDetectorSwitch = new CDetectorSwitch(this);
+    m_pRepairSwitch = new CRepairSwitch(m_pView->Session(), this);
+    m_pDetectorSwitch = new CDetectorSwitch(m_pView->Session(), this);
     CreateToolBar();
     CreateStatusBar();
     CreateMenus();
@@ -189,9 +191,9 @@ void CMainFrame::CreateToolBar()
                           "Display program information and version");
     connect(pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
     // Start and Stop follow the form's buttons.
-    connect(&m_pView->EngineCalls(), &CEngineCalls::BusyChanged, this, &CMainFrame::UpdateToolBar);
-    connect(&m_pView->Decoder(), &CRecordingDecoder::Finished, this, &CMainFrame::UpdateToolBar,
-            Qt::QueuedConnection);
+    connect(&m_pView->Session(), &CReceiverSession::BusyChanged, this, &CMainFrame::UpdateToolBar);
+    connect(&m_pView->Session(), &CReceiverSession::DecodeFinished, this,
+            &CMainFrame::UpdateToolBar, Qt::QueuedConnection);
 }
 
 void CMainFrame::UpdateToolBar()

@@ -3,11 +3,13 @@
 // the window's placement and bars kept in the settings from one run to the next.
 #pragma once
 
+#include "ReceiverSession.h"
 #include "WindowPlacement.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class CMessageLog;
@@ -26,8 +28,10 @@ class CMainFrame : public QMainWindow
 
 public:
     // Creates the view on pDoc as the central widget and reads the saved placement and
-    // bar state; the document outlives the frame.
-    explicit CMainFrame(CTelvaneDoc* pDoc, QWidget* pParent = nullptr);
+    // bar state; the document outlives the frame. The view talks to the receiver through
+    // pSession, or through the engine when it is null.
+    explicit CMainFrame(CTelvaneDoc* pDoc, std::unique_ptr<CReceiverSession> pSession = nullptr,
+                        QWidget* pParent = nullptr);
 
     CTelvaneView* View() const { return m_pView; }
     QLabel* StatePane() const { return m_pStatePane; }

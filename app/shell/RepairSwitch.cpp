@@ -1,6 +1,6 @@
 #include "RepairSwitch.h"
 
-#include "quadrel.h"
+#include "ReceiverSession.h"
 
 namespace
 {
@@ -14,8 +14,8 @@ const CSavedSwitch::SLook kLook = {
 } // namespace
 
 // Takes effect from the engine's next completed block.
-CRepairSwitch::CRepairSwitch(QObject* pParent)
+CRepairSwitch::CRepairSwitch(CReceiverSession& session, QObject* pParent)
     : CSavedSwitch(
-          kLook, [](bool bOn) { fnSetRepairLevel(bOn ? kRepairLevel : 0); }, pParent)
+          kLook, [&session](bool bOn) { session.SetRepairLevel(bOn ? kRepairLevel : 0); }, pParent)
 {
 }

@@ -4,6 +4,8 @@
 
 #include "SavedSwitch.h"
 
+class CReceiverSession;
+
 class CRepairSwitch : public CSavedSwitch
 {
 public:
@@ -11,5 +13,6 @@ public:
     // plain --repair asks for.
     static constexpr int kRepairLevel = 2;
 
-    explicit CRepairSwitch(QObject* pParent = nullptr);
+    // The session outlives the switch.
+    explicit CRepairSwitch(CReceiverSession& session, QObject* pParent = nullptr);
 };

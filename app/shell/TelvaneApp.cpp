@@ -5,7 +5,6 @@
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
 #include "TerminationSignals.h"
-#include "quadrel.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -65,8 +64,8 @@ bool CTelvaneApp::InitInstance()
 
 int CTelvaneApp::ExitInstance(int nExitCode)
 {
+    // The view stops the receiver as it goes.
     m_pFrame.reset();
-    fnStopReceive();
     return nExitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BeaconLock.h"
 #include "BeaconPanel.h"
+#include "ReceiverSession.h"
 
 void CBeaconSeconds::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
 {
@@ -12,7 +13,7 @@ void CBeaconSeconds::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
         // The previous pass's reports are all in by now.
         FlushPending();
         RX_BEACON_TRACK track{};
-        if (fnGetBeaconTrack(&track) && track.dSeconds != m_dLastSeconds)
+        if (m_Session.ReadTrack(&track) && track.dSeconds != m_dLastSeconds)
             OnSecond(track);
         break;
     }

@@ -10,11 +10,16 @@
 
 class CBeaconLock;
 class CBeaconPanel;
+class CReceiverSession;
 
 class CBeaconSeconds
 {
 public:
-    CBeaconSeconds(CBeaconPanel& panel, CBeaconLock& lock) : m_Panel(panel), m_Lock(lock) {}
+    // The measures are read from session.
+    CBeaconSeconds(CBeaconPanel& panel, CBeaconLock& lock, CReceiverSession& session)
+        : m_Panel(panel), m_Lock(lock), m_Session(session)
+    {
+    }
 
     void OnEngineMessage(unsigned int nMessage, WPARAM wParam);
     // A measure, from the engine or elsewhere: to the panel now, to the lock at the next
@@ -26,6 +31,7 @@ public:
 private:
     CBeaconPanel& m_Panel;
     CBeaconLock& m_Lock;
+    CReceiverSession& m_Session;
     double m_dLastSeconds = -1.0;
     RX_BEACON_TRACK m_Pending{}; // the last second, not yet handed to the lock
     bool m_bPending = false;

@@ -4,9 +4,11 @@
 #include "BeaconSeconds.h"
 #include "CaptureDiagnosis.h"
 #include "DayLogCheck.h"
+#include "EngineSession.h"
 #include "PlayPosition.h"
 #include "ReadoutLabels.h"
 #include "RecordingConverter.h"
+#include "RecordingDecoder.h"
 #include "TelvaneDoc.h"
 #include "TextPanel.h"
 #include "quadrel.h"
@@ -56,7 +58,7 @@ QLabel* MakeCentredReadout(QWidget* pParent, const char* pszName, const char* ps
 }
 
 // What a recording that cannot be played is told with; the engine keeps no text for these.
-QString RecordingErrorText(int nCode)
+QString RecordingErrorText(int nCode, const QString& engineText)
 {
     switch (nCode)
     {
@@ -77,36 +79,37 @@ QString RecordingErrorText(int nCode)
     default:
         break;
     }
-    char szText[48] = {};
-    fnGetErrorString(szText);
-    return szText[0] ? QString::fromLatin1(szText) : QStringLiteral("error %1").arg(nCode);
+    return !engineText.isEmpty() ? engineText : QStringLiteral("error %1").arg(nCode);
 }
 
 } // namespace
 
-CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent)
-    : QWidget(pParent), m_pDoc(pDoc), m_Messages(this, [this](unsigned int nMessage, WPARAM wParam)
-                                                 { OnEngineMessage(nMessage, wParam); })
+CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, std::unique_ptr<CReceiverSession> pSession,
+                           QWidget* pParent)
+    : QWidget(pParent), m_pDoc(pDoc),
+      m_pSession(pSession ? std::move(pSession) : std::make_unique<CEngineSession>())
 {
     CreateForm();
     setMouseTracking(true);
-    connect(&m_EngineCalls, &CEngineCalls::BusyChanged, this, &CTelvaneView::UpdateButtons);
+    connect(m_pSession.get(), &CReceiverSession::Report, this, &CTelvaneView::OnEngineMessage);
+    connect(m_pSession.get(), &CReceiverSession::BusyChanged, this, &CTelvaneView::UpdateButtons);
     connect(&m_Converter, &CRecordingConverter::Progress, this,
             [this](int nStep)
             {
                 if (m_pConversionProgress)
                     m_pConversionProgress->setValue(nStep);
             });
-    connect(&m_Decoder, &CRecordingDecoder::Progress, this, &CTelvaneView::OnDecodeProgress);
-    connect(&m_Decoder, &CRecordingDecoder::Block, this,
+    CReceiverSession* pReceiver = m_pSession.get();
+    connect(pReceiver, &CReceiverSession::DecodeProgress, this, &CTelvaneView::OnDecodeProgress);
+    connect(pReceiver, &CReceiverSession::DecodedBlock, this,
             [this](const QByteArray& block, bool bOk)
             {
                 unsigned char bytes[RX_BLOCK_BYTES];
                 std::memcpy(bytes, block.constData(), sizeof bytes);
                 TakeBlock(bytes, bOk ? 1 : 0, 0);
             });
-    connect(&m_Decoder, &CRecordingDecoder::StateChanged, this, &CTelvaneView::OnRxStatus);
-    connect(&m_Decoder, &CRecordingDecoder::Finished, this, &CTelvaneView::OnDecodeFinished);
+    connect(pReceiver, &CReceiverSession::DecodeStateChanged, this, &CTelvaneView::OnRxStatus);
+    connect(pReceiver, &CReceiverSession::DecodeFinished, this, &CTelvaneView::OnDecodeFinished);
     connect(&m_Converter, &CRecordingConverter::Converted, this,
             [this](const QString& copy) { OnConverted(m_ConvertedPath, copy); });
     connect(&m_Converter, &CRecordingConverter::Failed, this,
@@ -131,12 +134,10 @@ CTelvaneView::~CTelvaneView()
 {
     m_Converter.disconnect(this);
     m_Converter.Cancel();
-    m_Decoder.disconnect(this);
-    m_Decoder.Cancel();
-    m_Decoder.Wait();
-    // No start or stop may run beside the last stop.
-    m_EngineCalls.WaitForIdle();
-    fnStopReceive();
+    m_pSession->disconnect(this);
+    m_pSession->CancelDecoding();
+    m_pSession->WaitForDecoding();
+    m_pSession->StopNow();
     HideTextPanel();
 }
 
@@ -162,7 +163,7 @@ void CTelvaneView::CreateForm()
     connect(&m_BeaconLock, &CBeaconLock::TargetChanged, m_pBeaconPanel, &CBeaconPanel::SetTarget);
     connect(&m_BeaconLock, &CBeaconLock::StateChanged, m_pBeaconPanel,
             &CBeaconPanel::ShowLockState);
-    m_pBeaconSeconds = std::make_unique<CBeaconSeconds>(*m_pBeaconPanel, m_BeaconLock);
+    m_pBeaconSeconds = std::make_unique<CBeaconSeconds>(*m_pBeaconPanel, m_BeaconLock, *m_pSession);
     pLayout->addWidget(m_pBeaconPanel);
 
     m_pTabs = new QTabBar(this);
@@ -259,8 +260,7 @@ void CTelvaneView::ShowBlockCounts()
 int CTelvaneView::OnInitialUpdate()
 {
     SetUp();
-    const HWND hWnd = Handle();
-    return m_EngineCalls.RunHere([hWnd] { return fnStartSoundReceive(hWnd, kDefaultSoundDevice); });
+    return m_pSession->StartSoundCardNow();
 }
 
 void CTelvaneView::OnSoundCardStarted(int nResult)
@@ -269,10 +269,9 @@ void CTelvaneView::OnSoundCardStarted(int nResult)
         return;
     // The window stays usable without a radio: a recording can still be played and Start
     // tries the sound card again.
-    char szText[48] = {};
-    fnGetErrorString(szText);
-    const QString engineText =
-        szText[0] ? QString::fromLatin1(szText) : QStringLiteral("engine status %1").arg(nResult);
+    QString engineText = m_pSession->ErrorText();
+    if (engineText.isEmpty())
+        engineText = QStringLiteral("engine status %1").arg(nResult);
     SetStateText(kNoSoundCardState);
     emit StatusMessage(QStringLiteral("The sound card cannot start: %1")
                            .arg(DescribeCaptureFailure(kDefaultSoundDevice, engineText)));
@@ -280,8 +279,9 @@ void CTelvaneView::OnSoundCardStarted(int nResult)
 
 void CTelvaneView::SetUp()
 {
-    fnSetFFTParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
-                   BeaconFormat::kDisplayReferenceDb);
+    m_pSession->SetSpectrumScale(BeaconFormat::kDisplayAverageCount,
+                                 BeaconFormat::kDisplayFullScale,
+                                 BeaconFormat::kDisplayReferenceDb);
     {
         // The view's own set-up, not an operator's choice of tab.
         const QSignalBlocker blocker(m_pTabs);
@@ -372,21 +372,16 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
 {
     m_bPlayingRecording = true;
     m_bPlotFrozen = false;
-    const HWND hWnd = Handle();
-    const QByteArray name = QFile::encodeName(file);
-    m_EngineCalls.Queue(
-        [hWnd, name]
-        {
-            fnStopReceive();
-            return fnStartWaveReceive(hWnd, name.constData());
-        },
+    m_pSession->Play(
+        file,
         [this, path, file](int nResult)
         {
             if (nResult != RXS_END_OF_DATA && StartFailed(nResult))
             {
                 m_bPlayingRecording = false;
                 emit StatusMessage(
-                    QStringLiteral("Cannot play %1: %2").arg(path, RecordingErrorText(nResult)));
+                    QStringLiteral("Cannot play %1: %2")
+                        .arg(path, RecordingErrorText(nResult, m_pSession->ErrorText())));
                 emit RecordingStarted(false);
                 return;
             }
@@ -401,7 +396,7 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
 
 void CTelvaneView::DecodeRecording(const QString& path)
 {
-    if (m_Decoder.IsDecoding() || m_Converter.IsConverting())
+    if (m_pSession->IsDecoding() || m_Converter.IsConverting())
     {
         emit StatusMessage(
             QStringLiteral("Cannot decode %1: another recording is in hand").arg(path));
@@ -410,12 +405,7 @@ void CTelvaneView::DecodeRecording(const QString& path)
     // The live receiver's blocks and states would mix with the recording's.
     m_bPlotFrozen = true;
     m_bPlayingRecording = false;
-    m_EngineCalls.Queue(
-        []
-        {
-            fnStopReceive();
-            return 0;
-        });
+    m_pSession->Stop();
     m_DecodedPath = path;
     m_nDecodeBlocksAtStart = m_nBlocksReceived;
     m_pDecodeProgress =
@@ -427,10 +417,11 @@ void CTelvaneView::DecodeRecording(const QString& path)
     m_pDecodeProgress->setAutoReset(false);
     m_pDecodeProgress->setMinimumDuration(0);
     m_pDecodeProgress->setValue(0);
-    connect(m_pDecodeProgress, &QProgressDialog::canceled, &m_Decoder, &CRecordingDecoder::Cancel);
+    connect(m_pDecodeProgress, &QProgressDialog::canceled, m_pSession.get(),
+            &CReceiverSession::CancelDecoding);
     emit StatusMessage(QStringLiteral("Decoding %1").arg(path));
     emit ActivityChanged(QStringLiteral("Decoding %1").arg(QFileInfo(path).fileName()));
-    m_Decoder.Start(path, m_nRxFrequency);
+    m_pSession->StartDecoding(path, m_nRxFrequency);
     UpdateButtons();
 }
 
@@ -452,7 +443,7 @@ void CTelvaneView::OnDecodeFinished(bool bCancelled, const QString& error)
 {
     if (m_pDecodeProgress)
     {
-        m_pDecodeProgress->disconnect(&m_Decoder);
+        m_pDecodeProgress->disconnect(m_pSession.get());
         m_pDecodeProgress->hide();
         m_pDecodeProgress->deleteLater();
         m_pDecodeProgress = nullptr;
@@ -483,20 +474,12 @@ void CTelvaneView::ShowPlayPosition()
 void CTelvaneView::OnStart()
 {
     m_bPlotFrozen = false;
-    const HWND hWnd = Handle();
     // A start while a run goes on only redirects it: a recording must end before the
     // sound card can take over.
     const bool bStopFirst = m_bPlayingRecording;
     m_bPlayingRecording = false;
     emit ActivityChanged(QString());
-    m_EngineCalls.Queue(
-        [hWnd, bStopFirst]
-        {
-            if (bStopFirst)
-                fnStopReceive();
-            return fnStartSoundReceive(hWnd, kDefaultSoundDevice);
-        },
-        [this](int nResult) { OnSoundCardStarted(nResult); });
+    m_pSession->StartSoundCard(bStopFirst, [this](int nResult) { OnSoundCardStarted(nResult); });
 }
 
 void CTelvaneView::OnStop()
@@ -504,12 +487,7 @@ void CTelvaneView::OnStop()
     m_bPlotFrozen = true;
     m_bPlayingRecording = false;
     emit ActivityChanged(QString());
-    m_EngineCalls.Queue(
-        []
-        {
-            fnStopReceive();
-            return 0;
-        },
+    m_pSession->Stop(
         // The engine's reports from before the stop have arrived by now.
         [this](int)
         {
@@ -521,7 +499,7 @@ void CTelvaneView::OnStop()
 
 bool CTelvaneView::IsIdle() const
 {
-    return !m_EngineCalls.IsBusy() && !m_Converter.IsConverting() && !m_Decoder.IsDecoding();
+    return !m_pSession->IsBusy() && !m_Converter.IsConverting() && !m_pSession->IsDecoding();
 }
 
 void CTelvaneView::UpdateButtons()
@@ -566,14 +544,13 @@ void CTelvaneView::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
 void CTelvaneView::OnRxUpdate()
 {
     double dValue = 0.0;
-    double dUnused = 0.0;
-    const int nValue = fnGetDebugData(&dValue, &dUnused);
+    const int nValue = m_pSession->ReadDebug(&dValue);
     char szText[32];
     std::snprintf(szText, sizeof szText, "%g", dValue);
     m_pDebugValue->setText(QString::fromLatin1(szText));
     m_pDebugInteger->setText(QString::number(nValue));
 
-    m_nRxFrequency = fnGetRXFrequency();
+    m_nRxFrequency = m_pSession->Tuning();
     m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
     if (m_bPlayingRecording && !m_PlayedPath.isEmpty())
     {
@@ -583,10 +560,10 @@ void CTelvaneView::OnRxUpdate()
 
     // Read even when not drawn: the engine feeds its carrier search only after the host
     // has read the previous spectrum, and a drifting beacon must still be found.
-    const int nOverload = fnGetFFTData(m_nSpectrum, 0, CSignalPlot::kLastBin);
+    const int nOverload = m_pSession->ReadSpectrum(m_nSpectrum, CSignalPlot::kLastBin);
     if (m_bPlotFrozen)
         return;
-    fnGetVectorData(m_nVectors);
+    m_pSession->ReadVectors(m_nVectors);
     m_pPlot->SetCursorFrequency(m_nRxFrequency);
     m_pPlot->ShowSpectrum(m_nSpectrum, nOverload, m_nVectors);
 }
@@ -624,9 +601,7 @@ void CTelvaneView::OnRxStatus(int nStatus)
     else if (StartFailed(nStatus))
     {
         // The run has failed: the sound card stopped delivering, or the worker could not go on.
-        char szText[48] = {};
-        fnGetErrorString(szText);
-        QString text = QString::fromLatin1(szText).trimmed();
+        QString text = m_pSession->ErrorText().trimmed();
         text.replace(QLatin1Char('\n'), QStringLiteral(", "));
         emit StatusMessage(m_bPlayingRecording
                                ? QStringLiteral("Playing %1 failed: %2 (status %3)")
@@ -646,9 +621,8 @@ void CTelvaneView::SetStateText(const char* pszText)
 void CTelvaneView::OnRxBlock()
 {
     unsigned char block[RX_BLOCK_BYTES];
-    const int bOk = fnGetDataBlock(block);
-    // Belongs to the block just read: asked before the next one can be.
-    const int nRepaired = fnGetRepairedBits();
+    int nRepaired = 0;
+    const int bOk = m_pSession->ReadBlock(block, &nRepaired);
     TakeBlock(block, bOk, nRepaired);
 }
 
@@ -681,7 +655,7 @@ void CTelvaneView::TakeBlock(unsigned char* block, int bOk, int nRepairedBits)
 void CTelvaneView::OnRxCodedFrame()
 {
     RX_CODED_FRAME frame{};
-    if (fnGetCodedFrame(&frame) < 0)
+    if (m_pSession->ReadCodedFrame(&frame) < 0)
         return;
     const std::time_t tNow = std::time(nullptr);
     m_pDoc->m_Received.AddFrame(frame, tNow);
@@ -806,5 +780,5 @@ void CTelvaneView::HideTextPanel()
 void CTelvaneView::OnTuned(int nHz)
 {
     m_nRxFrequency = nHz;
-    fnSetRXFrequency(m_nRxFrequency);
+    m_pSession->SetTuning(m_nRxFrequency);
 }

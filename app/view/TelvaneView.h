@@ -10,10 +10,8 @@
 
 #include "BeaconFormat.h"
 #include "BeaconLock.h"
-#include "EngineCalls.h"
-#include "EngineMessages.h"
+#include "ReceiverSession.h"
 #include "RecordingConverter.h"
-#include "RecordingDecoder.h"
 #include "SignalPlot.h"
 
 #include <QWidget>
@@ -39,10 +37,12 @@ class CTelvaneView : public QWidget
     Q_OBJECT
 
 public:
-    // The document outlives the view.
-    CTelvaneView(CTelvaneDoc* pDoc, QWidget* pParent = nullptr);
-    // Stops a conversion, waits for the engine calls under way, stops the engine, then
-    // lets go of the plot and the panel.
+    // The document outlives the view. The view talks to the receiver through pSession, or
+    // through a session on the engine when it is null.
+    explicit CTelvaneView(CTelvaneDoc* pDoc, std::unique_ptr<CReceiverSession> pSession = nullptr,
+                          QWidget* pParent = nullptr);
+    // Stops a conversion and a decoding, waits for the engine calls under way, stops the
+    // receiver, then lets go of the plot and the panel.
     ~CTelvaneView() override;
 
     // Creates the plot, inserts the tabs and shows Signal, sets the check boxes from the
@@ -72,7 +72,6 @@ public:
     // live receiver stopped first; its blocks fill the tabs and logs as received ones do.
     // A progress dialog shows the position and has Cancel. Returns at once.
     void DecodeRecording(const QString& path);
-    CRecordingDecoder& Decoder() { return m_Decoder; }
     QProgressDialog* DecodeProgress() const { return m_pDecodeProgress; }
 
     // Start and Stop return at once; the engine's answer comes later. The buttons stay
@@ -90,13 +89,12 @@ public:
     // folder that exists.
     bool SetLogFolder(const QString& folder);
 
-    CEngineCalls& EngineCalls() { return m_EngineCalls; }
+    CReceiverSession& Session() { return *m_pSession; }
     // No engine call under way, no recording converted or decoded: Start and Stop work.
     bool IsIdle() const;
     CRecordingConverter& Converter() { return m_Converter; }
     QProgressDialog* ConversionProgress() const { return m_pConversionProgress; }
 
-    HWND Handle() const { return m_Messages.Handle(); }
     bool IsPlotFrozen() const { return m_bPlotFrozen; }
     CSignalPlot* Plot() const { return m_pPlot; }
     CTextPanel* TextPanel() const { return m_pTextPanel; }
@@ -190,15 +188,13 @@ private:
     QString m_ConvertedPath;          // the recording being converted
     QProgressDialog* m_pConversionProgress = nullptr;
     CRecordingConverter m_Converter;
-    CRecordingDecoder m_Decoder;
     QString m_DecodedPath;
     QProgressDialog* m_pDecodeProgress = nullptr;
     int m_nDecodeBlocksAtStart = 0;
     long long m_nPlayedPasses = 0; // updates since the recording started: 256 ms each
     double m_dPlayedLength = 0.0;
-    CEngineCalls m_EngineCalls;
+    std::unique_ptr<CReceiverSession> m_pSession;
     CBeaconLock m_BeaconLock;
     CBeaconPanel* m_pBeaconPanel = nullptr;
     std::unique_ptr<CBeaconSeconds> m_pBeaconSeconds;
-    CEngineMessages m_Messages;
 };

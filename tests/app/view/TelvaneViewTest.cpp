@@ -6,6 +6,7 @@
 #include "AlsaFifoDevice.h"
 #include "BeaconSignal.h"
 #include "DayLogCheck.h"
+#include "EngineSession.h"
 #include "MainFrame.h"
 #include "MessageLog.h"
 #include "PrivateUserDirs.h"
@@ -91,6 +92,8 @@ private:
     }
     QString PanelText() const { return View()->TextPanel()->toPlainText(); }
     CTelvaneView* View() const { return m_pFrame->View(); }
+    // The window's session is the engine's here.
+    CEngineSession& Engine() const { return dynamic_cast<CEngineSession&>(View()->Session()); }
     template <typename T> T* Control(const char* pszName) const
     {
         return View()->findChild<T*>(QString::fromLatin1(pszName));
@@ -140,14 +143,14 @@ void CTelvaneViewTest::cleanupTestCase()
 
 void CTelvaneViewTest::Deliver(unsigned int nMessage, WPARAM wParam)
 {
-    QVERIFY(PostMessageA(View()->Handle(), nMessage, wParam, 0));
+    QVERIFY(PostMessageA(Engine().Handle(), nMessage, wParam, 0));
     QCoreApplication::processEvents();
 }
 
 void CTelvaneViewTest::StopAndWait()
 {
     View()->OnStop();
-    QTRY_VERIFY_WITH_TIMEOUT(!View()->EngineCalls().IsBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!View()->Session().IsBusy(), 10000);
 }
 
 bool CTelvaneViewTest::Play(const QString& path)
@@ -219,7 +222,7 @@ void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
 
     View()->OnStop();
     QVERIFY(View()->IsPlotFrozen());
-    QTRY_VERIFY_WITH_TIMEOUT(!View()->EngineCalls().IsBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!View()->Session().IsBusy(), 10000);
     nPictures = pPlot->ComposedPictures();
     Deliver(WM_RX_UPDATE);
     QCOMPARE(pPlot->ComposedPictures(), nPictures);
@@ -744,8 +747,8 @@ void CTelvaneViewTest::DecodedRecordingFillsTheTabsAndTheLogToItsEnd()
     QCOMPARE(m_pDoc->m_bLogToFile, 1);
     View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
 
-    QSignalSpy progress(&View()->Decoder(), &CRecordingDecoder::Progress);
-    QSignalSpy finished(&View()->Decoder(), &CRecordingDecoder::Finished);
+    QSignalSpy progress(&View()->Session(), &CReceiverSession::DecodeProgress);
+    QSignalSpy finished(&View()->Session(), &CReceiverSession::DecodeFinished);
     View()->DecodeRecording(path);
     QVERIFY(View()->DecodeProgress() != nullptr);
     QVERIFY(!ButtonsEnabled());
@@ -794,8 +797,8 @@ void CTelvaneViewTest::CancelStopsADecoding()
     const double dLength = static_cast<double>(samples.size()) / 8000.0;
     QVERIFY(dLength > 500.0);
 
-    QSignalSpy progress(&View()->Decoder(), &CRecordingDecoder::Progress);
-    QSignalSpy finished(&View()->Decoder(), &CRecordingDecoder::Finished);
+    QSignalSpy progress(&View()->Session(), &CReceiverSession::DecodeProgress);
+    QSignalSpy finished(&View()->Session(), &CReceiverSession::DecodeFinished);
     View()->DecodeRecording(path);
     QProgressDialog* pDialog = View()->DecodeProgress();
     QVERIFY(pDialog != nullptr);
@@ -859,7 +862,7 @@ void CTelvaneViewTest::EventLoopAndEngineMessagesGoOnWhileAStopWaits()
     // stop waits behind it as a slow stop would.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    View()->EngineCalls().Queue(
+    Engine().Calls().Queue(
         [released]
         {
             released.wait();
@@ -875,14 +878,14 @@ void CTelvaneViewTest::EventLoopAndEngineMessagesGoOnWhileAStopWaits()
     ticker.start(5);
     QTRY_VERIFY_WITH_TIMEOUT(nTicks >= 10, 10000);
     // The engine's messages are handled as they come.
-    QVERIFY(PostMessageA(View()->Handle(), WM_RX_STATUS, RXS_CPU_TOO_SLOW, 0));
+    QVERIFY(PostMessageA(Engine().Handle(), WM_RX_STATUS, RXS_CPU_TOO_SLOW, 0));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_pDoc->m_StateText),
                               QStringLiteral(" CPU too slow "), 5000);
-    QVERIFY(View()->EngineCalls().IsBusy());
+    QVERIFY(View()->Session().IsBusy());
     QVERIFY(!QFile::exists(QStringLiteral("CorData.prn")));
 
     release.set_value();
-    QTRY_VERIFY_WITH_TIMEOUT(!View()->EngineCalls().IsBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!View()->Session().IsBusy(), 10000);
     QVERIFY(ButtonsEnabled());
     QVERIFY(QFile::exists(QStringLiteral("CorData.prn"))); // the stop has run
 }
@@ -892,7 +895,7 @@ void CTelvaneViewTest::ClosingWhileAStopRunsEndsCleanly()
     QVERIFY(Play(QString::fromStdString(WriteIdleRecording("idle.wav"))));
     QFile::remove(QStringLiteral("CorData.prn"));
     View()->OnStop();
-    QVERIFY(View()->EngineCalls().IsBusy());
+    QVERIFY(View()->Session().IsBusy());
     // The window goes while the stop is under way: it waits for the stop, then ends.
     m_pFrame->close();
     m_pFrame.reset();
