@@ -15,6 +15,7 @@ namespace
 const QColor kBackground(0, 0, 0);
 const QColor kTraceGreen(0, 255, 0);
 const QColor kTargetYellow(255, 255, 0);
+const QColor kPreviousGrey(130, 130, 130);
 constexpr int kMinTickPixelsX = 90;
 constexpr double kMinMinuteStep = 0.5; // no labels in tenths of a minute
 constexpr int kMinTickPixelsY = 22;
@@ -24,6 +25,7 @@ constexpr double kShownSpans[] = {120.0, 300.0, 600.0, 1200.0, 1800.0, 3600.0};
 
 CFrequencyChart::CFrequencyChart(QWidget* pParent) : QWidget(pParent), m_Points(kCapacity)
 {
+    m_Previous.reserve(kCapacity);
     setObjectName(QStringLiteral("frequencyChart"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -95,8 +97,25 @@ void CFrequencyChart::SetTarget(double dHz)
     update();
 }
 
+void CFrequencyChart::StartReception()
+{
+    if (m_nCount == 0)
+        return; // nothing measured: the reception before stays the one kept
+    m_Previous.clear();
+    const double dStart = At(0).dSeconds;
+    for (int n = 0; n < m_nCount; ++n)
+        m_Previous.push_back({At(n).dSeconds - dStart, At(n).dHz});
+    m_nFirst = 0;
+    m_nCount = 0;
+    m_dOffset = 0.0;
+    m_dLastAudio = -1.0;
+    FitRange();
+    update();
+}
+
 void CFrequencyChart::Clear()
 {
+    m_Previous.clear();
     m_nFirst = 0;
     m_nCount = 0;
     m_dOffset = 0.0;
@@ -267,17 +286,32 @@ void CFrequencyChart::paintEvent(QPaintEvent* /*pEvent*/)
         const double y = YOf(m_dTargetHz);
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     }
-    QPainterPath trace;
-    for (int n = 0; n < m_nCount; ++n)
+    // The reception before from this one's start, or ending now while this one has no point.
+    const double dPreviousStart =
+        m_nCount > 0 ? At(0).dSeconds : (m_Previous.empty() ? 0.0 : -m_Previous.back().dSeconds);
+    const auto trace = [this](int nCount, auto point)
     {
-        const QPointF point(XOf(At(n).dSeconds), YOf(At(n).dHz));
-        if (n == 0 || At(n).dSeconds - At(n - 1).dSeconds > kGapSeconds)
-            trace.moveTo(point);
-        else
-            trace.lineTo(point);
-    }
+        QPainterPath path;
+        for (int n = 0; n < nCount; ++n)
+        {
+            const SPoint at = point(n);
+            const QPointF xy(XOf(at.dSeconds), YOf(at.dHz));
+            if (n == 0 || at.dSeconds - point(n - 1).dSeconds > kGapSeconds)
+                path.moveTo(xy);
+            else
+                path.lineTo(xy);
+        }
+        return path;
+    };
+    painter.setPen(QPen(kPreviousGrey, 1.0));
+    painter.drawPath(trace(static_cast<int>(m_Previous.size()),
+                           [this, dPreviousStart](int n)
+                           {
+                               const SPoint& at = m_Previous[static_cast<size_t>(n)];
+                               return SPoint{at.dSeconds + dPreviousStart, at.dHz};
+                           }));
     painter.setPen(QPen(kTraceGreen, 1.5));
-    painter.drawPath(trace);
+    painter.drawPath(trace(m_nCount, [this](int n) { return At(n); }));
     if (m_nCount > 0)
     {
         painter.setBrush(kTraceGreen);
@@ -295,6 +329,8 @@ void CFrequencyChart::paintEvent(QPaintEvent* /*pEvent*/)
         legend += QString::asprintf("   drift %+.1f Hz/h over %.0f min", DriftHzPerHour(),
                                     std::max(1.0, std::round(dMinutes)));
     }
+    if (!m_Previous.empty())
+        legend += QStringLiteral("   grey: the reception before");
     if (legend.isEmpty())
         return;
     // On a patch of its own, so grid lines do not run through the words.

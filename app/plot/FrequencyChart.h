@@ -1,8 +1,10 @@
 // The beacon's frequency over the last hour: one point per measured second, a line that
 // breaks where the lock was lost, the target frequency as a dashed line and the drift
 // over the points held in words. Time runs by the audio's clock, in minutes before the
-// newest point, so a recording played fast fills the chart as a live reception would; a
-// new reception (its clock starting again) continues after the last point. The time axis
+// newest point, so a recording played fast fills the chart as a live reception would. Each
+// reception has a chart of its own: the one before stays in grey for comparison, drawn from
+// the same start, and counts in neither the drift nor the range. Within a reception a clock
+// that starts again (the capture restarted) continues after the last point. The time axis
 // spans the shortest of 2, 5, 10, 20, 30 and 60 minutes that holds every point, so the
 // first minutes of a reception are not a speck at the edge of an hour.
 //
@@ -34,7 +36,12 @@ public:
     // The frequency the beacon should be at; 0 or less draws none.
     void SetTarget(double dHz);
     double TargetHz() const { return m_dTargetHz; }
+    // A new reception: its points start afresh, the last reception's stay in grey.
+    void StartReception();
+    // Forgets every point, the last reception's too.
     void Clear();
+    // Points of the reception before, kept in grey.
+    int PreviousPointCount() const { return static_cast<int>(m_Previous.size()); }
 
     int PointCount() const { return m_nCount; }
     // The nIndex-th point held, oldest first: chart time in seconds and frequency.
@@ -72,6 +79,8 @@ private:
     double YOf(double dHz) const;
 
     std::vector<SPoint> m_Points; // a ring of kCapacity
+    // The reception before, its time counted from its first point.
+    std::vector<SPoint> m_Previous;
     int m_nFirst = 0;
     int m_nCount = 0;
     double m_dOffset = 0.0;     // added to a reception's clock to make chart time

@@ -185,6 +185,14 @@ void CSignalPlot::ShowSpectrum(const int* pValues, int nOverload, const int* pVe
     update();
 }
 
+void CSignalPlot::Redraw()
+{
+    if (m_Picture.isNull())
+        return;
+    Compose();
+    update();
+}
+
 void CSignalPlot::Compose()
 {
     m_Picture.fill(kBlack);

@@ -41,6 +41,9 @@ public:
     void ShowSpectrum(const int* pValues, int nOverload, const int* pVectors);
 
     void SetCursorFrequency(int nHz);
+    // Composes the picture again from the last spectrum (the cursor moved, say) and asks
+    // for a repaint; the waterfall stays as it is.
+    void Redraw();
 
     // Audio frequency in Hz at column x of the plot (widget coordinates).
     int XToFrequency(int x) const;

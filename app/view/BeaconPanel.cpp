@@ -15,6 +15,16 @@ namespace
 // The engine's mark for a level it could not measure.
 constexpr double kNoLevel = -99.0;
 constexpr int kLockLines = 3;
+const QString kEndedMark = QStringLiteral(" (ended)");
+
+RX_BEACON_TRACK NoMeasure()
+{
+    RX_BEACON_TRACK none{};
+    none.dFrequencyHz = -1.0;
+    none.dCn0DbHz = kNoLevel;
+    none.dEbN0Db = kNoLevel;
+    return none;
+}
 
 // A read-out whose text the operator can select and copy.
 QLabel* MakeValue(QWidget* pParent, const char* pszName, int nChars)
@@ -62,11 +72,7 @@ CBeaconPanel::CBeaconPanel(QWidget* pParent) : QWidget(pParent)
     pGrid->setColumnStretch(1, 1);
     pGrid->setColumnStretch(2, 3);
 
-    RX_BEACON_TRACK none{};
-    none.dFrequencyHz = -1.0;
-    none.dCn0DbHz = kNoLevel;
-    none.dEbN0Db = kNoLevel;
-    ShowTrack(none);
+    ShowTrack(NoMeasure());
     ShowLockState(QStringLiteral("off"));
 }
 
@@ -103,11 +109,43 @@ QString CBeaconPanel::EbN0TextOf(const RX_BEACON_TRACK& track)
 
 void CBeaconPanel::ShowTrack(const RX_BEACON_TRACK& track)
 {
-    m_pCarrier->setText(CarrierTextOf(track));
-    m_pCn0->setText(Cn0TextOf(track));
-    m_pEbN0->setText(EbN0TextOf(track));
+    const QString mark = m_bEnded ? kEndedMark : QString();
+    m_pCarrier->setText(CarrierTextOf(track) + mark);
+    m_pCn0->setText(Cn0TextOf(track) + mark);
+    m_pEbN0->setText(EbN0TextOf(track) + mark);
     if (track.bLocked)
         m_pChart->AddPoint(track.dSeconds, track.dFrequencyHz, track.dUncertaintyHz);
+}
+
+void CBeaconPanel::StartReception()
+{
+    m_bEnded = false;
+    for (QLabel* pLabel : {m_pCarrier, m_pCn0, m_pEbN0})
+        pLabel->setEnabled(true);
+    ShowTrack(NoMeasure());
+    m_pChart->StartReception();
+}
+
+void CBeaconPanel::EndReception()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    for (QLabel* pLabel : {m_pCarrier, m_pCn0, m_pEbN0})
+    {
+        pLabel->setText(pLabel->text() + kEndedMark);
+        pLabel->setEnabled(false);
+    }
+}
+
+void CBeaconPanel::Clear()
+{
+    m_pChart->Clear();
+    if (!m_bEnded)
+        return;
+    m_bEnded = false;
+    ShowTrack(NoMeasure());
+    EndReception();
 }
 
 void CBeaconPanel::SetTarget(double dHz)

@@ -19,11 +19,6 @@ void CBeaconSeconds::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
     }
     case WM_RX_STATUS:
         m_Lock.OnReadingBlock(static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_READING_BLOCK);
-        if (static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_END_OF_DATA)
-        {
-            FlushPending();
-            m_Lock.OnReceptionEnd();
-        }
         break;
     case WM_RX_BLOCK:
         m_Lock.OnBlockEnd();
@@ -43,6 +38,18 @@ void CBeaconSeconds::OnSecond(const RX_BEACON_TRACK& track)
     FlushPending();
     m_Pending = track;
     m_bPending = true;
+}
+
+void CBeaconSeconds::StartReception()
+{
+    m_dLastSeconds = -1.0;
+    m_bPending = false;
+}
+
+void CBeaconSeconds::EndReception()
+{
+    FlushPending();
+    m_Lock.OnReceptionEnd();
 }
 
 void CBeaconSeconds::FlushPending()

@@ -27,6 +27,10 @@ public:
     void OnSecond(const RX_BEACON_TRACK& track);
     // Hands the lock the second held back, if any.
     void FlushPending();
+    // A reception starts: its seconds are new whatever their clock says.
+    void StartReception();
+    // The reception has ended: the lock gets its last second and learns there is no beacon.
+    void EndReception();
 
 private:
     CBeaconPanel& m_Panel;

@@ -6,6 +6,7 @@
 #include "DayLogCheck.h"
 #include "EngineSession.h"
 #include "PlayPosition.h"
+#include "ProgressDialog.h"
 #include "ReadoutLabels.h"
 #include "RecordingConverter.h"
 #include "RecordingDecoder.h"
@@ -90,6 +91,8 @@ CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, std::unique_ptr<CReceiverSession> 
       m_pSession(pSession ? std::move(pSession) : std::make_unique<CEngineSession>())
 {
     CreateForm();
+    m_nRxFrequency = m_pSession->Tuning();
+    ShowTuning();
     setMouseTracking(true);
     connect(m_pSession.get(), &CReceiverSession::Report, this, &CTelvaneView::OnEngineMessage);
     connect(m_pSession.get(), &CReceiverSession::BusyChanged, this, &CTelvaneView::UpdateButtons);
@@ -189,7 +192,7 @@ QWidget* CTelvaneView::CreateControls()
     m_pUseEBlocks = MakeCheckBox(pControls, "useEBlocks", "Use E-Blocks");
     m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw/.coded\"");
     m_pVerdict = MakeCentredReadout(pControls, "verdict", "", 11);
-    m_pFrequency = MakeCentredReadout(pControls, "frequency", "01234", 7);
+    m_pFrequency = MakeCentredReadout(pControls, "frequency", "", 7);
     m_pPointerFrequency = MakeCentredReadout(pControls, "pointerFrequency", "", 7);
     m_pBlockCounts = new QLabel(pControls);
     m_pBlockCounts->setObjectName(QStringLiteral("blockCounts"));
@@ -266,7 +269,11 @@ int CTelvaneView::OnInitialUpdate()
 void CTelvaneView::OnSoundCardStarted(int nResult)
 {
     if (!StartFailed(nResult))
+    {
+        StartReception();
         return;
+    }
+    EndReception();
     // The window stays usable without a radio: a recording can still be played and Start
     // tries the sound card again.
     QString engineText = m_pSession->ErrorText();
@@ -317,10 +324,15 @@ bool CTelvaneView::StartFailed(int nStartResult)
 
 void CTelvaneView::PlayRecording(const QString& path)
 {
-    if (m_Converter.IsConverting())
+    if (m_Converter.IsConverting() || m_pSession->IsDecoding())
     {
+        // Both would feed the same counts and logs.
         emit StatusMessage(
-            QStringLiteral("Cannot play %1: %2 is being converted").arg(path, m_ConvertedPath));
+            m_pSession->IsDecoding()
+                ? QStringLiteral("Cannot play %1: %2 is being decoded; cancel it first")
+                      .arg(path, m_DecodedPath)
+                : QStringLiteral("Cannot play %1: %2 is being converted")
+                      .arg(path, m_ConvertedPath));
         emit RecordingStarted(false);
         return;
     }
@@ -333,15 +345,10 @@ void CTelvaneView::PlayRecording(const QString& path)
     // as it is until the copy is there.
     m_ConvertedPath = path;
     emit StatusMessage(QStringLiteral("Converting %1 to 8000 samples/s...").arg(path));
-    m_pConversionProgress = new QProgressDialog(
+    m_pConversionProgress = MakeProgressDialog(
+        this, QStringLiteral("Play Recording"),
         QStringLiteral("Converting %1 to 8000 samples/s...").arg(QFileInfo(path).fileName()),
-        QStringLiteral("Cancel"), 0, CRecordingConverter::kProgressSteps, this);
-    m_pConversionProgress->setWindowTitle(QStringLiteral("Play Recording"));
-    // Not modal: a modal progress dialog runs a nested event loop at each step.
-    m_pConversionProgress->setWindowModality(Qt::NonModal);
-    m_pConversionProgress->setAutoClose(false);
-    m_pConversionProgress->setAutoReset(false);
-    m_pConversionProgress->setMinimumDuration(kProgressShowMs);
+        CRecordingConverter::kProgressSteps, kProgressShowMs);
     connect(m_pConversionProgress, &QProgressDialog::canceled, &m_Converter,
             &CRecordingConverter::Cancel);
     m_Converter.Start(path);
@@ -357,13 +364,7 @@ void CTelvaneView::OnConverted(QString path, const QString& copy)
 
 void CTelvaneView::EndConversion()
 {
-    if (m_pConversionProgress)
-    {
-        m_pConversionProgress->disconnect(&m_Converter);
-        m_pConversionProgress->hide();
-        m_pConversionProgress->deleteLater();
-        m_pConversionProgress = nullptr;
-    }
+    CloseProgressDialog(m_pConversionProgress);
     m_ConvertedPath.clear();
     UpdateButtons();
 }
@@ -385,6 +386,7 @@ void CTelvaneView::StartPlaying(const QString& path, const QString& file)
                 emit RecordingStarted(false);
                 return;
             }
+            StartReception();
             m_PlayedPath = path;
             m_nPlayedPasses = 0;
             m_dPlayedLength = CRecordingDecoder::LengthSeconds(file);
@@ -406,16 +408,13 @@ void CTelvaneView::DecodeRecording(const QString& path)
     m_bPlotFrozen = true;
     m_bPlayingRecording = false;
     m_pSession->Stop();
+    EndReception();
     m_DecodedPath = path;
     m_nDecodeBlocksAtStart = m_nBlocksReceived;
     m_pDecodeProgress =
-        new QProgressDialog(QStringLiteral("Decoding %1...").arg(QFileInfo(path).fileName()),
-                            QStringLiteral("Cancel"), 0, CRecordingConverter::kProgressSteps, this);
-    m_pDecodeProgress->setWindowTitle(QStringLiteral("Decode Recording"));
-    m_pDecodeProgress->setWindowModality(Qt::NonModal);
-    m_pDecodeProgress->setAutoClose(false);
-    m_pDecodeProgress->setAutoReset(false);
-    m_pDecodeProgress->setMinimumDuration(0);
+        MakeProgressDialog(this, QStringLiteral("Decode Recording"),
+                           QStringLiteral("Decoding %1...").arg(QFileInfo(path).fileName()),
+                           CRecordingConverter::kProgressSteps, 0);
     m_pDecodeProgress->setValue(0);
     connect(m_pDecodeProgress, &QProgressDialog::canceled, m_pSession.get(),
             &CReceiverSession::CancelDecoding);
@@ -441,13 +440,7 @@ void CTelvaneView::OnDecodeProgress(double dSeconds, double dLengthSeconds)
 
 void CTelvaneView::OnDecodeFinished(bool bCancelled, const QString& error)
 {
-    if (m_pDecodeProgress)
-    {
-        m_pDecodeProgress->disconnect(m_pSession.get());
-        m_pDecodeProgress->hide();
-        m_pDecodeProgress->deleteLater();
-        m_pDecodeProgress = nullptr;
-    }
+    CloseProgressDialog(m_pDecodeProgress);
     emit ActivityChanged(QString());
     const int nBlocks = m_nBlocksReceived - m_nDecodeBlocksAtStart;
     if (!error.isEmpty())
@@ -491,6 +484,7 @@ void CTelvaneView::OnStop()
         // The engine's reports from before the stop have arrived by now.
         [this](int)
         {
+            EndReception();
             SetStateText(kStoppedState);
             if (m_pVerdict->text() == QStringLiteral("Reading Block"))
                 m_pVerdict->clear();
@@ -517,11 +511,28 @@ void CTelvaneView::OnClearData()
     ShowBlockCounts();
     if (m_pTextPanel)
         m_pTextPanel->Clear();
+    m_pBeaconPanel->Clear();
+}
+
+void CTelvaneView::StartReception()
+{
+    SetReadingBlock(false);
+    m_pBeaconSeconds->StartReception();
+    m_pBeaconPanel->StartReception();
+}
+
+void CTelvaneView::EndReception()
+{
+    SetReadingBlock(false);
+    m_pBeaconSeconds->EndReception();
+    m_pBeaconPanel->EndReception();
 }
 
 void CTelvaneView::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
 {
     m_pBeaconSeconds->OnEngineMessage(nMessage, wParam);
+    if (nMessage == WM_RX_STATUS)
+        SetReadingBlock(static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_READING_BLOCK);
     switch (nMessage)
     {
     case WM_RX_UPDATE:
@@ -529,6 +540,7 @@ void CTelvaneView::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
         break;
     case WM_RX_BLOCK:
         OnRxBlock();
+        SetReadingBlock(false);
         break;
     case WM_RX_CODED_FRAME:
         OnRxCodedFrame();
@@ -550,7 +562,8 @@ void CTelvaneView::OnRxUpdate()
     m_pDebugValue->setText(QString::fromLatin1(szText));
     m_pDebugInteger->setText(QString::number(nValue));
 
-    m_nRxFrequency = m_pSession->Tuning();
+    if (!m_bTuningPending)
+        m_nRxFrequency = m_pSession->Tuning();
     m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
     if (m_bPlayingRecording && !m_PlayedPath.isEmpty())
     {
@@ -594,12 +607,14 @@ void CTelvaneView::OnRxStatus(int nStatus)
     SetStateText(StateTextOf(nStatus));
     if (nStatus == RXS_END_OF_DATA)
     {
+        EndReception();
         m_bPlayingRecording = false;
         emit ActivityChanged(QString());
         emit StatusMessage(QStringLiteral("End of recording %1").arg(m_PlayedPath));
     }
     else if (StartFailed(nStatus))
     {
+        EndReception();
         // The run has failed: the sound card stopped delivering, or the worker could not go on.
         QString text = m_pSession->ErrorText().trimmed();
         text.replace(QLatin1Char('\n'), QStringLiteral(", "));
@@ -779,6 +794,34 @@ void CTelvaneView::HideTextPanel()
 
 void CTelvaneView::OnTuned(int nHz)
 {
-    m_nRxFrequency = nHz;
-    m_pSession->SetTuning(m_nRxFrequency);
+    m_nRxFrequency = std::clamp(nHz, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz);
+    if (m_bReadingBlock)
+    {
+        m_bTuningPending = true;
+        emit StatusMessage(QStringLiteral("Tuning to %1 Hz once the block being read has ended")
+                               .arg(m_nRxFrequency));
+    }
+    else
+    {
+        m_bTuningPending = false;
+        m_nRxFrequency = m_pSession->SetTuning(m_nRxFrequency);
+    }
+    ShowTuning();
+}
+
+void CTelvaneView::ShowTuning()
+{
+    m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
+    m_pFrequency->setToolTip(m_bTuningPending
+                                 ? QStringLiteral("Tuned there once the block being read has ended")
+                                 : QString());
+    m_pPlot->SetCursorFrequency(m_nRxFrequency);
+    m_pPlot->Redraw();
+}
+
+void CTelvaneView::SetReadingBlock(bool bReading)
+{
+    m_bReadingBlock = bReading;
+    if (!bReading && m_bTuningPending)
+        OnTuned(m_nRxFrequency);
 }

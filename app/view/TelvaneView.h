@@ -80,7 +80,9 @@ public:
     void OnStop();
     void OnClearData();
 
-    // The receiver's tuning, as a click on the plot sets it.
+    // The receiver's tuning, as a click on the plot sets it: shown at once, and taken by
+    // the receiver at once unless it is reading a block, which a retune would cost; then as
+    // soon as the block has ended.
     void SetTuning(int nHz);
     int Tuning() const { return m_nRxFrequency; }
     // Where the day's raw logs (and the engine's CorData.prn) go: the working folder.
@@ -130,6 +132,9 @@ private:
     QWidget* CreateControls();
     void CreateDiagnostics();
     void OnTuned(int nHz);
+    void ShowTuning();
+    // The live receiver reads a block, or no longer: a click waiting for its end is taken.
+    void SetReadingBlock(bool bReading);
     void ShowBlockCounts();
     void OnEngineMessage(unsigned int nMessage, WPARAM wParam);
     void OnRxUpdate();
@@ -152,6 +157,10 @@ private:
     void HideTextPanel();
     void RefillTextPanel();
     void SetStateText(const char* pszText);
+    // A reception (the sound card or a played recording) starts or has ended: the beacon's
+    // read-outs, chart and lock follow.
+    void StartReception();
+    void EndReception();
     void StartPlaying(const QString& path, const QString& file);
     void OnConverted(QString path, const QString& copy);
     void EndConversion();
@@ -178,7 +187,9 @@ private:
     bool m_bPlotFrozen = false;
     CSignalPlot* m_pPlot = nullptr;
     int m_nRxFrequency = BeaconFormat::kRestingFrequencyHz;
-    int m_nLastTab = 8; // the Signal tab
+    bool m_bReadingBlock = false;  // the live receiver reads a block
+    bool m_bTuningPending = false; // m_nRxFrequency waits for the block's end
+    int m_nLastTab = 8;            // the Signal tab
     int m_nBlocksReceived = 0;
     int m_nBlocksGood = 0;
     int m_nSpectrum[CSignalPlot::kValueCount] = {};
