@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -13,6 +14,8 @@ namespace
 {
 
 const char kShowRequest[] = "show\n";
+// "play ", the recording's absolute path percent-encoded, a newline.
+const char kPlayRequest[] = "play ";
 const char kShowAnswer[] = "ok\n";
 
 } // namespace
@@ -61,11 +64,22 @@ bool CSingleInstance::Acquire()
 
 bool CSingleInstance::AskFirstToShow(int nTimeoutMs) const
 {
+    return Ask(kShowRequest, nTimeoutMs);
+}
+
+bool CSingleInstance::AskFirstToPlay(const QString& path, int nTimeoutMs) const
+{
+    const QByteArray absolute = QFileInfo(path).absoluteFilePath().toUtf8();
+    return Ask(kPlayRequest + absolute.toPercentEncoding() + '\n', nTimeoutMs);
+}
+
+bool CSingleInstance::Ask(const QByteArray& request, int nTimeoutMs) const
+{
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(nTimeoutMs))
         return false;
-    socket.write(kShowRequest);
+    socket.write(request);
     if (!socket.waitForBytesWritten(nTimeoutMs) || !socket.waitForReadyRead(nTimeoutMs))
         return false;
     return socket.readAll() == kShowAnswer;
@@ -102,9 +116,13 @@ void CSingleInstance::OnConnection()
                 {
                     if (!pSocket->canReadLine())
                         return;
-                    if (pSocket->readLine() == kShowRequest)
+                    const QByteArray line = pSocket->readLine();
+                    if (line == kShowRequest || line.startsWith(kPlayRequest))
                     {
                         emit ShowRequested();
+                        if (line.startsWith(kPlayRequest))
+                            emit PlayRequested(QString::fromUtf8(QByteArray::fromPercentEncoding(
+                                line.mid(qsizetype(sizeof kPlayRequest) - 1).trimmed())));
                         pSocket->write(kShowAnswer);
                         pSocket->flush();
                     }

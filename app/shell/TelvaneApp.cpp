@@ -30,11 +30,17 @@ bool CTelvaneApp::InitInstance()
     QCoreApplication::setOrganizationName(QStringLiteral("Brenvale Software"));
     QCoreApplication::setApplicationName(QStringLiteral("Telvane"));
 
+    const QStringList arguments =
+        m_Arguments.isEmpty() ? QCoreApplication::arguments() : m_Arguments;
     m_pInstance = std::make_unique<CSingleInstance>(QString::fromLatin1(kInstanceName));
     if (!m_pInstance->Acquire())
     {
-        // Another receiver runs: bring it forward and end without a window of our own.
-        m_pInstance->AskFirstToShow();
+        // Another receiver runs: bring it forward (playing the recording named here) and end
+        // without a window of our own.
+        if (arguments.size() > 1)
+            m_pInstance->AskFirstToPlay(arguments.at(1));
+        else
+            m_pInstance->AskFirstToShow();
         m_pInstance.reset();
         return false;
     }
@@ -45,8 +51,6 @@ bool CTelvaneApp::InitInstance()
     // A recording named on the command line is played in place of the sound card;
     // otherwise the receiver starts on the sound card, and a window opens even when it
     // cannot (it says why, and Play Recording and Start stay at hand).
-    const QStringList arguments =
-        m_Arguments.isEmpty() ? QCoreApplication::arguments() : m_Arguments;
     if (arguments.size() > 1)
     {
         m_pFrame->View()->SetUp();
@@ -58,6 +62,8 @@ bool CTelvaneApp::InitInstance()
     // Only now can a later instance find a window to bring forward.
     QObject::connect(m_pInstance.get(), &CSingleInstance::ShowRequested, m_pFrame.get(),
                      &CMainFrame::RestoreAndRaise);
+    QObject::connect(m_pInstance.get(), &CSingleInstance::PlayRequested, m_pFrame->View(),
+                     &CTelvaneView::PlayRecording);
     m_pInstance->Listen();
     return true;
 }

@@ -26,7 +26,8 @@ public:
     // Document, frame and view; the engine on the default sound device, or playing the
     // recording named as the first argument; the window shown, also when the sound card
     // cannot start (the window tells why). False, exit code 0, when another instance runs
-    // (it is brought forward instead).
+    // (it is brought forward instead, and plays the recording named here). Temporary 8 kHz
+    // copies left by a window that was killed are removed.
     bool InitInstance();
     int ExitCode() const { return m_nExitCode; }
 

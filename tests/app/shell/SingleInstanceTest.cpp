@@ -1,13 +1,17 @@
 // One receiver per session: a second start of the real program hands over to the first
-// (which comes back from minimised) and ends without a window of its own.
+// (which comes back from minimised, and plays the recording the second was started with)
+// and ends without a window of its own.
 #include "SingleInstance.h"
 #include "AlsaFifoDevice.h"
+#include "BeaconSignal.h"
 #include "MainFrame.h"
 #include "PrivateUserDirs.h"
 #include "TelvaneApp.h"
+#include "TelvaneView.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,6 +24,7 @@ private slots:
     void initTestCase();
     void LockIsHeldUntilItsHolderGoes();
     void SecondStartRaisesTheFirstAndEnds();
+    void SecondStartWithARecordingPlaysItInTheFirst();
 
 private:
     QTemporaryDir m_Scratch;
@@ -64,7 +69,8 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
     int nSecondExit = -1;
     QProcess::ExitStatus secondStatus = QProcess::CrashExit;
     qint64 nSecondMs = -1;
-    QTimer::singleShot(700,
+    // Each timer goes with the test's second process, so none fires into a later test.
+    QTimer::singleShot(700, &second,
                        [&]
                        {
                            app.MainFrame()->showMinimized();
@@ -83,7 +89,7 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
                 app.MainFrame()->close();
             });
     // Should the second one hang, end it and the test.
-    QTimer::singleShot(15000,
+    QTimer::singleShot(15000, &second,
                        [&]
                        {
                            second.kill();
@@ -97,6 +103,64 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
     QVERIFY(bRestoredAfter);
     // It ended at once: no engine start (which waits for a first status), no event loop.
     QVERIFY2(nSecondMs < 5000, qPrintable(QString::number(nSecondMs)));
+    QVERIFY(!QFile::exists(secondDir.filePath(QStringLiteral("CorData.prn"))));
+}
+
+void CSingleInstanceTest::SecondStartWithARecordingPlaysItInTheFirst()
+{
+    CAlsaFifoDevice capture;
+    QVERIFY(capture.IsReady());
+    QVERIFY(capture.WriteSamples(std::vector<int16_t>(8 * 2048, 0)));
+    // The recording is named relative to the second start's own working directory.
+    QTemporaryDir secondDir;
+    QVERIFY(secondDir.isValid());
+    const QString recording = secondDir.filePath(QStringLiteral("pass one.wav"));
+    std::string error;
+    QVERIFY2(
+        WriteWavFile(recording.toStdString(), SynthesizeBeacon({}, SBeaconOptions{}), 8000, &error),
+        error.c_str());
+
+    CTelvaneApp app;
+    QProcess second;
+    second.setWorkingDirectory(secondDir.path());
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList played;
+    int nSecondExit = -1;
+    // Each timer goes with the test's second process, so none fires into a later test.
+    QTimer::singleShot(700, &second,
+                       [&]
+                       {
+                           connect(app.MainFrame()->View(), &CTelvaneView::RecordingStarted, this,
+                                   [&](bool bPlaying) {
+                                       played << (bPlaying ? QStringLiteral("playing")
+                                                           : QStringLiteral("refused"));
+                                   });
+                           second.start(QStringLiteral(TELVANE_BINARY),
+                                        {QStringLiteral("pass one.wav")});
+                       });
+    connect(&second, &QProcess::finished, this, [&](int nExit) { nSecondExit = nExit; });
+    QTimer::singleShot(300, &second,
+                       [&]
+                       {
+                           auto* pPoll = new QTimer(&second);
+                           connect(pPoll, &QTimer::timeout,
+                                   [&]
+                                   {
+                                       if (!played.isEmpty() && nSecondExit >= 0)
+                                           app.MainFrame()->close();
+                                   });
+                           pPoll->start(50);
+                       });
+    QTimer::singleShot(15000, &second,
+                       [&]
+                       {
+                           second.kill();
+                           if (app.MainFrame())
+                               app.MainFrame()->close();
+                       });
+    QCOMPARE(app.Run(), 0);
+    QCOMPARE(nSecondExit, 0);
+    QCOMPARE(played, QStringList(QStringLiteral("playing")));
     QVERIFY(!QFile::exists(secondDir.filePath(QStringLiteral("CorData.prn"))));
 }
 
