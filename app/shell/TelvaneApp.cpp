@@ -1,6 +1,7 @@
 #include "TelvaneApp.h"
 
 #include "MainFrame.h"
+#include "RecordingConverter.h"
 #include "SingleInstance.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
@@ -45,6 +46,8 @@ bool CTelvaneApp::InitInstance()
         return false;
     }
 
+    // The only receiver now: what a killed one left behind is no one's.
+    CRecordingConverter::RemoveLeftCopies();
     m_pDoc = std::make_unique<CTelvaneDoc>();
     m_pFrame = std::make_unique<CMainFrame>(m_pDoc.get());
     m_pFrame->ApplyTopMost();

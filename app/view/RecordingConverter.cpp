@@ -2,15 +2,29 @@
 
 #include "RecordingReader.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 namespace
 {
+
+// "telvane-8k-<pid>-" and QTemporaryDir's random part.
+const QString kCopyFolderPrefix = QStringLiteral("telvane-8k-");
+
+QString CopyFolderTemplate()
+{
+    return QDir(QDir::tempPath())
+        .filePath(kCopyFolderPrefix + QString::number(QCoreApplication::applicationPid()) +
+                  QStringLiteral("-XXXXXX"));
+}
 
 // Runs on the worker: the copy, or the reason it could not be made.
 void ConvertRecording(QPromise<QString>& promise, const std::string& input,
@@ -58,6 +72,26 @@ bool CRecordingConverter::NeedsConversion(const QString& path)
     return !IsReceiverWav(QFile::encodeName(path).toStdString());
 }
 
+int CRecordingConverter::RemoveLeftCopies()
+{
+    const QDir temp(QDir::tempPath());
+    int nRemoved = 0;
+    for (const QString& name :
+         temp.entryList({kCopyFolderPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoSymLinks))
+    {
+        bool bOk = false;
+        const qint64 nPid =
+            name.mid(kCopyFolderPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&bOk);
+        // Only a process that has gone: one that runs (or is another user's) keeps its copy.
+        if (!bOk || nPid <= 0 || nPid == QCoreApplication::applicationPid() ||
+            ::kill(static_cast<pid_t>(nPid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QDir(temp.filePath(name)).removeRecursively())
+            ++nRemoved;
+    }
+    return nRemoved;
+}
+
 bool CRecordingConverter::Start(const QString& path)
 {
     if (IsConverting())
@@ -66,7 +100,7 @@ bool CRecordingConverter::Start(const QString& path)
     // is still being played stays readable to the engine until it closes it.)
     m_pDir.reset();
     m_bCancelled = false;
-    m_pPendingDir = std::make_unique<QTemporaryDir>();
+    m_pPendingDir = std::make_unique<QTemporaryDir>(CopyFolderTemplate());
     if (!m_pPendingDir->isValid())
     {
         const QString reason = QStringLiteral("no temporary folder for its 8 kHz copy: %1")

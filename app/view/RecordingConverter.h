@@ -2,7 +2,8 @@
 // Ogg) reach the engine, whose WAV source takes only 8 kHz mono 16-bit PCM, as a
 // temporary 8 kHz copy that lives until the next conversion or the converter's end. The
 // conversion runs on a worker thread of its own, reporting its progress, and can be
-// cancelled.
+// cancelled. Each copy's folder in the temporary folder names the process that made it, so
+// that the copies of a window that was killed can be told and removed later.
 #pragma once
 
 #include <QFutureWatcher>
@@ -28,6 +29,9 @@ public:
     // True when path is something other than the engine's own format (or cannot be told
     // apart from it by its header), so that it must be converted to be played.
     static bool NeedsConversion(const QString& path);
+
+    // Removes the copies' folders of processes that have ended; how many went.
+    static int RemoveLeftCopies();
 
     // Starts writing path as an 8 kHz mono 16-bit WAV into a new temporary folder; the
     // previous copy goes first. Ends in exactly one of Converted, Failed and Cancelled.
