@@ -240,7 +240,8 @@ void CMainFrame::CreateStatusBar()
 void CMainFrame::CreateMessageLog()
 {
     m_pMessageLog = new CMessageLog(this);
-    auto* pDock = new QDockWidget(QStringLiteral("Messages"), this);
+    // Its times are UTC, as the clock's: the title says so.
+    auto* pDock = new QDockWidget(QStringLiteral("Messages (times in UTC)"), this);
     pDock->setObjectName(QStringLiteral("messagesDock"));
     pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     pDock->setWidget(m_pMessageLog);

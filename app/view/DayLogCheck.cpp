@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +22,21 @@ QString Reason(int nError)
 }
 
 } // namespace
+
+QString DayLogCheck::FolderProblem(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("it does not exist");
+    if (!info.isDir())
+        return QStringLiteral("it is not a folder");
+    // Permissions do not tell it all (a read-only file system, or the superuser's rights
+    // where the kernel refuses new files): a file is made.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".telvane-probe-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("no file can be made in it: %1").arg(probe.errorString());
+    return QString();
+}
 
 QString DayLogCheck::Problem(const QString& folder, std::time_t tNow)
 {

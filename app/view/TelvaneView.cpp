@@ -724,11 +724,12 @@ QString CTelvaneView::LogFolder()
 
 bool CTelvaneView::SetLogFolder(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir() || !QDir::setCurrent(folder))
+    QString problem = DayLogCheck::FolderProblem(folder);
+    if (problem.isEmpty() && !QDir::setCurrent(folder))
+        problem = QStringLiteral("it cannot be entered");
+    if (!problem.isEmpty())
     {
-        emit StatusMessage(
-            QStringLiteral("Log folder %1 not used: it is not a folder that can be entered")
-                .arg(folder));
+        emit StatusMessage(QStringLiteral("Log folder %1 not used: %2").arg(folder, problem));
         return false;
     }
     m_pLogToFile->setToolTip(QStringLiteral("Daily logs go to %1").arg(LogFolder()));

@@ -88,7 +88,7 @@ public:
     // Where the day's raw logs (and the engine's CorData.prn) go: the working folder.
     static QString LogFolder();
     // Makes folder the log folder; false, with the reason in a message, when it is not a
-    // folder that exists.
+    // folder that exists and takes new files.
     bool SetLogFolder(const QString& folder);
 
     CReceiverSession& Session() { return *m_pSession; }
