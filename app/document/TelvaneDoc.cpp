@@ -27,7 +27,7 @@ bool CTelvaneDoc::OnNewDocument()
     m_bLogToFile = 0;
 
     m_LogFont = SLogFont{};
-    m_LogFont.height = -8;
+    m_LogFont.height = -kDefaultTextPoints;
     std::strcpy(m_LogFont.faceName, "Courier New");
     m_LogFont.outPrecision = 4;
     m_LogFont.clipPrecision = 0;

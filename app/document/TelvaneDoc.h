@@ -50,6 +50,9 @@ public:
         kTabSignal = 8
     };
 
+    // The text tabs' size in points before the operator chooses another.
+    static constexpr int kDefaultTextPoints = 10;
+
     // Starts with the new-document values, so a document that never sees OnNewDocument
     // (opened from a file, or used by a headless tool) is still well defined.
     CTelvaneDoc();

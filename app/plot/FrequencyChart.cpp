@@ -34,14 +34,15 @@ CFrequencyChart::CFrequencyChart(QWidget* pParent) : QWidget(pParent), m_Points(
 
 QSize CFrequencyChart::sizeHint() const
 {
+    // No taller than it needs: the room is the signal picture's.
     const int nChar = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    return QSize(nChar * 60, fontMetrics().height() * 8);
+    return QSize(nChar * 60, fontMetrics().height() * 5);
 }
 
 QSize CFrequencyChart::minimumSizeHint() const
 {
     const int nChar = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    return QSize(nChar * 20, fontMetrics().height() * 6);
+    return QSize(nChar * 20, fontMetrics().height() * 5);
 }
 
 const CFrequencyChart::SPoint& CFrequencyChart::At(int nIndex) const
@@ -105,17 +106,17 @@ void CFrequencyChart::StartReception()
     const double dStart = At(0).dSeconds;
     for (int n = 0; n < m_nCount; ++n)
         m_Previous.push_back({At(n).dSeconds - dStart, At(n).dHz});
-    m_nFirst = 0;
-    m_nCount = 0;
-    m_dOffset = 0.0;
-    m_dLastAudio = -1.0;
-    FitRange();
-    update();
+    ForgetPoints();
 }
 
 void CFrequencyChart::Clear()
 {
     m_Previous.clear();
+    ForgetPoints();
+}
+
+void CFrequencyChart::ForgetPoints()
+{
     m_nFirst = 0;
     m_nCount = 0;
     m_dOffset = 0.0;
@@ -326,7 +327,9 @@ void CFrequencyChart::paintEvent(QPaintEvent* /*pEvent*/)
     if (m_nCount >= 2)
     {
         const double dMinutes = (At(m_nCount - 1).dSeconds - At(0).dSeconds) / 60.0;
-        legend += QString::asprintf("   drift %+.1f Hz/h over %.0f min", DriftHzPerHour(),
+        // Rounded before the sign is chosen: no "-0.0".
+        const double dDrift = std::round(DriftHzPerHour() * 10.0) / 10.0;
+        legend += QString::asprintf("   drift %+.1f Hz/h over %.0f min", dDrift + 0.0,
                                     std::max(1.0, std::round(dMinutes)));
     }
     if (!m_Previous.empty())

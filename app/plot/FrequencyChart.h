@@ -70,6 +70,8 @@ private:
         double dHz;
     };
     const SPoint& At(int nIndex) const;
+    // The reception's points go; the clock starts again.
+    void ForgetPoints();
     void DropOld();
     // Recomputes the range from the points and the target; rebuilds the overlay when it moved.
     void FitRange();

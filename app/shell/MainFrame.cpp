@@ -12,6 +12,8 @@
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
+#include "ToolbarIcons.h"
+#include "ViewSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,9 +36,11 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <ctime>
 
 namespace
@@ -48,6 +52,10 @@ const char kStatusBarKey[] = "ControlBars/StatusBar";
 const char kTitle[] = "Telvane";
 const char kIdleMessage[] = "Zarel Telemetry Receiver(Ver.0.2)";
 constexpr int kStatusPeriodMs = 1000;
+// The first start's window on a screen with room for it, and the room a window manager's
+// title bar and borders take.
+const QSize kFirstSize(1100, 780);
+const QSize kWindowFrameAllowance(16, 48);
 
 } // namespace
 
@@ -110,6 +118,8 @@ void CMainFrame::CreateMenus()
     connect(m_pView, &CTelvaneView::LogFolderChanged, this, &CMainFrame::ShowLogFolder);
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"));
+    pExit->setObjectName(QStringLiteral("exit"));
+    pExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(pExit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
@@ -122,6 +132,19 @@ void CMainFrame::CreateMenus()
     connect(pStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
     pView->addAction(m_pMessagesAction);
     pView->addAction(m_pDiagnosticsAction);
+    CreateTextSizeMenu(pView);
+    // Through the tabs from the keyboard, round and round.
+    QAction* pNextTab = pView->addAction(QStringLiteral("&Next Tab"));
+    pNextTab->setObjectName(QStringLiteral("nextTab"));
+    pNextTab->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    connect(pNextTab, &QAction::triggered, this, [this] { StepTab(1); });
+    QAction* pPreviousTab = pView->addAction(QStringLiteral("&Previous Tab"));
+    pPreviousTab->setObjectName(QStringLiteral("previousTab"));
+    pPreviousTab->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    connect(pPreviousTab, &QAction::triggered, this, [this] { StepTab(-1); });
+    pView->addSeparator();
     m_pAlwaysOnTop = pView->addAction(QStringLiteral("&Always on Top"));
     m_pAlwaysOnTop->setCheckable(true);
     connect(m_pAlwaysOnTop, &QAction::triggered, this, &CMainFrame::OnAlwaysOnTop);
@@ -133,6 +156,9 @@ void CMainFrame::CreateMenus()
             });
 
     QMenu* pReceiver = menuBar()->addMenu(QStringLiteral("&Receiver"));
+    pReceiver->addAction(m_pStartAction);
+    pReceiver->addAction(m_pStopAction);
+    pReceiver->addSeparator();
     pReceiver->addAction(m_pRepairSwitch->Action());
     pReceiver->addAction(m_pDetectorSwitch->Action());
     m_pBeaconLockMenu = new CBeaconLockMenu(this, m_pView->BeaconLock());
@@ -159,41 +185,84 @@ void CMainFrame::CreateToolBar()
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
 
     // What an operator does most: receive, stop, play or decode a recording.
-    QStyle* pStyle = style();
-    const auto add = [this, pStyle](const char* pszTheme, QStyle::StandardPixmap fallback,
-                                    const char* pszText, const char* pszTip)
+    using ToolbarIcons::EGlyph;
+    const auto add = [this](EGlyph glyph, const char* pszText, const char* pszTip)
     {
-        QAction* pAction = m_pToolBar->addAction(
-            QIcon::fromTheme(QString::fromLatin1(pszTheme), pStyle->standardIcon(fallback)),
-            QString::fromLatin1(pszText));
+        QAction* pAction = m_pToolBar->addAction(QString::fromLatin1(pszText));
         pAction->setStatusTip(QString::fromLatin1(pszTip));
+        m_IconGlyphs.append({pAction, glyph});
         return pAction;
     };
-    m_pStartAction =
-        add("media-record", QStyle::SP_MediaPlay, "Start", "Receive from the sound card");
+    m_pStartAction = add(EGlyph::Start, "&Start", "Receive from the sound card");
+    m_pStartAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_pStartAction, &QAction::triggered, m_pView, &CTelvaneView::OnStart);
-    m_pStopAction = add("media-playback-stop", QStyle::SP_MediaStop, "Stop", "Stop receiving");
+    m_pStopAction = add(EGlyph::Stop, "S&top", "Stop receiving");
+    m_pStopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
     connect(m_pStopAction, &QAction::triggered, m_pView, &CTelvaneView::OnStop);
     m_pToolBar->addSeparator();
-    QAction* pPlay = add("media-playback-start", QStyle::SP_DialogOpenButton, "Play Recording",
+    QAction* pPlay = add(EGlyph::Play, "Play Recording",
                          "Play a recording through the receiver at its own pace");
     connect(pPlay, &QAction::triggered, this, &CMainFrame::OnPlayRecording);
-    QAction* pDecode = add("media-seek-forward", QStyle::SP_MediaSeekForward, "Decode Recording",
-                           "Decode a recording as fast as the machine allows");
+    QAction* pDecode =
+        add(EGlyph::Decode, "Decode Recording", "Decode a recording as fast as the machine allows");
     connect(pDecode, &QAction::triggered, this, &CMainFrame::OnDecodeRecording);
     m_pToolBar->addSeparator();
     QAction* pRepair = m_pRepairSwitch->Action();
-    pRepair->setIcon(QIcon::fromTheme(QStringLiteral("edit-find-replace"),
-                                      pStyle->standardIcon(QStyle::SP_BrowserReload)));
+    m_IconGlyphs.append({pRepair, EGlyph::Repair});
     m_pToolBar->addAction(pRepair);
     m_pToolBar->addSeparator();
-    QAction* pAbout = add("help-about", QStyle::SP_MessageBoxQuestion, "About Telvane",
-                          "Display program information and version");
+    QAction* pAbout =
+        add(EGlyph::About, "About Telvane", "Display program information and version");
     connect(pAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
+    ApplyIcons();
     // Start and Stop follow the form's buttons.
     connect(&m_pView->Session(), &CReceiverSession::BusyChanged, this, &CMainFrame::UpdateToolBar);
     connect(&m_pView->Session(), &CReceiverSession::DecodeFinished, this,
             &CMainFrame::UpdateToolBar, Qt::QueuedConnection);
+}
+
+void CMainFrame::CreateTextSizeMenu(QMenu* pView)
+{
+    QMenu* pSize = pView->addMenu(QStringLiteral("Te&xt Size"));
+    pSize->setObjectName(QStringLiteral("textSizeMenu"));
+    const auto add = [this, pSize](const char* pszName, const char* pszText,
+                                   const QList<QKeySequence>& keys, auto size)
+    {
+        QAction* pAction = pSize->addAction(QString::fromLatin1(pszText));
+        pAction->setObjectName(QString::fromLatin1(pszName));
+        pAction->setShortcuts(keys);
+        connect(pAction, &QAction::triggered, this,
+                [this, size] { m_pView->SetTextSize(size(m_pView->TextSize())); });
+    };
+    // Ctrl and + also where + needs Shift (Ctrl+=), as browsers and editors take it.
+    add("largerText", "&Larger",
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        [](int nPoints) { return nPoints + 1; });
+    add("smallerText", "&Smaller", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        [](int nPoints) { return nPoints - 1; });
+    add("normalText", "&Normal", {QKeySequence(Qt::CTRL | Qt::Key_0)},
+        [](int) { return CTelvaneDoc::kDefaultTextPoints; });
+}
+
+void CMainFrame::StepTab(int nStep)
+{
+    QTabBar* pTabs = m_pView->Tabs();
+    const int nCount = pTabs->count();
+    if (nCount > 0)
+        pTabs->setCurrentIndex(((pTabs->currentIndex() + nStep) % nCount + nCount) % nCount);
+}
+
+void CMainFrame::ApplyIcons()
+{
+    for (const auto& [pAction, glyph] : m_IconGlyphs)
+        pAction->setIcon(ToolbarIcons::Make(glyph, palette()));
+}
+
+void CMainFrame::changeEvent(QEvent* pEvent)
+{
+    QMainWindow::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::PaletteChange)
+        ApplyIcons();
 }
 
 void CMainFrame::UpdateToolBar()
@@ -212,6 +281,9 @@ void CMainFrame::CreateStatusBar()
     connect(statusBar(), &QStatusBar::messageChanged, pIdle,
             [pIdle](const QString& text) { pIdle->setVisible(text.isEmpty()); });
 
+    QLabel* pPointer = m_pView->PointerReadout();
+    statusBar()->addPermanentWidget(pPointer);
+    pPointer->show();
     m_pStatePane = new QLabel(QString::fromStdString(m_pDoc->m_StateText), this);
     m_pClockPane = new QLabel(QStringLiteral(" "), this);
     for (QLabel* pPane : {m_pStatePane, m_pClockPane})
@@ -309,6 +381,7 @@ void CMainFrame::ReadSettings()
     restoreState(settings.value(kBarStateKey).toByteArray());
     statusBar()->setVisible(settings.value(kStatusBarKey, true).toBool());
     ReceiverSettings::Read(*m_pDoc, *m_pView);
+    ViewSettings::Read(*m_pView);
 }
 
 void CMainFrame::WriteSettings()
@@ -318,6 +391,7 @@ void CMainFrame::WriteSettings()
     settings.setValue(kBarStateKey, saveState());
     settings.setValue(kStatusBarKey, !statusBar()->isHidden());
     ReceiverSettings::Write(*m_pDoc, *m_pView);
+    ViewSettings::Write(*m_pView);
     settings.sync();
 }
 
@@ -347,8 +421,16 @@ void CMainFrame::ShowAtSavedPlacement()
 {
     if (!m_SavedPlacement)
     {
-        // The form and the message area under it, whatever size the frame was made.
-        resize(sizeHint());
+        // Room for the picture, on the screen whatever its size and scale, with a margin
+        // for the window manager's frame, and never below the form's minimum.
+        const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect available = pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize size = kFirstSize.expandedTo(sizeHint())
+                               .boundedTo(available.size() - kWindowFrameAllowance)
+                               .expandedTo(minimumSizeHint());
+        resize(size);
+        move(available.topLeft() + QPoint(std::max(0, (available.width() - size.width()) / 2),
+                                          std::max(0, (available.height() - size.height()) / 2)));
         show();
         return;
     }
@@ -476,8 +558,10 @@ void CMainFrame::ResetSession()
 {
     // The state text is the receiver's, which goes on as it was.
     const std::string state = m_pDoc->m_StateText;
+    const int nTextSize = m_pView->TextSize(); // the operator's eyes, not the session's
     m_pDoc->OnNewDocument();
     m_pDoc->m_StateText = state;
+    m_pView->SetTextSize(nTextSize);
     m_pView->OnClearData(); // the view's counts and read-outs, beside the document's
     m_pView->ShowSwitches();
     m_pMessageLog->Add(QStringLiteral("New session: received data cleared, switches reset"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ReceiverSession.h"
+#include "ToolbarIcons.h"
 #include "WindowPlacement.h"
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ class CTelvaneView;
 class CBeaconLockMenu;
 class QAction;
 class QLabel;
+class QMenu;
 class QToolBar;
 
 class CMainFrame : public QMainWindow
@@ -97,6 +99,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    // A new palette (a dark theme, say) redraws the toolbar's icons in its text colour.
+    void changeEvent(QEvent* pEvent) override;
     // A recording dropped on the window is played.
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
@@ -111,6 +115,11 @@ private:
     void ShowLogFolder(const QString& folder);
     QString AskForRecording(const QString& title);
     void UpdateToolBar();
+    void ApplyIcons();
+    // View > Text Size: larger, smaller and back to the default.
+    void CreateTextSizeMenu(QMenu* pView);
+    // Selects the tab nStep away, round from the last to the first.
+    void StepTab(int nStep);
 
     bool m_bTopMost = false;
     CTelvaneDoc* m_pDoc;
@@ -128,6 +137,7 @@ private:
     CBeaconLockMenu* m_pBeaconLockMenu = nullptr;
     QAction* m_pStartAction = nullptr;
     QAction* m_pStopAction = nullptr;
+    QList<QPair<QAction*, ToolbarIcons::EGlyph>> m_IconGlyphs; // the toolbar's drawn icons
     std::optional<CWindowPlacement> m_SavedPlacement;
     QTimer m_StatusTimer;
 };

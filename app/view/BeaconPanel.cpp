@@ -43,9 +43,9 @@ CBeaconPanel::CBeaconPanel(QWidget* pParent) : QWidget(pParent)
     pGrid->setContentsMargins(0, 2, 0, 0);
     pGrid->setHorizontalSpacing(6);
     pGrid->setVerticalSpacing(2);
-    m_pCarrier = MakeValue(this, "beaconCarrier", 16);
-    m_pCn0 = MakeValue(this, "beaconCn0", 16);
-    m_pEbN0 = MakeValue(this, "beaconEbN0", 16);
+    m_pCarrier = MakeValue(this, "beaconCarrier", 22);
+    m_pCn0 = MakeValue(this, "beaconCn0", 10);
+    m_pEbN0 = MakeValue(this, "beaconEbN0", 8);
     m_pLock = MakeValue(this, "beaconLockState", 22);
     m_pLock->setWordWrap(true);
     m_pLock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -56,21 +56,24 @@ CBeaconPanel::CBeaconPanel(QWidget* pParent) : QWidget(pParent)
     m_pLock->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_pChart = new CFrequencyChart(this);
 
+    // Compact, so that the picture above keeps the room: the carrier on a line of its own,
+    // the two levels side by side, the lock's state under them, the chart beside them all.
     pGrid->addWidget(MakeCaption(this, "Beacon:", m_pCarrier), 0, 0);
-    pGrid->addWidget(m_pCarrier, 0, 1);
+    pGrid->addWidget(m_pCarrier, 0, 1, 1, 3);
     pGrid->addWidget(MakeCaption(this, "C/N0:", m_pCn0), 1, 0);
     pGrid->addWidget(m_pCn0, 1, 1);
-    pGrid->addWidget(MakeCaption(this, "Eb/N0:", m_pEbN0), 2, 0);
-    pGrid->addWidget(m_pEbN0, 2, 1);
+    pGrid->addWidget(MakeCaption(this, "Eb/N0:", m_pEbN0), 1, 2);
+    pGrid->addWidget(m_pEbN0, 1, 3);
     auto* pLockCaption = MakeCaption(this, "Lock:", m_pLock);
     pLockCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    pGrid->addWidget(pLockCaption, 3, 0);
-    pGrid->addWidget(m_pLock, 3, 1);
-    pGrid->setRowStretch(3, 1);
-    pGrid->addWidget(m_pChart, 0, 2, 4, 1);
+    pGrid->addWidget(pLockCaption, 2, 0);
+    pGrid->addWidget(m_pLock, 2, 1, 1, 3);
+    pGrid->setRowStretch(2, 1);
+    pGrid->addWidget(m_pChart, 0, 4, 3, 1);
     // A wide window gives the read-outs some room too: the lock's state reads on one line.
     pGrid->setColumnStretch(1, 1);
-    pGrid->setColumnStretch(2, 3);
+    pGrid->setColumnStretch(3, 1);
+    pGrid->setColumnStretch(4, 4);
 
     ShowTrack(NoMeasure());
     ShowLockState(QStringLiteral("off"));

@@ -4,6 +4,7 @@
 #include "BeaconSeconds.h"
 #include "CaptureDiagnosis.h"
 #include "DayLogCheck.h"
+#include "DisplayControls.h"
 #include "EngineSession.h"
 #include "PlayPosition.h"
 #include "ProgressDialog.h"
@@ -21,9 +22,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -160,6 +163,20 @@ void CTelvaneView::CreateForm()
     connect(m_pPlot, &CSignalPlot::PointerMoved, this,
             [this](int nHz) { m_pPointerFrequency->setText(QStringLiteral("%1 Hz").arg(nHz)); });
     pLayout->addWidget(m_pDisplayFrame, 1);
+    m_pDisplayControls = new CDisplayControls(this);
+    // Not on the form: the frame shows it in its status bar, where pointers' places are told.
+    m_pPointerFrequency = MakeCentredReadout(this, "pointerFrequency", "", 7);
+    m_pPointerFrequency->setToolTip(QStringLiteral("The frequency under the pointer"));
+    m_pPointerFrequency->hide();
+    connect(m_pDisplayControls, &CDisplayControls::Changed, m_pPlot,
+            &CSignalPlot::SetDisplaySettings);
+    connect(m_pDisplayControls, &CDisplayControls::AutoRangeRequested, this,
+            [this]
+            {
+                SetDisplaySettings(CDisplayControls::FittedTo(
+                    m_pPlot->DisplaySettings(), m_pPlot->LineValues(), CSignalPlot::kLastBin));
+            });
+    pLayout->addWidget(m_pDisplayControls);
     // Under the picture and the text tabs alike: the beacon is watched whatever is read.
     m_pBeaconPanel = new CBeaconPanel(this);
     m_pBeaconPanel->SetTarget(m_BeaconLock.Setup().dTargetHz);
@@ -184,7 +201,7 @@ QWidget* CTelvaneView::CreateControls()
     auto* pControls = new QWidget(this);
     auto* pGrid = new QGridLayout(pControls);
     pGrid->setContentsMargins(2, 2, 2, 2);
-    pGrid->setHorizontalSpacing(6);
+    pGrid->setHorizontalSpacing(4);
     pGrid->setVerticalSpacing(2);
 
     m_pUseCrc = MakeCheckBox(pControls, "useCrc", "Use CRC");
@@ -192,10 +209,23 @@ QWidget* CTelvaneView::CreateControls()
     m_pUseEBlocks = MakeCheckBox(pControls, "useEBlocks", "Use E-Blocks");
     m_pLogToFile = MakeCheckBox(pControls, "logToFile", "Log to File \"Tyymmdd.raw/.coded\"");
     m_pVerdict = MakeCentredReadout(pControls, "verdict", "", 11);
-    m_pFrequency = MakeCentredReadout(pControls, "frequency", "", 7);
-    m_pPointerFrequency = MakeCentredReadout(pControls, "pointerFrequency", "", 7);
-    m_pBlockCounts = new QLabel(pControls);
-    m_pBlockCounts->setObjectName(QStringLiteral("blockCounts"));
+    m_pTuning = new QSpinBox(pControls);
+    m_pTuning->setObjectName(QStringLiteral("tuning"));
+    m_pTuning->setRange(BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz);
+    m_pTuning->setSuffix(QStringLiteral(" Hz"));
+    m_pTuning->setAlignment(Qt::AlignRight);
+    // Typed digits tune once Return is pressed or the field is left; the arrows and the
+    // wheel step 1 Hz, Page Up and Down and Ctrl with the wheel 10 Hz.
+    m_pTuning->setKeyboardTracking(false);
+    m_pTuning->setToolTip(QStringLiteral(
+        "The receiver's audio frequency: type one, or step it with the arrow keys and the "
+        "wheel (1 Hz), Page Up and Down or Ctrl and the wheel (10 Hz)"));
+    connect(m_pTuning, &QSpinBox::valueChanged, this, [this](int nHz) { SetTuning(nHz); });
+
+    m_pBlockCounts = MakeReadout(pControls, "blockCounts", "", 14);
+    m_pBlockCounts->setFrameStyle(QFrame::NoFrame);
+    // However many blocks come, the form does not widen: the whole count is in the tooltip.
+    m_pBlockCounts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pStart = new QPushButton(QStringLiteral("Start"), pControls);
     m_pStart->setObjectName(QStringLiteral("start"));
     m_pStop = new QPushButton(QStringLiteral("Stop"), pControls);
@@ -208,12 +238,10 @@ QWidget* CTelvaneView::CreateControls()
     pGrid->addWidget(MakeCaption(pControls, "Last block:", m_pVerdict), 0, 3);
     pGrid->addWidget(m_pVerdict, 0, 4);
     pGrid->addWidget(MakeCaption(pControls, "Blocks:", m_pBlockCounts), 1, 3);
-    pGrid->addWidget(m_pBlockCounts, 1, 4);
+    pGrid->addWidget(m_pBlockCounts, 1, 4, 1, 4);
     // The demodulator's tuning; the beacon's measured frequency is in the beacon panel.
-    pGrid->addWidget(MakeCaption(pControls, "Tuning:", m_pFrequency), 0, 5);
-    pGrid->addWidget(m_pFrequency, 0, 6);
-    pGrid->addWidget(MakeCaption(pControls, "Pointer:", m_pPointerFrequency), 1, 5);
-    pGrid->addWidget(m_pPointerFrequency, 1, 6);
+    pGrid->addWidget(MakeCaption(pControls, "&Tuning:", m_pTuning), 0, 5);
+    pGrid->addWidget(m_pTuning, 0, 6);
     pGrid->addWidget(m_pStart, 0, 8);
     pGrid->addWidget(m_pStop, 1, 8);
     pGrid->setColumnStretch(7, 1);
@@ -258,6 +286,7 @@ void CTelvaneView::ShowBlockCounts()
         text +=
             QStringLiteral(", coded %1 (%2 decoded)").arg(coded.Count()).arg(coded.DecodedCount());
     m_pBlockCounts->setText(text);
+    m_pBlockCounts->setToolTip(text);
 }
 
 int CTelvaneView::OnInitialUpdate()
@@ -564,7 +593,7 @@ void CTelvaneView::OnRxUpdate()
 
     if (!m_bTuningPending)
         m_nRxFrequency = m_pSession->Tuning();
-    m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
+    ShowTuningValue();
     if (m_bPlayingRecording && !m_PlayedPath.isEmpty())
     {
         ++m_nPlayedPasses;
@@ -748,7 +777,7 @@ void CTelvaneView::OnTabSelChange(int nIndex)
     m_pDoc->m_nCurrentTab = nIndex;
     if (nIndex != kSignalTab)
     {
-        m_bPlotFrozen = true;
+        // The plot goes on taking spectra underneath: its waterfall keeps running.
         if (m_nLastTab != nIndex)
             ShowTextPanel();
         RefillTextPanel();
@@ -774,8 +803,7 @@ void CTelvaneView::ShowTextPanel()
 {
     if (m_pTextPanel)
         return;
-    m_bPlotFrozen = true;
-    // In the plot's place; the plot stays as it is underneath, its waterfall kept.
+    // In the plot's place; the plot stays underneath, its waterfall running.
     m_pTextPanel = new CTextPanel(m_pDisplayFrame);
     m_pTextPanel->ApplyFormat(m_pDoc->m_LogFont, m_pDoc->m_TextColor, m_pDoc->m_BackColor);
     m_pDisplayStack->addWidget(m_pTextPanel);
@@ -812,12 +840,51 @@ void CTelvaneView::OnTuned(int nHz)
 
 void CTelvaneView::ShowTuning()
 {
-    m_pFrequency->setText(QStringLiteral("%1 Hz").arg(m_nRxFrequency));
-    m_pFrequency->setToolTip(m_bTuningPending
-                                 ? QStringLiteral("Tuned there once the block being read has ended")
-                                 : QString());
+    ShowTuningValue();
     m_pPlot->SetCursorFrequency(m_nRxFrequency);
     m_pPlot->Redraw();
+}
+
+void CTelvaneView::ShowTuningValue()
+{
+    // Not over digits being typed.
+    auto* pEdit = m_pTuning->findChild<QLineEdit*>();
+    if (pEdit && pEdit->isModified() && m_pTuning->hasFocus())
+        return;
+    const QSignalBlocker blocker(m_pTuning);
+    m_pTuning->setValue(m_nRxFrequency);
+    if (pEdit)
+        pEdit->setModified(false);
+}
+
+QString CTelvaneView::TuningText() const
+{
+    return m_pTuning->text();
+}
+
+void CTelvaneView::SetDisplaySettings(const SDisplaySettings& settings)
+{
+    m_pDisplayControls->SetSettings(settings);
+    m_pPlot->SetDisplaySettings(m_pDisplayControls->Settings());
+}
+
+SDisplaySettings CTelvaneView::DisplaySettings() const
+{
+    return m_pPlot->DisplaySettings();
+}
+
+int CTelvaneView::TextSize() const
+{
+    return std::abs(m_pDoc->m_LogFont.height);
+}
+
+void CTelvaneView::SetTextSize(int nPoints)
+{
+    m_pDoc->m_LogFont.height = -std::clamp(nPoints, kSmallestTextSize, kLargestTextSize);
+    if (!m_pTextPanel)
+        return;
+    m_pTextPanel->ApplyFormat(m_pDoc->m_LogFont, m_pDoc->m_TextColor, m_pDoc->m_BackColor);
+    RefillTextPanel();
 }
 
 void CTelvaneView::SetReadingBlock(bool bReading)

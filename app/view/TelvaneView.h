@@ -21,6 +21,7 @@
 #include <memory>
 
 class CBeaconPanel;
+class CDisplayControls;
 class CBeaconSeconds;
 class CTelvaneDoc;
 class CTextPanel;
@@ -29,6 +30,7 @@ class QFrame;
 class QLabel;
 class QProgressDialog;
 class QPushButton;
+class QSpinBox;
 class QStackedLayout;
 class QTabBar;
 
@@ -85,6 +87,17 @@ public:
     // soon as the block has ended.
     void SetTuning(int nHz);
     int Tuning() const { return m_nRxFrequency; }
+    // The Tuning field as it reads.
+    QString TuningText() const;
+
+    // The signal picture's settings, as the row under it shows them.
+    void SetDisplaySettings(const SDisplaySettings& settings);
+    SDisplaySettings DisplaySettings() const;
+    // The text tabs' size in points, kept in the document's font.
+    static constexpr int kSmallestTextSize = 6;
+    static constexpr int kLargestTextSize = 32;
+    int TextSize() const;
+    void SetTextSize(int nPoints);
     // Where the day's raw logs (and the engine's CorData.prn) go: the working folder.
     static QString LogFolder();
     // Makes folder the log folder; false, with the reason in a message, when it is not a
@@ -104,6 +117,8 @@ public:
     CBeaconPanel* BeaconPanel() const { return m_pBeaconPanel; }
     CBeaconLock& BeaconLock() { return m_BeaconLock; }
     QTabBar* Tabs() const { return m_pTabs; }
+    // The frequency under the pointer, for the frame's status bar.
+    QLabel* PointerReadout() const { return m_pPointerFrequency; }
     // The engine's debug values, for the frame to show in a window of their own.
     QWidget* Diagnostics() const { return m_pDiagnostics; }
     int BlocksReceived() const { return m_nBlocksReceived; }
@@ -133,6 +148,7 @@ private:
     void CreateDiagnostics();
     void OnTuned(int nHz);
     void ShowTuning();
+    void ShowTuningValue();
     // The live receiver reads a block, or no longer: a click waiting for its end is taken.
     void SetReadingBlock(bool bReading);
     void ShowBlockCounts();
@@ -172,7 +188,7 @@ private:
     QCheckBox* m_pUseABlocks = nullptr; // 1017
     QLabel* m_pVerdict = nullptr;       // 1018
     QCheckBox* m_pUseCrc = nullptr;     // 1015
-    QLabel* m_pFrequency = nullptr;     // 1010
+    QSpinBox* m_pTuning = nullptr;      // 1010
     QLabel* m_pBlockCounts = nullptr;
     QWidget* m_pDiagnostics = nullptr;
     QLabel* m_pDebugInteger = nullptr;         // 1008
@@ -186,6 +202,7 @@ private:
     CTextPanel* m_pTextPanel = nullptr;
     bool m_bPlotFrozen = false;
     CSignalPlot* m_pPlot = nullptr;
+    CDisplayControls* m_pDisplayControls = nullptr;
     int m_nRxFrequency = BeaconFormat::kRestingFrequencyHz;
     bool m_bReadingBlock = false;  // the live receiver reads a block
     bool m_bTuningPending = false; // m_nRxFrequency waits for the block's end

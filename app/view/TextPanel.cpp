@@ -3,7 +3,6 @@
 #include "TelvaneDoc.h"
 
 #include <QFontDatabase>
-#include <QScrollBar>
 #include <QTextCursor>
 
 #include <cstring>
@@ -34,20 +33,6 @@ QFont FontOf(const SLogFont& record)
     return font;
 }
 
-// The widest fixed-column line the tabs show: a hex-dump line of sixteen bytes.
-constexpr int kWidestLine = 70;
-constexpr double kSmallestPointSize = 6.0;
-
-// Steps the size down until the widest line fits nAvailable pixels: columns cut off or
-// wrapped would misplace the bytes of a dump.
-void FitWidestLine(QFont& font, int nAvailable)
-{
-    const QString line(kWidestLine, QLatin1Char('0'));
-    while (font.pointSizeF() > kSmallestPointSize &&
-           QFontMetrics(font).horizontalAdvance(line) > nAvailable)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-}
-
 } // namespace
 
 CTextPanel::CTextPanel(QWidget* pParent) : QTextEdit(pParent)
@@ -57,17 +42,16 @@ CTextPanel::CTextPanel(QWidget* pParent) : QTextEdit(pParent)
     setAcceptRichText(false);
     setFrameShape(QFrame::Box);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The texts are laid out in fixed columns (hex dump, 64-byte lines): never re-wrap them.
+    // The texts are laid out in fixed columns (hex dump, 64-byte lines): never re-wrap them,
+    // nor shrink the size the operator chose; a narrow panel scrolls sideways instead.
     setLineWrapMode(QTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     document()->setDocumentMargin(0);
 }
 
 void CTextPanel::ApplyFormat(const SLogFont& font, uint32_t nTextColour, uint32_t nBackColour)
 {
-    QFont panelFont = FontOf(font);
-    const int nScrollBar = verticalScrollBar()->sizeHint().width();
-    FitWidestLine(panelFont, width() - 2 * frameWidth() - nScrollBar);
-    setFont(panelFont);
+    setFont(FontOf(font));
     QPalette colours = palette();
     colours.setColor(QPalette::Base, ColourOf(nBackColour));
     colours.setColor(QPalette::Text, ColourOf(nTextColour));

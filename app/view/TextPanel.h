@@ -16,9 +16,9 @@ class CTextPanel : public QTextEdit
 public:
     explicit CTextPanel(QWidget* pParent);
 
-    // Font from the record (the face when installed, else the system's fixed font; smaller
-    // when a hex-dump line would not fit the panel's width), text and background colours
-    // with red in the low byte; empties the panel. Call it once the panel has its size.
+    // Font from the record (the face when installed, else the system's fixed font, at the
+    // record's size), text and background colours with red in the low byte; empties the
+    // panel.
     void ApplyFormat(const SLogFont& font, uint32_t nTextColour, uint32_t nBackColour);
 
     void Clear();

@@ -30,6 +30,11 @@ public:
         m_pFrame->ShowAtSavedPlacement();
         return QTest::qWaitForWindowExposed(m_pFrame.get());
     }
+    // Open, and the answers to what the opening asked of the session delivered.
+    bool OpenAndSettle()
+    {
+        return Open() && QTest::qWaitFor([this] { return !m_pSession->IsBusy(); });
+    }
 
     // The window goes, and the session with it.
     void Destroy() { m_pFrame.reset(); }

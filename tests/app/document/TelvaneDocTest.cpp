@@ -399,7 +399,7 @@ void ExpectNewDocumentValues(const CTelvaneDoc& doc)
     EXPECT_EQ(doc.m_StateText, "Initializing");
 
     const SLogFont& font = doc.m_LogFont;
-    EXPECT_EQ(font.height, -8);
+    EXPECT_EQ(font.height, -10);
     EXPECT_EQ(font.width, 0);
     EXPECT_EQ(font.escapement, 0);
     EXPECT_EQ(font.orientation, 0);

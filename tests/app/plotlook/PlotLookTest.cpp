@@ -3,6 +3,7 @@
 // screenshot goes to the test's working directory as plot-dark-scale<N>.png, and the
 // screenshot must show the trace, the peak at its frequency's column, the grid and the
 // axis labels against the black background.
+#include "DarkPalette.h"
 #include "SignalPlot.h"
 
 #include <QApplication>
@@ -19,18 +20,6 @@ private slots:
 
 namespace
 {
-
-QPalette DarkPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(40, 40, 40));
-    palette.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    palette.setColor(QPalette::Base, QColor(25, 25, 25));
-    palette.setColor(QPalette::Text, QColor(220, 220, 220));
-    palette.setColor(QPalette::Button, QColor(45, 45, 45));
-    palette.setColor(QPalette::ButtonText, QColor(220, 220, 220));
-    return palette;
-}
 
 bool IsGreen(QRgb pixel)
 {

@@ -3,8 +3,8 @@
 // once, except while a block is being read, which the click must not cost: then it is tuned
 // as soon as the block has ended.
 #include "FakeSessionWindow.h"
-#include "PrivateUserDirs.h"
 #include "SignalPlot.h"
+#include "WindowTestScratch.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -29,29 +29,26 @@ private:
     int ClickAt(int nHz);
     // Whether the picture's column x, over the spectrum area, holds the yellow cursor.
     bool CursorDrawnAt(int x) const;
-    QString TuningText() const { return m_pWindow->Control<QLabel>("frequency")->text(); }
+    QString TuningText() const { return m_pWindow->View()->TuningText(); }
     QStringList TuneCalls() const
     {
         return m_pWindow->Session().m_Calls.filter(QStringLiteral("tune "));
     }
 
-    QTemporaryDir m_Scratch;
+    CWindowTestScratch m_Scratch;
     std::unique_ptr<CFakeSessionWindow> m_pWindow;
 };
 
 void CClickToTuneTest::initTestCase()
 {
-    QVERIFY(m_Scratch.isValid());
-    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
-    QVERIFY(QDir::setCurrent(m_Scratch.path()));
+    QVERIFY(m_Scratch.Prepare());
 }
 
 void CClickToTuneTest::init()
 {
     m_pWindow = std::make_unique<CFakeSessionWindow>();
-    QVERIFY(m_pWindow->Open());
+    QVERIFY(m_pWindow->OpenAndSettle());
     m_pWindow->Frame()->resize(1200, 800);
-    QTRY_VERIFY(!m_pWindow->Session().IsBusy());
     QTRY_VERIFY(m_pWindow->View()->Plot()->IsLaidOut());
 }
 

@@ -5,8 +5,8 @@
 #include "BeaconSignal.h"
 #include "FakeSessionWindow.h"
 #include "MessageLog.h"
-#include "PrivateUserDirs.h"
 #include "RecordingConverter.h"
+#include "WindowTestScratch.h"
 
 #include <QAction>
 #include <QProgressDialog>
@@ -28,28 +28,22 @@ private slots:
     void ReturnDoesNotCancelAConversion();
 
 private:
-    QTemporaryDir m_Scratch;
+    CWindowTestScratch m_Scratch;
     QString m_Recording;
     std::unique_ptr<CFakeSessionWindow> m_pWindow;
 };
 
 void CDecodeWhileRunningTest::initTestCase()
 {
-    QVERIFY(m_Scratch.isValid());
-    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
-    QVERIFY(QDir::setCurrent(m_Scratch.path()));
-    m_Recording = QDir::current().filePath(QStringLiteral("pass.wav"));
-    std::string error;
-    QVERIFY2(WriteWavFile(m_Recording.toStdString(), SynthesizeBeacon({}, SBeaconOptions{}), 8000,
-                          &error),
-             error.c_str());
+    QVERIFY(m_Scratch.Prepare());
+    m_Recording = m_Scratch.Recording();
+    QVERIFY(!m_Recording.isEmpty());
 }
 
 void CDecodeWhileRunningTest::init()
 {
     m_pWindow = std::make_unique<CFakeSessionWindow>();
-    QVERIFY(m_pWindow->Open());
-    QTRY_VERIFY(!m_pWindow->Session().IsBusy());
+    QVERIFY(m_pWindow->OpenAndSettle());
 }
 
 void CDecodeWhileRunningTest::cleanup()

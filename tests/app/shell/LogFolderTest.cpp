@@ -3,7 +3,7 @@
 // whether the operator chose it or the settings kept it from an earlier run.
 #include "FakeSessionWindow.h"
 #include "MessageLog.h"
-#include "PrivateUserDirs.h"
+#include "WindowTestScratch.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -19,15 +19,12 @@ private slots:
     void AFolderThatCannotTakeTheLogsIsRefused();
 
 private:
-    QTemporaryDir m_Scratch;
+    CWindowTestScratch m_Scratch;
 };
 
 void CLogFolderTest::initTestCase()
 {
-    QVERIFY(m_Scratch.isValid());
-    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
-    QCoreApplication::setOrganizationName(QStringLiteral("Brenvale Software"));
-    QCoreApplication::setApplicationName(QStringLiteral("Telvane"));
+    QVERIFY(m_Scratch.Prepare());
 }
 
 void CLogFolderTest::AFolderThatCannotTakeTheLogsIsRefused_data()
@@ -51,9 +48,9 @@ void CLogFolderTest::AFolderThatCannotTakeTheLogsIsRefused()
     QFETCH(QString, folder);
     QFETCH(QString, reason);
     QFETCH(bool, bSaved);
-    QVERIFY(QDir::setCurrent(m_Scratch.path()));
+    QVERIFY(QDir::setCurrent(m_Scratch.Path()));
     const QString path = QDir::current().absoluteFilePath(folder);
-    QFile(m_Scratch.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
+    QFile(m_Scratch.FilePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
     const QString before = QDir::currentPath();
     QSettings().setValue(QStringLiteral("Receiver/LogFolder"), bSaved ? path : before);
 
@@ -69,7 +66,7 @@ void CLogFolderTest::AFolderThatCannotTakeTheLogsIsRefused()
     QVERIFY(QDir(before).entryList({QStringLiteral(".telvane-probe-*")}, QDir::Hidden).isEmpty());
 
     // A folder that takes files is taken.
-    const QString good = m_Scratch.filePath(QStringLiteral("logs"));
+    const QString good = m_Scratch.FilePath(QStringLiteral("logs"));
     QVERIFY(QDir().mkpath(good));
     QVERIFY(window.View()->SetLogFolder(good));
     QCOMPARE(QDir(CTelvaneView::LogFolder()), QDir(good));

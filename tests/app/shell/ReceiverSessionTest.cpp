@@ -7,9 +7,9 @@
 #include "FakeSessionWindow.h"
 #include "FrequencyChart.h"
 #include "MessageLog.h"
-#include "PrivateUserDirs.h"
 #include "RepairSwitch.h"
 #include "SignalPlot.h"
+#include "WindowTestScratch.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,14 +28,12 @@ private slots:
     void ReportsReachTheWidgets();
 
 private:
-    QTemporaryDir m_Scratch;
+    CWindowTestScratch m_Scratch;
 };
 
 void CReceiverSessionTest::initTestCase()
 {
-    QVERIFY(m_Scratch.isValid());
-    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
-    QVERIFY(QDir::setCurrent(m_Scratch.path()));
+    QVERIFY(m_Scratch.Prepare());
 }
 
 void CReceiverSessionTest::StartsStopsPlaysAndSwitchesGoToTheSession()
@@ -98,9 +96,8 @@ void CReceiverSessionTest::StartsStopsPlaysAndSwitchesGoToTheSession()
 void CReceiverSessionTest::ReportsReachTheWidgets()
 {
     CFakeSessionWindow window;
-    QVERIFY(window.Open());
+    QVERIFY(window.OpenAndSettle());
     CFakeReceiverSession& session = window.Session();
-    QTRY_VERIFY(!session.IsBusy());
 
     session.State(RXS_READING_BLOCK);
     QCOMPARE(window.Control<QLabel>("verdict")->text(), QStringLiteral("Reading Block"));
@@ -133,7 +130,7 @@ void CReceiverSessionTest::ReportsReachTheWidgets()
     QCOMPARE(pPlot->WaterfallRows(), nRows + 1);
     const QRect& area = pPlot->PlotArea();
     // Display value 128 of 255 is drawn half-way up the spectrum area.
-    const int nRow = area.top() + 3 * area.height() / 4 - 128 * (3 * area.height() / 4) / 255;
+    const int nRow = area.top() + pPlot->SpectrumRows() - 128 * pPlot->SpectrumRows() / 255;
     bool bLine = false;
     for (int y = nRow - 2; y <= nRow + 2; ++y)
         bLine |= pPlot->Picture().pixel(area.center().x(), y) == qRgb(0, 255, 0);

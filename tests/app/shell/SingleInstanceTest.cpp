@@ -16,6 +16,23 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace
+{
+
+// Should the second start hang, ends it and the first's event loop after 15 s.
+void EndIfItHangs(QProcess& second, CTelvaneApp& app)
+{
+    QTimer::singleShot(15000, &second,
+                       [&second, &app]
+                       {
+                           second.kill();
+                           if (app.MainFrame())
+                               app.MainFrame()->close();
+                       });
+}
+
+} // namespace
+
 class CSingleInstanceTest : public QObject
 {
     Q_OBJECT
@@ -88,14 +105,7 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
                 bRestoredAfter = !app.MainFrame()->isMinimized() && app.MainFrame()->isVisible();
                 app.MainFrame()->close();
             });
-    // Should the second one hang, end it and the test.
-    QTimer::singleShot(15000, &second,
-                       [&]
-                       {
-                           second.kill();
-                           if (app.MainFrame())
-                               app.MainFrame()->close();
-                       });
+    EndIfItHangs(second, app);
     QCOMPARE(app.Run(), 0);
     QVERIFY(bMinimisedBefore);
     QCOMPARE(secondStatus, QProcess::NormalExit);
@@ -151,13 +161,7 @@ void CSingleInstanceTest::SecondStartWithARecordingPlaysItInTheFirst()
                                    });
                            pPoll->start(50);
                        });
-    QTimer::singleShot(15000, &second,
-                       [&]
-                       {
-                           second.kill();
-                           if (app.MainFrame())
-                               app.MainFrame()->close();
-                       });
+    EndIfItHangs(second, app);
     QCOMPARE(app.Run(), 0);
     QCOMPARE(nSecondExit, 0);
     QCOMPARE(played, QStringList(QStringLiteral("playing")));

@@ -2,7 +2,7 @@
 // their area says so), the clock, the times in the exported record.
 #include "FakeSessionWindow.h"
 #include "MessageLog.h"
-#include "PrivateUserDirs.h"
+#include "WindowTestScratch.h"
 
 #include <QDateTime>
 #include <QDockWidget>
@@ -22,14 +22,12 @@ private slots:
     void TimesAreUtcTenHoursFromTheLocalZone();
 
 private:
-    QTemporaryDir m_Scratch;
+    CWindowTestScratch m_Scratch;
 };
 
 void CUtcTimesTest::initTestCase()
 {
-    QVERIFY(m_Scratch.isValid());
-    QVERIFY(UsePrivateUserDirs(m_Scratch.path()));
-    QVERIFY(QDir::setCurrent(m_Scratch.path()));
+    QVERIFY(m_Scratch.Prepare());
     // Ten hours east of Greenwich, all year round.
     ::setenv("TZ", "TEN-10", 1);
     ::tzset();

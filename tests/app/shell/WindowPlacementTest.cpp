@@ -139,8 +139,14 @@ void CWindowPlacementTest::MalformedFallsBackToDefault()
     QVERIFY(!frame.AlwaysOnTopAction()->isChecked());
     QVERIFY(!frame.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!frame.isMaximized());
-    // The default placement: the frame fitted to the form.
-    QCOMPARE(frame.size(), frame.sizeHint());
+    // The default placement: as much room as the form would like, as far as the screen
+    // allows with a margin for the window manager's frame, and never less than the form needs.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(frame.frameGeometry()));
+    QVERIFY(frame.width() >= std::min(frame.sizeHint().width(), screen.width() - 16));
+    QVERIFY(frame.height() >= std::min(frame.sizeHint().height(), screen.height() - 48));
+    QVERIFY(frame.width() >= frame.minimumSizeHint().width());
+    QVERIFY(frame.height() >= frame.minimumSizeHint().height());
 }
 
 void CWindowPlacementTest::PlacementOffEveryScreenComesBackOntoThePrimary()
@@ -206,7 +212,7 @@ void CWindowPlacementTest::ToolBarShownOnFirstRunKeepsItsVisibility()
             }
         QCOMPARE(
             texts,
-            QStringList({QStringLiteral("Start"), QStringLiteral("Stop"),
+            QStringList({QStringLiteral("&Start"), QStringLiteral("S&top"),
                          QStringLiteral("Play Recording"), QStringLiteral("Decode Recording"),
                          QStringLiteral("&Repair Weak Blocks"), QStringLiteral("About Telvane")}));
         QVERIFY(frame.close());

@@ -49,7 +49,7 @@ private slots:
     void cleanup();
 
     void TabsCreateKeepAndDestroyThePanel();
-    void PlotFreezesAcrossStopStartAndTabs();
+    void PlotFreezesAtStopAndRunsOnUnderTextTabs();
     void CheckBoxChangesOnlyItsOwnSwitch_data();
     void CheckBoxChangesOnlyItsOwnSwitch();
     void StatusTexts_data();
@@ -57,7 +57,7 @@ private slots:
     void ClickOutsideThePlotDoesNotRetune();
     void PointerFrequencyMatchesTheAxis_data();
     void PointerFrequencyMatchesTheAxis();
-    void WaterfallKeepsItsHistoryUntilAResize();
+    void WaterfallKeepsItsHistoryAcrossTabsAndResizes();
     void StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall();
     void SpectrumBeforeTheFirstShowDrawsNothing();
     void PlayRecordingIsOnTheFileMenuAtCtrlP();
@@ -191,7 +191,7 @@ void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
     pTabs->setCurrentIndex(6);
     CTextPanel* pPanel = View()->TextPanel();
     QVERIFY(pPanel != nullptr);
-    QVERIFY(View()->IsPlotFrozen());
+    QVERIFY(!View()->IsPlotFrozen()); // its waterfall runs on underneath
     QCOMPARE(m_pDoc->m_nCurrentTab, 6);
     QCOMPARE(PanelText(), QString::fromUtf8("dump \xC3\xA9\n"));
     // In the plot's place, the plot hidden under it.
@@ -211,7 +211,7 @@ void CTelvaneViewTest::TabsCreateKeepAndDestroyThePanel()
     QCOMPARE(m_pDoc->m_nCurrentTab, static_cast<int>(CTelvaneDoc::kTabSignal));
 }
 
-void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
+void CTelvaneViewTest::PlotFreezesAtStopAndRunsOnUnderTextTabs()
 {
     const CSignalPlot* pPlot = View()->Plot();
     QVERIFY(pPlot->IsLaidOut());
@@ -238,20 +238,21 @@ void CTelvaneViewTest::PlotFreezesAcrossStopStartAndTabs()
     // Stop freezes on any tab; Start unfreezes on any tab.
     View()->Tabs()->setCurrentIndex(4);
     View()->OnStop();
+    QVERIFY(View()->IsPlotFrozen());
     View()->OnStart();
     QVERIFY(!View()->IsPlotFrozen());
     QVERIFY(View()->TextPanel() != nullptr);
+
+    // Under a text tab the plot takes every spectrum into its waterfall, and composes no
+    // picture until it shows again.
     nPictures = pPlot->ComposedPictures();
+    const int nRows = pPlot->WaterfallRows();
+    Deliver(WM_RX_UPDATE);
+    QVERIFY(pPlot->WaterfallRows() > nRows);
+    QCOMPARE(pPlot->ComposedPictures(), nPictures);
+    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabSignal);
     Deliver(WM_RX_UPDATE);
     QVERIFY(pPlot->ComposedPictures() > nPictures);
-
-    // A text tab chosen while running freezes the plot again, engine updates included.
-    View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabSignal);
-    View()->Tabs()->setCurrentIndex(1);
-    nPictures = pPlot->ComposedPictures();
-    Deliver(WM_RX_UPDATE);
-    QTest::qWait(600);
-    QCOMPARE(pPlot->ComposedPictures(), nPictures);
 }
 
 void CTelvaneViewTest::CheckBoxChangesOnlyItsOwnSwitch_data()
@@ -317,7 +318,7 @@ void CTelvaneViewTest::ClickOutsideThePlotDoesNotRetune()
     QWindow* pWindow = m_pFrame->windowHandle();
     const CSignalPlot* pPlot = View()->Plot();
     const QRect area = pPlot->PlotArea().translated(pPlot->mapTo(View(), QPoint(0, 0)));
-    QLabel* pPointer = Control<QLabel>("pointerFrequency");
+    QLabel* pPointer = View()->PointerReadout();
     StopAndWait(); // a running carrier search would retune on its own
 
     // The middle of the plot is half the right edge's 3796.875 Hz, within a column's width.
@@ -366,7 +367,7 @@ void CTelvaneViewTest::PointerFrequencyMatchesTheAxis()
              qPrintable(QString::number(pPlot->PlotArea().width())));
 
     QWindow* pWindow = m_pFrame->windowHandle();
-    QLabel* pPointer = Control<QLabel>("pointerFrequency");
+    QLabel* pPointer = View()->PointerReadout();
     const QRect& area = pPlot->PlotArea();
     const double dColumnHz = 3796.875 / area.width();
     QVERIFY(pPlot->FrequencyTicks().size() >= 4);
@@ -387,7 +388,7 @@ void CTelvaneViewTest::PointerFrequencyMatchesTheAxis()
     }
 }
 
-void CTelvaneViewTest::WaterfallKeepsItsHistoryUntilAResize()
+void CTelvaneViewTest::WaterfallKeepsItsHistoryAcrossTabsAndResizes()
 {
     QVERIFY(Play(QString::fromStdString(WriteIdleRecording("idle.wav"))));
     const CSignalPlot* pPlot = View()->Plot();
@@ -403,10 +404,29 @@ void CTelvaneViewTest::WaterfallKeepsItsHistoryUntilAResize()
     // The grid and axes were not drawn again for any of these pictures.
     QCOMPARE(pPlot->OverlayBuilds(), nOverlays);
 
+    // A resize draws the grid again and keeps the waterfall: every row that showed the
+    // signal before shows it after.
+    StopAndWait();
+    const auto litRows = [pPlot]
+    {
+        const QRect& area = pPlot->PlotArea();
+        int nLit = 0;
+        for (int y = area.top() + pPlot->SpectrumRows(); y <= area.bottom(); ++y)
+        {
+            bool bLit = false;
+            for (int x = area.left(); x <= area.right() && !bLit; ++x)
+                bLit = pPlot->Picture().pixel(x, y) != qRgb(0, 0, 0);
+            nLit += bLit;
+        }
+        return nLit;
+    };
+    const int nKept = pPlot->WaterfallRows();
+    const int nLitBefore = litRows();
+    QVERIFY(nLitBefore >= 1);
     m_pFrame->resize(m_pFrame->size() + QSize(40, 30));
     QTRY_COMPARE(pPlot->OverlayBuilds(), nOverlays + 1);
-    QVERIFY(pPlot->WaterfallRows() < 3);
-    StopAndWait();
+    QCOMPARE(pPlot->WaterfallRows(), nKept);
+    QCOMPARE(litRows(), nLitBefore);
 }
 
 void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
@@ -428,7 +448,7 @@ void CTelvaneViewTest::StoppedEngineLeavesNoSpectrumLineAndABlackWaterfall()
     }
     const QImage picture = pPlot->Picture();
     QCOMPARE(picture.size(), pPlot->size());
-    const int cy = 3 * area.height() / 4;
+    const int cy = pPlot->SpectrumRows();
 
     int nGreen = 0;
     int nYellowCursor = 0;
@@ -706,9 +726,9 @@ void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabI
     QVERIFY2(WriteWavFile(path, samples, 8000, &error), error.c_str());
 
     QVERIFY(Play(QString::fromStdString(path)));
-    // The Raw Data tab freezes the plot while the recording is still silent.
+    // The Raw Data tab hides the plot while the recording is still silent.
     View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
-    QVERIFY(View()->IsPlotFrozen());
+    QVERIFY(!View()->Plot()->isVisible());
 
     QLabel* pVerdict = Control<QLabel>("verdict");
     QTRY_COMPARE_WITH_TIMEOUT(pVerdict->text(), QStringLiteral("Last CRC OK"), 25000);
