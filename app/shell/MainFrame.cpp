@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "BeaconLockMenu.h"
+#include "DarkPaletteSwitch.h"
 #include "DetectorSwitch.h"
 #include "ExportTarget.h"
 #include "LevelMixer.h"
@@ -145,6 +146,8 @@ void CMainFrame::CreateMenus()
                                 QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
     connect(pPreviousTab, &QAction::triggered, this, [this] { StepTab(-1); });
     pView->addSeparator();
+    m_pDarkPalette = new CDarkPaletteSwitch(this);
+    pView->addAction(m_pDarkPalette->Action());
     m_pAlwaysOnTop = pView->addAction(QStringLiteral("&Always on Top"));
     m_pAlwaysOnTop->setCheckable(true);
     connect(m_pAlwaysOnTop, &QAction::triggered, this, &CMainFrame::OnAlwaysOnTop);

@@ -14,6 +14,7 @@
 #include <optional>
 
 class CMessageLog;
+class CDarkPaletteSwitch;
 class CDetectorSwitch;
 class CRepairSwitch;
 class CTelvaneDoc;
@@ -133,6 +134,7 @@ private:
     QAction* m_pDiagnosticsAction = nullptr;
     CRepairSwitch* m_pRepairSwitch = nullptr;
     CDetectorSwitch* m_pDetectorSwitch = nullptr;
+    CDarkPaletteSwitch* m_pDarkPalette = nullptr;
     QAction* m_pOpenLogFolder = nullptr;
     CBeaconLockMenu* m_pBeaconLockMenu = nullptr;
     QAction* m_pStartAction = nullptr;

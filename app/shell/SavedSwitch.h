@@ -1,6 +1,6 @@
-// A checkable action for one of the engine's switches: its state is kept in the settings
-// under a key of its own, read at construction and handed to the engine then and at every
-// toggle, so the engine and the menu always agree.
+// A checkable action for one of the receiver's or the window's switches: its state is kept
+// in the settings under a key of its own, read at construction and applied then and at
+// every toggle, so what it switches and the menu always agree.
 #pragma once
 
 #include <QObject>

@@ -1,12 +1,14 @@
 // The picture's settings and the text size are found again at the next start: a window set
 // up one way through its controls and menu writes them at close, and the next window comes
 // up the same way, controls, picture and text tabs alike.
+#include "DarkPalette.h"
 #include "FakeSessionWindow.h"
 #include "SignalPlot.h"
 #include "TextPanel.h"
 #include "WindowTestScratch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,6 +24,7 @@ private slots:
     void initTestCase();
     void PictureAndTextSettingsAreKeptAcrossARestart_data();
     void PictureAndTextSettingsAreKeptAcrossARestart();
+    void DarkPaletteIsKeptAcrossARestart();
 
 private:
     CWindowTestScratch m_Scratch;
@@ -94,6 +97,29 @@ void CViewSettingsTest::PictureAndTextSettingsAreKeptAcrossARestart()
     window.View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabStatus);
     QCOMPARE(window.View()->TextPanel()->font().pointSize(),
              CTelvaneDoc::kDefaultTextPoints + textSteps);
+}
+
+void CViewSettingsTest::DarkPaletteIsKeptAcrossARestart()
+{
+    const QColor light = QApplication::palette().color(QPalette::Window);
+    const QColor dark = DarkPalette().color(QPalette::Window);
+    QVERIFY(light != dark);
+    for (const bool bDark : {true, false})
+    {
+        {
+            CFakeSessionWindow window;
+            QVERIFY(window.Open());
+            QAction* pSwitch = window.Control<QAction>("darkPalette");
+            if (pSwitch->isChecked() != bDark)
+                pSwitch->trigger();
+            QCOMPARE(window.Frame()->palette().color(QPalette::Window), bDark ? dark : light);
+            QVERIFY(window.Frame()->close());
+        }
+        CFakeSessionWindow window;
+        QVERIFY(window.Open());
+        QCOMPARE(window.Control<QAction>("darkPalette")->isChecked(), bDark);
+        QCOMPARE(window.Frame()->palette().color(QPalette::Window), bDark ? dark : light);
+    }
 }
 
 QTEST_MAIN(CViewSettingsTest)

@@ -124,12 +124,16 @@ void CWindowScaleTest::MinimumWidthDoesNotGrowWithTheReadouts()
 
 void CWindowScaleTest::ToolbarIconsShowOnADarkPalette()
 {
-    QApplication::setPalette(DarkPalette());
+    // Turned dark from the View menu, after the window is up: the icons follow.
     CFakeSessionWindow window;
     QVERIFY(window.Open());
+    window.Control<QAction>("darkPalette")->trigger();
+    QCOMPARE(QApplication::palette().color(QPalette::Window),
+             DarkPalette().color(QPalette::Window));
     QToolBar* pToolBar = window.Frame()->ToolBar();
     const QImage shot = pToolBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QColor background = shot.pixelColor(1, 1);
+    QVERIFY2(qGray(background.rgb()) < 100, qPrintable(background.name()));
     int nIcons = 0;
     for (QAction* pAction : pToolBar->actions())
     {
