@@ -107,16 +107,21 @@ typedef struct RX_BEACON_TRACK
                             * end of the second it describes */
     double dFrequencyHz;   /* the beacon's carrier frequency, -1 without a lock */
     double dUncertaintyHz; /* one standard deviation of dFrequencyHz, 0 without a lock */
-    double dCn0DbHz;       /* carrier power over noise density in dB-Hz, -99 when no
-                            * carrier shows */
-    double dEbN0Db;        /* energy per bit over noise density in dB over the last block's
-                            * length (10.4 s), -99 when no carrier showed */
+    double dCn0DbHz;       /* carrier power over noise density in dB-Hz over the last 10 s,
+                            * -99 when no carrier is locked or it cannot be measured */
+    double dEbN0Db;        /* energy per bit over noise density in dB over the same seconds
+                            * (dCn0DbHz less 10 log10 400), -99 likewise; at most
+                            * RX_EBN0_CEILING_DB, which then means at least that */
     int bLocked;           /* 1 while the carrier is locked */
-    int nFlags;            /* RX_TRACK_LEVEL_LOW and RX_TRACK_CLIPPED, or 0 */
+    int nFlags;            /* RX_TRACK_LEVEL_LOW, RX_TRACK_CLIPPED, RX_TRACK_ABOVE_RANGE or 0 */
 } RX_BEACON_TRACK;
 
 #define RX_TRACK_LEVEL_LOW 1 /* the input's level is far too low to measure anything */
 #define RX_TRACK_CLIPPED 2   /* the input reached full scale during the second */
+/* dCn0DbHz and dEbN0Db are at their ceiling: the beacon is at least that strong. */
+#define RX_TRACK_ABOVE_RANGE 4
+/* The highest Eb/N0 (dB) the engine measures; a stronger beacon reads this value. */
+#define RX_EBN0_CEILING_DB 30.0
 
 #ifdef __cplusplus
 extern "C"

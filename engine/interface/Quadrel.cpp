@@ -213,7 +213,8 @@ extern "C"
         pTrack->dEbN0Db = track.dEbN0Db;
         pTrack->bLocked = track.bLocked ? 1 : 0;
         pTrack->nFlags = (track.bSignalLevelLow ? RX_TRACK_LEVEL_LOW : 0) |
-                         (track.bClipped ? RX_TRACK_CLIPPED : 0);
+                         (track.bClipped ? RX_TRACK_CLIPPED : 0) |
+                         (track.dEbN0Db >= BeaconFormat::kHighestEbN0Db ? RX_TRACK_ABOVE_RANGE : 0);
         return bMeasured ? 1 : 0;
     }
 

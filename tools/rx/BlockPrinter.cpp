@@ -1,5 +1,6 @@
 #include "BlockPrinter.h"
 
+#include "BeaconFormat.h"
 #include "quadrel.h"
 
 std::string UtcTimestamp(std::time_t nTime)
@@ -88,15 +89,20 @@ std::string FrequencyJson(int nHz)
 std::string EbN0Text(double dEbN0Db)
 {
     char text[32] = "Eb/N0 unknown";
-    if (dEbN0Db > kNoEbN0)
+    if (dEbN0Db >= BeaconFormat::kHighestEbN0Db)
+        std::snprintf(text, sizeof(text), "Eb/N0 >%.0f dB", BeaconFormat::kHighestEbN0Db);
+    else if (dEbN0Db > kNoEbN0)
         std::snprintf(text, sizeof(text), "Eb/N0 %.1f dB", dEbN0Db);
     return text;
 }
 
 std::string EbN0Json(double dEbN0Db)
 {
-    char text[32] = "null";
-    if (dEbN0Db > kNoEbN0)
+    // At the ceiling the value is a floor, and says so beside it.
+    char text[48] = "null";
+    if (dEbN0Db >= BeaconFormat::kHighestEbN0Db)
+        std::snprintf(text, sizeof(text), "%.2f,\"ebn0_above\":true", BeaconFormat::kHighestEbN0Db);
+    else if (dEbN0Db > kNoEbN0)
         std::snprintf(text, sizeof(text), "%.2f", dEbN0Db);
     return text;
 }

@@ -210,9 +210,11 @@ TEST_F(Exports, UnusableRecordingsAreRefusedWithTheirCode)
 
 TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
 {
-    // 6 s of the beacon's idle bytes 50.4 Hz above the resting frequency, at 16 dB.
+    // 6 s of the beacon's idle bytes 50.4 Hz above the resting frequency, at 16 dB, from a
+    // transmitter that filters its keying, as real ones do.
     SBeaconOptions options;
     options.dCarrierHz = 1650.4;
+    options.dTxFilterHz = 1200.0;
     options.bNoise = true;
     options.dEbN0Db = 16.0;
     options.nIdleBefore = 300;
@@ -229,7 +231,7 @@ TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
     EXPECT_NEAR(track.dFrequencyHz, 1650.4, 0.5);
     EXPECT_GT(track.dUncertaintyHz, 0.0);
     EXPECT_LT(track.dUncertaintyHz, 0.1);
-    EXPECT_NEAR(track.dCn0DbHz, 16.0 + 26.0, 1.0);
+    EXPECT_NEAR(track.dCn0DbHz, 16.0 + 26.0, 0.5);
     EXPECT_GT(track.dSeconds, 4.0);
     EXPECT_LE(track.dSeconds, 6.0);
     EXPECT_EQ(track.nFlags, 0);
