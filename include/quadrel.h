@@ -275,6 +275,18 @@ extern "C"
     /* Frees the decoder; NULL is harmless. */
     QUADREL_API void fnDestroyDecoder(HDECODER hDecoder);
 
+    /* Beyond the thirteen: the pace of a recording played by fnStartWaveReceive, as a
+     * share of its audio's own time. 1, the default, plays one pass of 2048 samples per
+     * 256 ms, as the audio came. Below 1 a pass comes after that share of its 256 ms (0.25:
+     * four times as fast), but only once the host has read the spectrum of the pass before
+     * with fnGetFFTData, as a live host would have: so 0 plays as fast as the host reads,
+     * and the host gets the blocks it would get at the audio's pace. A host that sets a
+     * pace below 1 must read every spectrum, or the recording waits for it (a stop still
+     * ends the run). Values are clamped to 0..1 (not a number: 1); returns the pace set. It
+     * holds until changed, across starts and stops, and a running recording takes it from
+     * its next pass on. The sound card keeps its own pace. */
+    QUADREL_API double fnSetPlaybackPace(double dPace);
+
 #ifdef __cplusplus
 }
 #endif

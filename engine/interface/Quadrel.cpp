@@ -8,6 +8,8 @@
 #include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +218,15 @@ extern "C"
                          (track.bClipped ? RX_TRACK_CLIPPED : 0) |
                          (track.dEbN0Db >= BeaconFormat::kHighestEbN0Db ? RX_TRACK_ABOVE_RANGE : 0);
         return bMeasured ? 1 : 0;
+    }
+
+    double fnSetPlaybackPace(double dPace)
+    {
+        // Not a number is no pace: the audio's own.
+        const double dClamped = std::isnan(dPace) ? 1.0 : std::clamp(dPace, 0.0, 1.0);
+        if (CReceiveThread* pEngine = g_pEngine)
+            pEngine->SetPlaybackPace(dClamped);
+        return dClamped;
     }
 
 } // extern "C"

@@ -12,6 +12,7 @@
 #include "worker/ReceivePass.h"
 #include "worker/ReceiveRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -116,9 +117,11 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
             pFormer.reset();
         }
         pRun->StartWorker(pRun);
-        pRun->WaitForFirstReport(kStartWaitMs);
+        // The host has the worker's first status before the start answers with it, even
+        // when a recording played fast has moved on since.
+        if (pRun->WaitForFirstReport(kStartWaitMs) && pRun->FirstReportedStatus() >= 0)
+            return pRun->FirstReportedStatus();
     }
-    Sleep(100);
     const int nStatus = GetStatus();
     return nStatus >= 0 ? nStatus : 0;
 }
@@ -201,7 +204,6 @@ bool CReceiveThread::IsRunning()
 
 unsigned CReceiveThread::Run(CReceiveRun& run)
 {
-    Sleep(50);
     SRunInput& input = run.Input();
 
     int nCode = OpenSource(run);
@@ -224,7 +226,6 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
     m_pLookBack->Start();
     run.SetRunning();
     run.ReportStatus(RXS_LOOKING_FOR_SIGNAL);
-    Sleep(50);
 
     const SReceiveObjects objects{m_pDemodulator.get(), m_pSpectrum.get(), &m_EngineLock,
                                   &input.bSpectrumFed,  m_pCoded.get(),    m_pTracker.get(),
@@ -287,12 +288,7 @@ CReceiveThread::EPass CReceiveThread::ReadPass(CReceiveRun& run)
     SRunInput& input = run.Input();
     if (input.bFileMode)
     {
-        // A recording plays at the pace of the audio it holds, one pass per 256 ms,
-        // so the host sees what a live receiver would show.
-        input.NextPass += std::chrono::milliseconds(kPassMs);
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-            input.NextPass - std::chrono::steady_clock::now());
-        if (wait.count() > 0 && run.WaitForStop(static_cast<int>(wait.count())))
+        if (WaitForPlaybackPass(run))
             return EPass::Stopped;
         const int nRead = input.pWaveIn->Read(input.pSamples.get(), kPassSamples);
         if (nRead == kPassSamples)
@@ -319,6 +315,28 @@ CReceiveThread::EPass CReceiveThread::ReadPass(CReceiveRun& run)
     input.pSoundIn->Close();
     FailRun(run, nCode);
     return EPass::Failed;
+}
+
+bool CReceiveThread::WaitForPlaybackPass(CReceiveRun& run)
+{
+    // A recording plays at the pace of the audio it holds, one pass per 256 ms, so the
+    // host sees what a live receiver would show. At a faster pace a pass comes sooner,
+    // yet not before the host has read the spectrum of the pass before, as it would have
+    // live: the display and the carrier search see every pass.
+    SRunInput& input = run.Input();
+    const auto pass = std::chrono::milliseconds(kPassMs);
+    const double dPace = m_dPlaybackPace.load();
+    if (dPace >= 1.0)
+    {
+        input.NextPass += pass;
+        return run.WaitForStopUntil(input.NextPass);
+    }
+    const auto due = input.NextPass +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(pass * dPace);
+    if (run.WaitForStopUntil(due) || run.WaitForSpectrumRead())
+        return true;
+    input.NextPass = std::max(due, std::chrono::steady_clock::now());
+    return false;
 }
 
 void CReceiveThread::FailRun(CReceiveRun& run, int nCode)
@@ -369,7 +387,7 @@ int CReceiveThread::ReadSpectrum(int* pDst, int nFirst, int nLast)
     // Read: the worker may feed the next pass.
     std::lock_guard<std::mutex> lock(m_RunLock);
     if (m_pRun)
-        m_pRun->Input().bSpectrumFed.store(0);
+        m_pRun->SpectrumRead();
     return bOverload;
 }
 

@@ -50,6 +50,9 @@ public:
     void GetErrorText(std::string& text);
 
     void SetCaptureDevice(int nDeviceId) { m_nCaptureDevice.store(nDeviceId); }
+    // The pace of a recording's passes as a share of the audio's time, 0 to 1 (1, the
+    // default: the audio's own pace). A running recording takes it from its next pass on.
+    void SetPlaybackPace(double dPace) { m_dPlaybackPace.store(dPace); }
     int GetVersion() const { return m_nVersion; }
     int GetStatus();
     bool IsRunning();
@@ -92,6 +95,8 @@ private:
     unsigned Run(CReceiveRun& run);
     int OpenSource(CReceiveRun& run);
     EPass ReadPass(CReceiveRun& run);
+    // Waits until a recording's next pass is due; true when the stop came first.
+    bool WaitForPlaybackPass(CReceiveRun& run);
     // Ends a run whose source failed: "CorData.prn" if it was running, then the error.
     void FailRun(CReceiveRun& run, int nCode);
     // Makes pRun the current run; returns the one it replaces.
@@ -103,6 +108,7 @@ private:
 
     int m_nVersion = 16;
     std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
+    std::atomic<double> m_dPlaybackPace{1.0};
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
     std::unique_ptr<CCodedFrameReceiver> m_pCoded; // the worker's alone

@@ -6,7 +6,6 @@
 #include "PrivateUserDirs.h"
 #include "TelvaneApp.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,24 +57,20 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
     QProcess second;
     second.setWorkingDirectory(secondDir.path());
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    QElapsedTimer clock;
     bool bMinimisedBefore = false;
     bool bRestoredAfter = false;
     int nSecondExit = -1;
     QProcess::ExitStatus secondStatus = QProcess::CrashExit;
-    qint64 nSecondMs = -1;
     QTimer::singleShot(700,
                        [&]
                        {
                            app.MainFrame()->showMinimized();
                            bMinimisedBefore = app.MainFrame()->isMinimized();
-                           clock.start();
                            second.start(QStringLiteral(TELVANE_BINARY), {});
                        });
     connect(&second, &QProcess::finished, this,
             [&](int nExit, QProcess::ExitStatus status)
             {
-                nSecondMs = clock.elapsed();
                 nSecondExit = nExit;
                 secondStatus = status;
                 // The request is answered after the window came forward.
@@ -95,8 +90,8 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
     QCOMPARE(secondStatus, QProcess::NormalExit);
     QCOMPARE(nSecondExit, 0);
     QVERIFY(bRestoredAfter);
-    // It ended at once: no engine start (which waits for a first status), no event loop.
-    QVERIFY2(nSecondMs < 5000, qPrintable(QString::number(nSecondMs)));
+    // It ended by itself, so it ran no event loop, and it started no engine: a stop would
+    // have left CorData.prn where it ran.
     QVERIFY(!QFile::exists(secondDir.filePath(QStringLiteral("CorData.prn"))));
 }
 

@@ -130,6 +130,7 @@ void CTelvaneViewTest::cleanup()
 {
     m_pFrame.reset();
     m_pDoc.reset();
+    fnSetPlaybackPace(1.0); // recordings play at the audio's pace unless a test says not
 }
 
 void CTelvaneViewTest::cleanupTestCase()
@@ -706,6 +707,9 @@ void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabI
     // The Raw Data tab freezes the plot while the recording is still silent.
     View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
     QVERIFY(View()->IsPlotFrozen());
+    // The rest as fast as the view reads the spectra: the carrier search still gets every
+    // one, and only if the frozen view reads them.
+    QCOMPARE(fnSetPlaybackPace(0.0), 0.0);
 
     QLabel* pVerdict = Control<QLabel>("verdict");
     QTRY_COMPARE_WITH_TIMEOUT(pVerdict->text(), QStringLiteral("Last CRC OK"), 25000);

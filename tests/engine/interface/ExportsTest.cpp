@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +45,8 @@ char CFreshEngine::m_szErrorText[48];
     ::testing::AddGlobalTestEnvironment(new CFreshEngine);
 
 // Each test runs in a scratch current directory, where the engine writes CorData.prn,
-// and leaves the engine stopped and tuned to its resting frequency.
+// and leaves the engine stopped, tuned to its resting frequency and playing recordings at
+// the audio's pace.
 class Exports : public ::testing::Test
 {
 protected:
@@ -53,8 +55,14 @@ protected:
     {
         fnStopReceive();
         fnSetRXFrequency(1600);
+        fnSetPlaybackPace(1.0);
         UnregisterMessageWindow(m_hWnd);
     }
+
+    // A recording played to its end is played as fast as the host reads its spectra: the
+    // tests read each one, as a display does, so the receiver sees every pass as it would
+    // at the audio's pace.
+    static void PlayAsFastAsServed() { ASSERT_EQ(fnSetPlaybackPace(0.0), 0.0); }
 
     std::string WriteRecording(const std::vector<BlockData>& blocks, int nIdleBefore = 40)
     {
@@ -223,6 +231,7 @@ TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
     ASSERT_TRUE(WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error)) << error;
     fnSetRXFrequency(1600); // held, as a host's click holds it: the carrier is within reach
 
+    PlayAsFastAsServed();
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(30, RXS_END_OF_DATA);
     RX_BEACON_TRACK track{};
@@ -237,11 +246,53 @@ TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
     EXPECT_EQ(track.nFlags, 0);
 }
 
+TEST_F(Exports, PlaybackPaceIsClampedToAShareOfTheAudiosTime)
+{
+    const double dNotANumber = std::nan("");
+    for (const auto& [dAsked, dTaken] : {std::pair{0.25, 0.25},
+                                         {0.0, 0.0},
+                                         {1.0, 1.0},
+                                         {-0.5, 0.0},
+                                         {7.0, 1.0},
+                                         {dNotANumber, 1.0}})
+        EXPECT_EQ(fnSetPlaybackPace(dAsked), dTaken) << dAsked;
+}
+
+// Below the audio's pace a pass waits for the host to read the spectrum of the pass
+// before, however long the host takes, and the recording goes on once it has.
+TEST_F(Exports, BelowTheAudiosPaceEachPassWaitsForTheHostsSpectrumRead)
+{
+    const std::vector<BlockData> sent = RandomBlocks(1, 12);
+    const std::string path = WriteRecording(sent);
+    PlayAsFastAsServed();
+    ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    std::vector<int> spectrum(1024);
+    MSG msg{};
+    for (int nPass = 1; nPass <= 3; ++nPass)
+    {
+        bool bUpdate = false;
+        while (!bUpdate && WaitMessageA(&msg, m_hWnd, 5000))
+            bUpdate = msg.message == WM_RX_UPDATE;
+        ASSERT_TRUE(bUpdate) << nPass;
+        // Unread, for longer than a pass at the audio's pace: no next pass.
+        while (WaitMessageA(&msg, m_hWnd, 400))
+            ASSERT_NE(msg.message, static_cast<unsigned>(WM_RX_UPDATE))
+                << "pass " << nPass + 1 << " came before the spectrum of pass " << nPass
+                << " was read";
+        fnGetFFTData(spectrum.data(), 0, 486);
+    }
+    Serve(60, RXS_END_OF_DATA);
+    ASSERT_FALSE(m_statuses.empty());
+    EXPECT_EQ(m_statuses.back(), RXS_END_OF_DATA);
+    EXPECT_EQ(m_blocks, std::vector<FramedBlock>({FrameBlock(sent[0])}));
+}
+
 TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
 {
     const std::vector<BlockData> sent = RandomBlocks(2, 11);
     const std::string path = WriteRecording(sent);
 
+    PlayAsFastAsServed();
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(60, RXS_END_OF_DATA);
 
@@ -310,6 +361,7 @@ TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
     std::string error;
     ASSERT_TRUE(WriteWavFile(path, samples, 8000, &error)) << error;
     ASSERT_EQ(fnSetRXFrequency(kBeaconHz), kBeaconHz);
+    PlayAsFastAsServed();
     ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(60, RXS_END_OF_DATA);
 
@@ -334,6 +386,7 @@ TEST_F(Exports, AnUntunedRunLooksBackForTheFirstBlock)
     const std::string path = (m_dir / "beacon.wav").string();
     std::string error;
     ASSERT_TRUE(WriteWavFile(path, SynthesizeBeacon(sent, options), 8000, &error)) << error;
+    PlayAsFastAsServed();
     ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(60, RXS_END_OF_DATA);
 
@@ -376,9 +429,8 @@ TEST_F(Exports, SecondStartRedirectsUpdatesToTheNewWindow)
     const std::string path = WriteRecording({}, 600);
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     const HWND hOther = RegisterMessageWindow(nullptr, nullptr);
-    const auto before = std::chrono::steady_clock::now();
+    // How long it takes is measured by bench_engine_waits.
     EXPECT_EQ(fnStartSoundReceive(hOther, -1), RXS_LOOKING_FOR_SIGNAL);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
 
     // Drain what the first window got so far, then only the new one hears updates.
     MSG msg{};
@@ -391,6 +443,19 @@ TEST_F(Exports, SecondStartRedirectsUpdatesToTheNewWindow)
     EXPECT_EQ(nUpdates, 3);
     while (PeekMessageA(&msg, m_hWnd))
         EXPECT_NE(msg.message, static_cast<unsigned>(WM_RX_UPDATE));
+
+    // It started nothing: the recording's run goes on to its end, which the new window hears.
+    PlayAsFastAsServed();
+    std::vector<int> spectrum(1024);
+    fnGetFFTData(spectrum.data(), 0, 486); // the last pass's, left unread
+    bool bEnded = false;
+    while (!bEnded && WaitMessageA(&msg, hOther, 5000))
+    {
+        if (msg.message == WM_RX_UPDATE)
+            fnGetFFTData(spectrum.data(), 0, 486);
+        bEnded = msg.message == WM_RX_STATUS && msg.wParam == RXS_END_OF_DATA;
+    }
+    EXPECT_TRUE(bEnded);
     fnStopReceive();
     UnregisterMessageWindow(hOther);
 }
@@ -434,6 +499,7 @@ TEST_F(Exports, AHostBehindReadsEveryBlockAndCodedFrameInOrder)
     ASSERT_TRUE(WriteWavFile(
         path, SynthesizeBits(TransmissionBits(blocks, payloads, options), options), 8000, &error))
         << error;
+    PlayAsFastAsServed();
     ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
 
     std::vector<int> blockVerdicts, frameVerdicts, spectrum(1024);
