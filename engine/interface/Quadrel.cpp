@@ -2,10 +2,11 @@
 // pointer once and answers with a fixed value when there is no engine.
 #include "quadrel.h"
 
+#include "HostRecords.h"
+#include "ReceiverSettings.h"
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
 #include "lock/BeaconTracker.h"
-#include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
 #include <cstdio>
@@ -77,7 +78,7 @@ extern "C"
 
     int fnSetRXFrequency(int nHz)
     {
-        const int nClamped = Clamp(nHz, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz);
+        const int nClamped = ReceiverSettings::Tuning(nHz);
         CReceiveThread* pEngine = g_pEngine;
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->SetFrequency(nClamped, 1);
@@ -161,8 +162,8 @@ extern "C"
 
     int fnGetDLLVersion(void)
     {
-        CReceiveThread* pEngine = g_pEngine;
-        return pEngine ? pEngine->GetVersion() : 108;
+        // The library's version, engine or not.
+        return QUADREL_VERSION_MAJOR * 100 + QUADREL_VERSION_MINOR;
     }
 
     void fnSetFFTParams(int nParam1, double dParam2, int nParam3)
@@ -171,10 +172,16 @@ extern "C"
             pEngine->SetFFTParams(nParam1, dParam2, nParam3);
     }
 
+    int fnSetCorrelationFile(const char* pszPath)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        return !pEngine || pEngine->SetCorrelationFile(pszPath) ? 1 : 0;
+    }
+
     int fnSetRepairLevel(int nLevel)
     {
         CReceiveThread* pEngine = g_pEngine;
-        const int nClamped = Clamp(nLevel, 0, 2);
+        const int nClamped = ReceiverSettings::RepairLevel(nLevel);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetRepairLevel(nClamped);
         return nClamped;
@@ -183,7 +190,7 @@ extern "C"
     int fnSetDetector(int nDetector)
     {
         CReceiveThread* pEngine = g_pEngine;
-        const int nClamped = Clamp(nDetector, RX_DETECTOR_DIFFERENTIAL, RX_DETECTOR_COHERENT);
+        const int nClamped = ReceiverSettings::Detector(nDetector);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetDetector(nClamped);
         return nClamped;
@@ -206,15 +213,7 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         const bool bMeasured =
             pEngine && pEngine->Tracker() && pEngine->Tracker()->Published(&track);
-        pTrack->dSeconds = track.dSeconds;
-        pTrack->dFrequencyHz = track.dHz;
-        pTrack->dUncertaintyHz = track.dSigmaHz;
-        pTrack->dCn0DbHz = track.dCn0DbHz;
-        pTrack->dEbN0Db = track.dEbN0Db;
-        pTrack->bLocked = track.bLocked ? 1 : 0;
-        pTrack->nFlags = (track.bSignalLevelLow ? RX_TRACK_LEVEL_LOW : 0) |
-                         (track.bClipped ? RX_TRACK_CLIPPED : 0);
-        return bMeasured ? 1 : 0;
+        return ExportTrack(track, bMeasured, pTrack);
     }
 
 } // extern "C"

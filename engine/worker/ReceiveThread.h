@@ -50,7 +50,6 @@ public:
     void GetErrorText(std::string& text);
 
     void SetCaptureDevice(int nDeviceId) { m_nCaptureDevice.store(nDeviceId); }
-    int GetVersion() const { return m_nVersion; }
     int GetStatus();
     bool IsRunning();
     CDemodulator* Demodulator() { return m_pDemodulator.get(); }
@@ -63,9 +62,12 @@ public:
     CBlockQueue& Blocks() { return m_Blocks; }
     CCodedFrameQueue& CodedFrames() { return m_CodedFrames; }
 
-    // Writes "CorData.prn" in the current directory: the carrier search's correlation
-    // table, 231 lines "index,value".
+    // Writes the carrier search's correlation table, 231 lines "index,value", into the
+    // correlation file: "CorData.prn" in the current directory unless the host chose
+    // another or none.
     void DumpCorrelation();
+    // pszPath null or empty: no file. False, nothing changed, when memory ran out.
+    bool SetCorrelationFile(const char* pszPath);
 
     // Waits until every run but the current one has ended and released what it held;
     // false when some are left after nTimeoutMs.
@@ -101,7 +103,6 @@ private:
     void RunCreated();
     void RunDestroyed();
 
-    int m_nVersion = 16;
     std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
@@ -114,7 +115,8 @@ private:
     WAVEFORMATEX m_CaptureFormat{
         WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};
     std::mutex m_EngineLock; // every call into the spectrum analyser
-    std::mutex m_DumpLock;   // the writing of "CorData.prn"
+    std::mutex m_DumpLock;   // the correlation file's name and its writing
+    std::string m_CorrelationFile = "CorData.prn";
 
     // The current run, the error text of the runs before it and the count of runs alive.
     // Never held while a run is destroyed or a run's report lock is taken.
