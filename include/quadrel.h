@@ -53,7 +53,8 @@ typedef intptr_t LPARAM;
 
 /* Error statuses: the result of a start that failed, or wParam of WM_RX_STATUS when a
  * run fails. After one, fnGetErrorString gives the text shown in quotes; it keeps it
- * until the next error, across later starts. -1 has no text. */
+ * until the next error, across later starts. -1 has no text. A recording that the worker
+ * cannot open or read after fnStartWaveReceive's own check is RXS_ERR_UNKNOWN. */
 #define RXS_ERR_NO_WORKER (-1)        /* no worker thread could be created */
 #define RXS_ERR_NO_MEMORY 10          /* "Memory Allocation error" */
 #define RXS_ERR_READ_NOT_OPEN 11      /* "Tried to read and soundcard is not open" */
@@ -78,8 +79,7 @@ typedef intptr_t LPARAM;
 #define RXS_ERR_HANDLE_BUSY 30        /* "Handle being used" */
 #define RXS_ERR_REGISTRY 31           /* "Registry error" */
 #define RXS_ERR_NO_DRIVER_CALLBACK 32 /* "driver does not call DriverCallback" */
-#define RXS_ERR_UNKNOWN 33            /* "Unknown Error" (a recording the worker could not
-                                       * open or read after the start's check, too) */
+#define RXS_ERR_UNKNOWN 33            /* "Unknown Error" */
 
 /* What fnStartWaveReceive returns for a recording it cannot play, before any run starts.
  * fnGetErrorString does not change for these: the text is the one given here. (32 from
@@ -131,7 +131,7 @@ typedef struct tagQuadrelDecoder* HDECODER;
 typedef struct tagRX_CODED_FRAME
 {
     unsigned char bytes[RX_CODED_FRAME_BYTES]; /* corrected when bDecoded, else as received */
-    int bDecoded;      /* 1 both codewords decoded, 0 at least one failed */
+    int bDecoded;                              /* 1 both codewords decoded, 0 at least one failed */
     int nCorrected[2]; /* bytes corrected in codeword 0 and 1 (0..16); -1 for one that failed */
     int nDetector;     /* RX_DETECTOR_COHERENT when the coherent detector's symbols decoded the
                         * frame, else RX_DETECTOR_DIFFERENTIAL (a frame that failed too) */
@@ -171,18 +171,19 @@ typedef struct RX_DECODER_TRACK
 typedef struct RX_REPORT
 {
     int nSize;
-    int nKind; /* RX_REPORT_BLOCK or RX_REPORT_CODED_FRAME */
-    int bGood; /* a block: its CRC holds (perhaps after repair); a frame: both its
-                * Reed-Solomon codewords decoded (else its bytes are not to be trusted) */
+    int nKind;  /* RX_REPORT_BLOCK or RX_REPORT_CODED_FRAME */
+    int bGood;  /* a block: its CRC holds (perhaps after repair); a frame: both its
+                 * Reed-Solomon codewords decoded (else its bytes are not to be trusted) */
     int nBytes; /* bytes of bytes[] used: RX_BLOCK_BYTES or RX_CODED_FRAME_BYTES */
     unsigned char bytes[RX_BLOCK_BYTES]; /* a block's data and CRC (repaired if it was); a
                                           * frame's data bytes (corrected when bGood) */
     int nRepairedBits; /* a block: the decisions the repair flipped, 0 to 2; a frame: 0 */
     int nCorrected[2]; /* a frame: as RX_CODED_FRAME's; a block: 0 */
     int nDetector;     /* a frame: as RX_CODED_FRAME's; a block: -1 (not told) */
-    /* When it ended: nPassesAgo passes before the end of the decoder's last pass (0 unless
-     * the decoder found it by looking back, or reports it at the end of the input), and
-     * dSeconds of audio after the decoder's first sample. */
+    /* When it ended, to a pass (a frame once its search has seen the 0.1 s after it): at
+     * the end of the pass nPassesAgo passes before the decoder's last one (more than 0
+     * only for what the decoder found late, by looking back), dSeconds of audio after the
+     * decoder's first sample. */
     int nPassesAgo;
     double dSeconds;
     double dFrequencyHz; /* the beacon's measured carrier when it was reported, -1 without
@@ -379,7 +380,8 @@ extern "C"
     /* Copies the nIndex-th report (from 0) of the last pass or flush into *pReport: its
      * block first, then its coded frames, in the order they ended. Returns the report's
      * kind; 0 (pReport untouched) when there are not that many; -1 for a NULL argument or
-     * a pReport->nSize smaller than this version's RX_REPORT. */
+     * a pReport->nSize below the size RX_REPORT has in this header, where it was
+     * introduced. */
     QUADREL_API int fnGetDecoderReport(HDECODER hDecoder, int nIndex, RX_REPORT* pReport);
 
     /* At the end of the input: makes a pass's worth of what the decoder still holds back
@@ -392,7 +394,8 @@ extern "C"
 
     /* Copies the decoder's last second's measure of the beacon into pTrack->track, as
      * fnGetBeaconTrack does for the worker, and returns 1; 0 with the fields as
-     * fnGetBeaconTrack gives them before the decoder's first second. The measure of a new
+     * fnGetBeaconTrack gives them before the decoder's first second; -1 for a NULL argument
+     * or an nSize below the size RX_DECODER_TRACK has in this header. The measure of a new
      * second is there after the pass that ended it. */
     QUADREL_API int fnGetDecoderTrack(HDECODER hDecoder, RX_DECODER_TRACK* pTrack);
 
