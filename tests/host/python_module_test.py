@@ -118,6 +118,8 @@ class DecodeTest(unittest.TestCase):
             self.assertAlmostEqual(r.frequency_hz, 1700, delta=1)
             self.assertGreater(r.ebn0_db, 9)
             self.assertLess(r.ebn0_db, 21)
+        with open(recording, "rb") as f:  # a file object as well as a path
+            self.assertEqual(list(quadrel.decode(f)), reports)
 
     def test_a_decoder_takes_samples_in_any_pieces(self):
         with wave.open(self.frames, "rb") as recording:
