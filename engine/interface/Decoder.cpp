@@ -8,7 +8,7 @@
 #include "format/CodedFrameFormat.h"
 #include "worker/StandaloneReceiver.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -27,17 +27,18 @@ constexpr size_t kDecoderTrackSize = offsetof(RX_DECODER_TRACK, track) + sizeof(
 // Eb/N0 is measured over what is reported: a block's length or a coded frame's.
 constexpr double kFrameSeconds = static_cast<double>(kCodedFrameSymbols) / BeaconFormat::kBitRate;
 
-// Copies what fits into the host's record, whose nSize (at least nLeast) says how much
-// that is; the host's nSize stays.
-template <typename TRecord> bool CopyOut(const TRecord& record, size_t nLeast, TRecord* pDst)
+// A host's record of nSize bytes that holds at least nLeast.
+bool Holds(int nSize, size_t nLeast)
 {
-    if (!pDst || pDst->nSize < 0 || static_cast<size_t>(pDst->nSize) < nLeast)
-        return false;
+    return nSize >= 0 && static_cast<size_t>(nSize) >= nLeast;
+}
+
+// Copies what fits into the host's record, as much as its nSize says; its nSize stays.
+template <typename TRecord> void CopyOut(const TRecord& record, TRecord* pDst)
+{
     const int nSize = pDst->nSize;
-    const size_t nBytes = std::min(static_cast<size_t>(nSize), sizeof(TRecord));
-    std::memcpy(pDst, &record, nBytes);
+    std::memcpy(pDst, &record, std::min(static_cast<size_t>(nSize), sizeof(TRecord)));
     pDst->nSize = nSize;
-    return true;
 }
 
 } // namespace
@@ -125,8 +126,7 @@ extern "C"
 
     int fnGetDecoderReport(HDECODER hDecoder, int nIndex, RX_REPORT* pReport)
     {
-        if (!hDecoder || !pReport || pReport->nSize < 0 ||
-            static_cast<size_t>(pReport->nSize) < kReportSize)
+        if (!hDecoder || !pReport || !Holds(pReport->nSize, kReportSize))
             return -1;
         const SPassResult& pass = hDecoder->receiver.LastPass();
         if (nIndex < 0 || nIndex >= pass.nBlocks + pass.nCodedFrames)
@@ -146,7 +146,7 @@ extern "C"
             context.dEbN0Db = tracker.EbN0Db(kFrameSeconds);
             ExportReport(pass.codedFrames[nIndex - pass.nBlocks], context, &report);
         }
-        CopyOut(report, kReportSize, pReport);
+        CopyOut(report, pReport);
         return report.nKind;
     }
 
@@ -161,12 +161,13 @@ extern "C"
 
     int fnGetDecoderTrack(HDECODER hDecoder, RX_DECODER_TRACK* pTrack)
     {
-        if (!hDecoder || !pTrack)
+        if (!hDecoder || !pTrack || !Holds(pTrack->nSize, kDecoderTrackSize))
             return -1;
         const SBeaconTrack& last = hDecoder->receiver.Tracker().Last();
         RX_DECODER_TRACK track{};
         // The first second ends after a second of audio: before it the record is a new one.
         const int nMeasured = ExportTrack(last, last.dSeconds > 0.0, &track.track);
-        return CopyOut(track, kDecoderTrackSize, pTrack) ? nMeasured : -1;
+        CopyOut(track, pTrack);
+        return nMeasured;
     }
 }
