@@ -101,12 +101,9 @@ std::vector<bool> Receive(const std::vector<int16_t>& samples,
         receiver.Pass(pass.data(), nullptr);
         takePass(receiver.LastPass());
     }
+    // What the look-back found last, and the coded frame that ends with the recording.
     while (receiver.ReportWaiting())
         takePass(receiver.LastPass());
-    receiver.CodedReceiver().Flush();
-    SCodedFrame frame;
-    while (receiver.CodedReceiver().PopFrame(&frame))
-        takeFrame(frame);
     return got;
 }
 

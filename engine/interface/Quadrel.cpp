@@ -2,10 +2,11 @@
 // pointer once and answers with a fixed value when there is no engine.
 #include "quadrel.h"
 
+#include "HostRecords.h"
+#include "ReceiverSettings.h"
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
 #include "lock/BeaconTracker.h"
-#include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ extern "C"
 
     int fnSetRXFrequency(int nHz)
     {
-        const int nClamped = Clamp(nHz, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz);
+        const int nClamped = ReceiverSettings::Tuning(nHz);
         CReceiveThread* pEngine = g_pEngine;
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->SetFrequency(nClamped, 1);
@@ -163,8 +164,8 @@ extern "C"
 
     int fnGetDLLVersion(void)
     {
-        CReceiveThread* pEngine = g_pEngine;
-        return pEngine ? pEngine->GetVersion() : 108;
+        // The library's version, engine or not.
+        return QUADREL_VERSION_MAJOR * 100 + QUADREL_VERSION_MINOR;
     }
 
     void fnSetFFTParams(int nParam1, double dParam2, int nParam3)
@@ -173,10 +174,16 @@ extern "C"
             pEngine->SetFFTParams(nParam1, dParam2, nParam3);
     }
 
+    int fnSetCorrelationFile(const char* pszPath)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        return !pEngine || pEngine->SetCorrelationFile(pszPath) ? 1 : 0;
+    }
+
     int fnSetRepairLevel(int nLevel)
     {
         CReceiveThread* pEngine = g_pEngine;
-        const int nClamped = Clamp(nLevel, 0, 2);
+        const int nClamped = ReceiverSettings::RepairLevel(nLevel);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetRepairLevel(nClamped);
         return nClamped;
@@ -185,7 +192,7 @@ extern "C"
     int fnSetDetector(int nDetector)
     {
         CReceiveThread* pEngine = g_pEngine;
-        const int nClamped = Clamp(nDetector, RX_DETECTOR_DIFFERENTIAL, RX_DETECTOR_COHERENT);
+        const int nClamped = ReceiverSettings::Detector(nDetector);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetDetector(nClamped);
         return nClamped;
@@ -208,16 +215,7 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         const bool bMeasured =
             pEngine && pEngine->Tracker() && pEngine->Tracker()->Published(&track);
-        pTrack->dSeconds = track.dSeconds;
-        pTrack->dFrequencyHz = track.dHz;
-        pTrack->dUncertaintyHz = track.dSigmaHz;
-        pTrack->dCn0DbHz = track.dCn0DbHz;
-        pTrack->dEbN0Db = track.dEbN0Db;
-        pTrack->bLocked = track.bLocked ? 1 : 0;
-        pTrack->nFlags = (track.bSignalLevelLow ? RX_TRACK_LEVEL_LOW : 0) |
-                         (track.bClipped ? RX_TRACK_CLIPPED : 0) |
-                         (track.dEbN0Db >= BeaconFormat::kHighestEbN0Db ? RX_TRACK_ABOVE_RANGE : 0);
-        return bMeasured ? 1 : 0;
+        return ExportTrack(track, bMeasured, pTrack);
     }
 
     double fnSetPlaybackPace(double dPace)

@@ -48,7 +48,12 @@ void CBeaconTracker::Start()
 
 void CBeaconTracker::HoldAt(int nHz)
 {
-    m_nHoldRequest.store(nHz);
+    m_nHoldRequest.store(nHz > 0 ? nHz : 0);
+}
+
+void CBeaconTracker::ReleaseHold()
+{
+    m_nHoldRequest.store(kReleaseRequest);
 }
 
 double CBeaconTracker::Seconds() const
@@ -70,6 +75,8 @@ bool CBeaconTracker::Feed(const double* pSamples)
         m_Line.Restart(nHold);
         m_nHeldUnlockedPasses = 0;
     }
+    else if (nHold == kReleaseRequest)
+        m_dHoldHz = 0.0;
     if (m_dHoldHz > 0.0 && !m_bLocked &&
         ++m_nHeldUnlockedPasses * BeaconFormat::kPassMs >= kHoldReleaseSeconds * 1000.0)
         m_dHoldHz = 0.0;

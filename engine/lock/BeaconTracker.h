@@ -76,6 +76,9 @@ public:
     // The host tuned to nHz: search only near it from the next pass on, in this reception
     // and the next ones. Any thread.
     void HoldAt(int nHz);
+    // The host lets go of its frequency: search the whole band from the next pass on, a
+    // lock kept. Replaces a hold not yet taken. Any thread.
+    void ReleaseHold();
 
     // One pass of kPassSamples samples on the 16-bit scale. True when a second ended in it;
     // Last() holds its estimate.
@@ -116,9 +119,11 @@ private:
     std::unique_ptr<CSignalQuality> m_pQuality;
     CCarrierSearch m_Search;
     CCarrierLine m_Line;
-    std::atomic<int> m_nHoldRequest{0}; // set by HoldAt, taken by the next pass
-    double m_dHoldHz = 0.0;             // 0: search everywhere
-    int m_nHeldUnlockedPasses = 0;      // passes held without a lock
+    // Set by HoldAt (> 0) and ReleaseHold (kReleaseRequest), taken by the next pass.
+    static constexpr int kReleaseRequest = -1;
+    std::atomic<int> m_nHoldRequest{0};
+    double m_dHoldHz = 0.0;        // 0: search everywhere
+    int m_nHeldUnlockedPasses = 0; // passes held without a lock
 
     bool m_bLocked = false;
     int m_nMisses = 0;

@@ -409,7 +409,9 @@ void CReceiveThread::DumpCorrelation()
 {
     // A stop and a run whose source fails at that moment may both dump: one at a time.
     std::lock_guard<std::mutex> dumpLock(m_DumpLock);
-    std::FILE* pFile = std::fopen("CorData.prn", "w");
+    if (m_CorrelationFile.empty())
+        return;
+    std::FILE* pFile = std::fopen(m_CorrelationFile.c_str(), "w");
     if (!pFile)
         return;
     double table[kAfcTableLength];
@@ -426,4 +428,20 @@ void CReceiveThread::DumpCorrelation()
     for (int n = 0; n < kAfcTableLength; ++n)
         std::fprintf(pFile, "%d,%g\n", n, table[n]);
     std::fclose(pFile);
+}
+
+bool CReceiveThread::SetCorrelationFile(const char* pszPath)
+{
+    // Memory running out is a refusal, not an exception.
+    try
+    {
+        std::string path = pszPath ? pszPath : "";
+        std::lock_guard<std::mutex> dumpLock(m_DumpLock);
+        m_CorrelationFile.swap(path);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }

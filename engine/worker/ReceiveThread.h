@@ -53,7 +53,6 @@ public:
     // The pace of a recording's passes as a share of the audio's time, 0 to 1 (1, the
     // default: the audio's own pace). A running recording takes it from its next pass on.
     void SetPlaybackPace(double dPace) { m_dPlaybackPace.store(dPace); }
-    int GetVersion() const { return m_nVersion; }
     int GetStatus();
     bool IsRunning();
     CDemodulator* Demodulator() { return m_pDemodulator.get(); }
@@ -66,9 +65,12 @@ public:
     CBlockQueue& Blocks() { return m_Blocks; }
     CCodedFrameQueue& CodedFrames() { return m_CodedFrames; }
 
-    // Writes "CorData.prn" in the current directory: the carrier search's correlation
-    // table, 231 lines "index,value".
+    // Writes the carrier search's correlation table, 231 lines "index,value", into the
+    // correlation file: "CorData.prn" in the current directory unless the host chose
+    // another or none.
     void DumpCorrelation();
+    // pszPath null or empty: no file. False, nothing changed, when memory ran out.
+    bool SetCorrelationFile(const char* pszPath);
 
     // Waits until every run but the current one has ended and released what it held;
     // false when some are left after nTimeoutMs.
@@ -106,7 +108,6 @@ private:
     void RunCreated();
     void RunDestroyed();
 
-    int m_nVersion = 16;
     std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
     std::atomic<double> m_dPlaybackPace{1.0};
     std::unique_ptr<CDemodulator> m_pDemodulator;
@@ -120,7 +121,8 @@ private:
     WAVEFORMATEX m_CaptureFormat{
         WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};
     std::mutex m_EngineLock; // every call into the spectrum analyser
-    std::mutex m_DumpLock;   // the writing of "CorData.prn"
+    std::mutex m_DumpLock;   // the correlation file's name and its writing
+    std::string m_CorrelationFile = "CorData.prn";
 
     // The current run, the error text of the runs before it and the count of runs alive.
     // Never held while a run is destroyed or a run's report lock is taken.

@@ -6,16 +6,13 @@
 #include "DemoBlocks.h"
 #include "OutputOnStop.h"
 #include "Transmission.h"
+#include "quadrel_version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
-
-#ifndef QUADREL_BEACON_VERSION
-#define QUADREL_BEACON_VERSION "unknown"
-#endif
 
 namespace
 {
@@ -135,7 +132,7 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (line.bVersion)
     {
-        out << kProgram << " " << QUADREL_BEACON_VERSION << "\n";
+        out << kProgram << " " << QUADREL_VERSION_STRING << "\n";
         return kBeaconExitOk;
     }
 

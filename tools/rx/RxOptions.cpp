@@ -3,6 +3,7 @@
 #include "BeaconFormat.h"
 #include "CommandLine.h"
 #include "IsoTime.h"
+#include "quadrel_version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -173,7 +174,7 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         if (bHelp)
             PrintUsage();
         else
-            std::printf("quadrel-rx %s\n", QUADREL_RX_VERSION);
+            std::printf("quadrel-rx %s\n", QUADREL_VERSION_STRING);
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
         {
             std::fprintf(stderr, "quadrel-rx: cannot write the %s to standard output: %s\n",

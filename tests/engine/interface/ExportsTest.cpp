@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +58,9 @@ protected:
         fnStopReceive();
         fnSetRXFrequency(1600);
         fnSetPlaybackPace(1.0);
+        fnSetCorrelationFile("CorData.prn");
+        fnSetDetector(RX_DETECTOR_DIFFERENTIAL);
+        fnSetRepairLevel(0);
         UnregisterMessageWindow(m_hWnd);
     }
 
@@ -106,6 +111,26 @@ protected:
         }
     }
 
+    // Plays a run to its end as a display does, reading the spectrum after every update;
+    // hands every block and coded frame message to take. False when the end did not come
+    // within two minutes.
+    bool PlayToTheEnd(const std::function<void(const MSG&)>& take)
+    {
+        std::vector<int> spectrum(1024);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        MSG msg{};
+        while (std::chrono::steady_clock::now() < end && WaitMessageA(&msg, m_hWnd, 500))
+        {
+            if (msg.message == WM_RX_UPDATE)
+                fnGetFFTData(spectrum.data(), 0, 486);
+            else if (msg.message == WM_RX_BLOCK || msg.message == WM_RX_CODED_FRAME)
+                take(msg);
+            else if (msg.message == WM_RX_STATUS && msg.wParam == RXS_END_OF_DATA)
+                return true;
+        }
+        return false;
+    }
+
     CScratchDirectory m_dir{"quadrel_exports", true};
     HWND m_hWnd = nullptr;
     int m_nUpdates = 0;
@@ -116,7 +141,7 @@ protected:
 
 TEST_F(Exports, FixedAnswers)
 {
-    EXPECT_EQ(fnGetDLLVersion(), 16);
+    EXPECT_EQ(fnGetDLLVersion(), QUADREL_VERSION_MAJOR * 100 + QUADREL_VERSION_MINOR);
 
     int sync[10] = {};
     EXPECT_EQ(fnGetSyncData(sync), 500);
@@ -424,6 +449,46 @@ TEST_F(Exports, StopWritesCorrelationDumpAndRestartWorks)
     }
 }
 
+// The host says where the correlation table goes, or that it is not wanted; the name it
+// gives is its own to free.
+TEST_F(Exports, TheCorrelationFileGoesWhereTheHostSays)
+{
+    const std::string path = WriteRecording({}, 600);
+    fs::create_directories("diagnostics");
+    struct SCase
+    {
+        const char* pszSet; // nullptr: none
+        const char* pszWritten;
+    };
+    const SCase cases[] = {
+        {"diagnostics/table.prn", "diagnostics/table.prn"},
+        {nullptr, nullptr},
+        {"", nullptr},
+        {"CorData.prn", "CorData.prn"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszSet ? c.pszSet : "(null)");
+        std::string set = c.pszSet ? c.pszSet : "";
+        EXPECT_EQ(fnSetCorrelationFile(c.pszSet ? set.c_str() : nullptr), 1);
+        set.assign(set.size(), 'x'); // the engine kept a copy
+        fs::remove("CorData.prn");
+        fs::remove("diagnostics/table.prn");
+        ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+        Serve(1, -100);
+        fnStopReceive();
+        for (const char* pszFile : {"CorData.prn", "diagnostics/table.prn"})
+        {
+            const bool bWanted = c.pszWritten && std::strcmp(pszFile, c.pszWritten) == 0;
+            std::ifstream dump(pszFile);
+            int nLines = 0;
+            for (std::string line; std::getline(dump, line);)
+                ++nLines;
+            EXPECT_EQ(nLines, bWanted ? 231 : 0) << pszFile;
+        }
+    }
+}
+
 TEST_F(Exports, SecondStartRedirectsUpdatesToTheNewWindow)
 {
     const std::string path = WriteRecording({}, 600);
@@ -502,22 +567,13 @@ TEST_F(Exports, AHostBehindReadsEveryBlockAndCodedFrameInOrder)
     PlayAsFastAsServed();
     ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
 
-    std::vector<int> blockVerdicts, frameVerdicts, spectrum(1024);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    MSG msg{};
-    bool bEnded = false;
-    while (!bEnded && std::chrono::steady_clock::now() < end && WaitMessageA(&msg, m_hWnd, 500))
-    {
-        if (msg.message == WM_RX_UPDATE)
-            fnGetFFTData(spectrum.data(), 0, 486);
-        else if (msg.message == WM_RX_BLOCK)
-            blockVerdicts.push_back(static_cast<int>(msg.wParam));
-        else if (msg.message == WM_RX_CODED_FRAME)
-            frameVerdicts.push_back(static_cast<int>(msg.wParam));
-        else if (msg.message == WM_RX_STATUS)
-            bEnded = msg.wParam == RXS_END_OF_DATA;
-    }
-    ASSERT_TRUE(bEnded);
+    std::vector<int> blockVerdicts, frameVerdicts;
+    ASSERT_TRUE(PlayToTheEnd(
+        [&](const MSG& msg)
+        {
+            (msg.message == WM_RX_BLOCK ? blockVerdicts : frameVerdicts)
+                .push_back(static_cast<int>(msg.wParam));
+        }));
     EXPECT_EQ(blockVerdicts, std::vector<int>({1, 1}));
     EXPECT_EQ(frameVerdicts, std::vector<int>({1, 1}));
 
@@ -537,6 +593,111 @@ TEST_F(Exports, AHostBehindReadsEveryBlockAndCodedFrameInOrder)
         EXPECT_EQ(frame.nCorrected[0], 0);
         EXPECT_EQ(frame.nCorrected[1], 0);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// What a run received, as comparable records: kind, verdict, bytes and the figures of its
+// verdict (bits repaired, bytes corrected, detector).
+struct SReceived
+{
+    int nKind = 0;
+    int bGood = 0;
+    std::vector<unsigned char> bytes;
+    std::vector<int> figures;
+    bool operator==(const SReceived&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SReceived& r)
+{
+    out << (r.nKind == RX_REPORT_BLOCK ? "block" : "frame") << (r.bGood ? " good" : " bad");
+    for (int n : r.figures)
+        out << " " << n;
+    return out << " " << static_cast<int>(r.bytes.empty() ? -1 : r.bytes[0]);
+}
+
+// Decode Recording and Play Recording: a decoder with the worker's settings, fed the passes
+// the worker plays, receives exactly what the worker posts.
+TEST_F(Exports, ADecoderReceivesWhatTheWorkerReceives)
+{
+    const std::vector<BlockData> blocks = RandomBlocks(2, 61);
+    const std::vector<CodedPayload> payloads = RandomPayloads(1, 62);
+    SBeaconOptions options;
+    options.bNoise = true;
+    options.dEbN0Db = 9.0;
+    options.bSsbPassband = true;
+    options.nSeed = 63;
+    options.nIdleBetween = 20;
+    std::vector<int16_t> samples =
+        SynthesizeBits(TransmissionBits(blocks, payloads, options), options);
+    samples.resize(samples.size() / RX_PASS_SAMPLES * RX_PASS_SAMPLES); // the passes it plays
+    const std::string path = (m_dir / "weak.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(path, samples, 8000, &error)) << error;
+
+    fnSetRXFrequency(1600);
+    fnSetDetector(RX_DETECTOR_COHERENT);
+    fnSetRepairLevel(2);
+    ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    std::vector<SReceived> played;
+    ASSERT_TRUE(PlayToTheEnd(
+        [&played](const MSG& msg)
+        {
+            if (msg.message == WM_RX_BLOCK)
+            {
+                FramedBlock block;
+                const int nGood = fnGetDataBlock(block.data());
+                played.push_back(
+                    {RX_REPORT_BLOCK, nGood, {block.begin(), block.end()}, {fnGetRepairedBits()}});
+                return;
+            }
+            RX_CODED_FRAME frame;
+            const int nGood = fnGetCodedFrame(&frame);
+            played.push_back({RX_REPORT_CODED_FRAME,
+                              nGood,
+                              {frame.bytes, frame.bytes + RX_CODED_FRAME_BYTES},
+                              {frame.nCorrected[0], frame.nCorrected[1], frame.nDetector}});
+        }));
+
+    HDECODER hDecoder = fnCreateDecoder(1600);
+    fnSetDecoderDetector(hDecoder, RX_DETECTOR_COHERENT);
+    fnSetDecoderRepairLevel(hDecoder, 2);
+    std::vector<SReceived> decoded;
+    RX_REPORT report;
+    report.nSize = sizeof(report);
+    const auto collect = [&]
+    {
+        for (int n = 0; fnGetDecoderReport(hDecoder, n, &report) > 0; ++n)
+        {
+            if (report.nKind == RX_REPORT_BLOCK)
+                decoded.push_back({report.nKind,
+                                   report.bGood,
+                                   {report.bytes, report.bytes + report.nBytes},
+                                   {report.nRepairedBits}});
+            else
+                decoded.push_back({report.nKind,
+                                   report.bGood,
+                                   {report.bytes, report.bytes + report.nBytes},
+                                   {report.nCorrected[0], report.nCorrected[1], report.nDetector}});
+        }
+    };
+    std::vector<double> pass(RX_PASS_SAMPLES);
+    for (size_t nStart = 0; nStart < samples.size(); nStart += RX_PASS_SAMPLES)
+    {
+        std::copy(samples.begin() + nStart, samples.begin() + nStart + RX_PASS_SAMPLES,
+                  pass.begin());
+        fnDecodePass(hDecoder, pass.data(), nullptr);
+        collect();
+    }
+    while (fnFlushDecoder(hDecoder) > 0)
+        collect();
+    fnDestroyDecoder(hDecoder);
+
+    EXPECT_EQ(decoded, played);
+    EXPECT_GE(played.size(), 3u);
 }
 
 } // namespace
