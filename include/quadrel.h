@@ -95,7 +95,7 @@ typedef struct tagQuadrelDecoder* HDECODER;
 typedef struct tagRX_CODED_FRAME
 {
     unsigned char bytes[RX_CODED_FRAME_BYTES]; /* corrected when bDecoded, else as received */
-    int bDecoded;      /* 1 both codewords decoded, 0 at least one failed */
+    int bDecoded;                              /* 1 both codewords decoded, 0 at least one failed */
     int nCorrected[2]; /* bytes corrected in codeword 0 and 1 (0..16); -1 for one that failed */
     int nDetector;     /* RX_DETECTOR_COHERENT when the coherent detector's symbols decoded the
                         * frame, else RX_DETECTOR_DIFFERENTIAL (a frame that failed too) */
@@ -217,7 +217,7 @@ extern "C"
     /* Beyond the thirteen: the detector of the uncoded blocks, RX_DETECTOR_DIFFERENTIAL
      * (the default) or RX_DETECTOR_COHERENT; other values are clamped to these. Returns the
      * detector set. It holds until changed, across starts and stops. The coherent
-     * detector tracks the carrier's phase and decides each bit against it, about 0.7 dB
+     * detector tracks the carrier's phase and decides each bit against it, about 1 dB
      * more sensitive where the radio's oscillator is steady; the differential detector
      * keeps running beside it on the same bits and a block is taken from whichever holds
      * its CRC (the differential one's first). RX_DETECTOR_DIFFERENTIAL gives exactly the
@@ -269,6 +269,17 @@ extern "C"
 
     /* Frees the decoder; NULL is harmless. */
     QUADREL_API void fnDestroyDecoder(HDECODER hDecoder);
+
+    /* Beyond the thirteen: a recording of what the receiver hears, so that a pass can be
+     * decoded again later. Creates pszPath now (replacing a file of that name) as a mono
+     * 16-bit PCM WAV file at 8000 samples/s; the worker of the next start writes into it
+     * every pass of samples the demodulator gets, from the first to the last, and finishes
+     * its header when that run ends (a stop, the end of a recording, a failed source). One
+     * file for one run: a later start records nothing unless called again. NULL ends the
+     * recording of the run going on at its next pass, and forgets one not yet begun. Returns
+     * 0, or -1 when the file cannot be created (errno tells why). A write that fails (a full
+     * disk) ends that recording; the file keeps what was written. */
+    QUADREL_API int fnSetInputRecording(const char* pszPath);
 
 #ifdef __cplusplus
 }

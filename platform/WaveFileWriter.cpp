@@ -89,7 +89,9 @@ bool CWaveFileWriter::Open(const std::string& path, int nRate, uint64_t nAnnounc
         bStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), nFlags, 0666);
     if (m_nFd < 0)
     {
-        *pError = "cannot create '" + path + "': " + std::strerror(errno);
+        const int nError = errno;
+        *pError = "cannot create '" + path + "': " + std::strerror(nError);
+        errno = nError; // for callers that pass the reason on as a number
         return false;
     }
     struct stat info;
@@ -109,6 +111,8 @@ bool CWaveFileWriter::Open(const std::string& path, int nRate, uint64_t nAnnounc
     std::memcpy(pHeader + 36, "data", 4);
     PutSizes(pHeader, nAnnouncedFrames);
     m_nBuffered = kHeaderBytes;
+    // A valid, empty recording from the start; a failure is said by Finish.
+    Flush();
     return true;
 }
 

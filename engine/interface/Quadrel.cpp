@@ -8,6 +8,7 @@
 #include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -215,6 +216,17 @@ extern "C"
         pTrack->nFlags = (track.bSignalLevelLow ? RX_TRACK_LEVEL_LOW : 0) |
                          (track.bClipped ? RX_TRACK_CLIPPED : 0);
         return bMeasured ? 1 : 0;
+    }
+
+    int fnSetInputRecording(const char* pszPath)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine)
+        {
+            errno = ENOMEM;
+            return -1;
+        }
+        return pEngine->SetInputRecording(pszPath) ? 0 : -1;
     }
 
 } // extern "C"

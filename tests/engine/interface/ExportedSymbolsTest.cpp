@@ -94,7 +94,7 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
           "fnDecodePass",        "fnGetDecodedBlock",     "fnGetDecoderFrequency",
           "fnDestroyDecoder",    "RegisterMessageWindow", "UnregisterMessageWindow",
           "PostMessageA",        "PeekMessageA",          "WaitMessageA",
-          "fnSetDetector"})
+          "fnSetDetector",       "fnSetInputRecording"})
         EXPECT_TRUE(declared.count(pszName)) << pszName << " is not declared QUADREL_API";
 
     const std::vector<SExportedSymbol> symbols = LibrarySymbols();
