@@ -4,8 +4,10 @@
 #include "BlockPrinter.h"
 #include "BlockSink.h"
 #include "InputNotes.h"
+#include "InputRecording.h"
 #include "LockSeconds.h"
 #include "SampleInput.h"
+#include "StandardError.h"
 #include "StandardStreams.h"
 #include "StopSignals.h"
 #include "quadrel.h"
@@ -23,11 +25,11 @@ namespace
 constexpr double kSampleRate = BeaconFormat::kSampleRate;
 constexpr double kPassSeconds = kPassSamples / kSampleRate;
 
-// The beacon's measured frequency, whole hertz, or kUnknownHz without a lock.
-int BeaconHz(CStandaloneReceiver& receiver)
+// The beacon's measured frequency, or kUnknownHz without a lock.
+double BeaconHz(CStandaloneReceiver& receiver)
 {
     const double dCarrier = receiver.Tracker().CarrierHz();
-    return dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier)) : kUnknownHz;
+    return dCarrier > 0.0 ? dCarrier : kUnknownHz;
 }
 
 // Eb/N0 over a coded frame's length, 13 s.
@@ -107,22 +109,29 @@ int RunDecode(const SOptions& options)
         return 2;
     }
     if (options.bUdp)
-        std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
-                     input.Reader().Name().c_str(), input.Reader().SourceRate());
+        Inform("Listening on %s at %d samples/s; Ctrl+C stops.\n", input.Reader().Name().c_str(),
+               input.Reader().SourceRate());
+    CInputRecording recording;
+    if (!recording.Open(options, &error))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
+        return 1;
+    }
     CStandaloneReceiver receiver;
     const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
     receiver.Start(hWnd, options.nFrequency);
     receiver.Demodulator().SetRepairLevel(options.nRepair);
     receiver.Demodulator().SetDetector(options.nDetector);
     auto pSamples = std::make_unique<double[]>(kPassSamples);
-    CNonFiniteNote nonFinite;
+    CReadNotes readNotes;
     long nPasses = 0;
     int nRead = 0;
     double dLastTrack = 0.0;
     while (!StopRequested() && !sink.WantsStop() &&
            (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
     {
-        nonFinite.AfterRead(input.Reader());
+        readNotes.AfterRead(input.Reader());
+        recording.Write(pSamples.get(), nRead);
         const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
         const int nState = receiver.Pass(pSamples.get(), nullptr);
         ReportPass(receiver, hWnd, sink, lock, dSeconds);
@@ -152,11 +161,10 @@ int RunDecode(const SOptions& options)
                           static_cast<double>(nPasses) * kPassSamples / kSampleRate);
     }
 
-    if (nRead < 0)
-    {
+    // What was decoded before a read error is summed up all the same.
+    const bool bReadFailed = nRead < 0;
+    if (bReadFailed)
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
-        return 1;
-    }
     if (input.IsTruncated())
         std::fprintf(stderr,
                      "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
@@ -165,12 +173,13 @@ int RunDecode(const SOptions& options)
     const std::string source = options.bUdp           ? input.Reader().Name()
                                : options.input == "-" ? std::string("standard input")
                                                       : "'" + options.input + "'";
-    nonFinite.AtEnd(input.Reader());
-    if (input.Udp().IgnoredDatagrams() > 0)
-        std::fprintf(stderr, "quadrel-rx: %llu datagram(s) ignored as not whole samples\n",
-                     input.Udp().IgnoredDatagrams());
+    readNotes.AtEnd(input.Reader());
+    lock.Finish();
+    const bool bRecorded = recording.Finish();
+    input.Udp().SayTotals();
     sink.PrintTotals(nPasses * kPassSamples / kSampleRate, source, StopRequested());
     if (sink.Blocks() == 0 && nPasses > 0 && input.Reader().IsRaw())
         HintRawAssumption(options, input.Reader());
-    return sink.Finish();
+    const int nExit = sink.Finish();
+    return bReadFailed || !bRecorded ? 1 : nExit;
 }
