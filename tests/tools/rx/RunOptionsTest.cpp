@@ -60,11 +60,13 @@ TEST_F(HeadlessReceiver, SeveralInputsAreEachDecodedAndSummedUpAndTheWorstExitSt
 TEST_F(HeadlessReceiver, QuietSaysOnlyErrorsAndWarnings)
 {
     const std::string wav = Recording(RandomBlocks(2, 33));
-    const SRunResult chatty = Run("--json " + wav);
+    // Stamped from a start of their own, so that the two runs print the same.
+    const std::string stamped = "--json --start-time 2025-01-01T00:00:00Z ";
+    const SRunResult chatty = Run(stamped + wav);
     EXPECT_NE(chatty.err.find("reading block"), std::string::npos) << chatty.err;
     EXPECT_NE(chatty.err.find("2 block(s)"), std::string::npos) << chatty.err;
 
-    const SRunResult quiet = Run("--quiet --json " + wav);
+    const SRunResult quiet = Run("--quiet " + stamped + wav);
     EXPECT_EQ(quiet.nExit, 0);
     EXPECT_EQ(quiet.out, chatty.out);
     EXPECT_EQ(quiet.err, "");
