@@ -34,6 +34,16 @@ protected:
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
     }
 
+    // The recording with one byte at 55 % of it turned over, decoded; m_dSeconds its length.
+    SRunResult RunDamaged(const std::string& path)
+    {
+        m_dSeconds = static_cast<double>(Beacon(m_sent, 8000).size()) / 8000.0;
+        FlipByteAt(path, 550);
+        const SRunResult result = Run("--json '" + path + "'");
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        return result;
+    }
+
     // Seconds of audio of the place said in "is damaged at|near 12.345 s".
     static double DamageSeconds(const std::string& err)
     {
@@ -45,15 +55,13 @@ protected:
     }
 
     std::vector<BlockData> m_sent;
+    double m_dSeconds = 0.0;
 };
 
 TEST_F(DamagedRecording, FlacIsReadPastTheDamageWhichIsSaidWithItsTime)
 {
     const std::string flac = Compressed("pass.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-    const double dSeconds = static_cast<double>(Beacon(m_sent, 8000).size()) / 8000.0;
-    FlipByteAt(flac, 550);
-    const SRunResult result = Run("--json '" + flac + "'");
-    EXPECT_EQ(result.nExit, 0) << result.err;
+    const SRunResult result = RunDamaged(flac);
     // The blocks far from the damage, the last ones among them.
     const std::vector<std::string> blocks = JsonBlocks(result.out);
     const std::vector<std::string> sent = Hexes(m_sent);
@@ -61,7 +69,7 @@ TEST_F(DamagedRecording, FlacIsReadPastTheDamageWhichIsSaidWithItsTime)
     EXPECT_EQ(blocks.back(), sent.back()) << result.err;
     EXPECT_TRUE(std::find(blocks.begin(), blocks.end(), sent.front()) != blocks.end());
     // Where: about where the byte lies, said once, with what was read as silence.
-    EXPECT_NEAR(DamageSeconds(result.err), 0.55 * dSeconds, 0.1 * dSeconds) << result.err;
+    EXPECT_NEAR(DamageSeconds(result.err), 0.55 * m_dSeconds, 0.1 * m_dSeconds) << result.err;
     EXPECT_NE(result.err.find("samples from there are read as silence"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("1 damaged place(s) in '" + flac + "'"), std::string::npos)
@@ -113,13 +121,9 @@ TEST_F(DamagedRecording, OggCutInHalfSaysItEndedEarly)
 
 TEST_F(DamagedRecording, OggWithADamagedPageSaysWhereAndHowMuchWasLeftOut)
 {
-    const std::string ogg = Compressed("pass.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-    const double dSeconds = static_cast<double>(Beacon(m_sent, 8000).size()) / 8000.0;
-    FlipByteAt(ogg, 550);
-    const SRunResult result = Run("--json '" + ogg + "'");
-    EXPECT_EQ(result.nExit, 0) << result.err;
+    const SRunResult result = RunDamaged(Compressed("pass.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS));
     EXPECT_EQ(JsonBlocks(result.out).front(), Hexes(m_sent).front()) << result.err;
-    EXPECT_NEAR(DamageSeconds(result.err), 0.55 * dSeconds, 0.1 * dSeconds) << result.err;
+    EXPECT_NEAR(DamageSeconds(result.err), 0.55 * m_dSeconds, 0.1 * m_dSeconds) << result.err;
     EXPECT_NE(result.err.find("fewer, so what came after the damage is stamped that much early"),
               std::string::npos)
         << result.err;
