@@ -25,7 +25,7 @@ class CRadioThread
 {
 public:
     // How long the end of a run waits for the radio to finish what it is doing.
-    static constexpr int kEndWaitMs = 2500;
+    static constexpr int kEndWaitMs = 5000;
 
     using FNotice = std::function<void(const std::string& text, double dSeconds)>;
     using FRetuned = std::function<void(const SRetune& retune, double dDialHz)>;

@@ -144,7 +144,7 @@ void PrintUsage()
                "               thread of its own, each answer waited for up to 1 s, and tried\n"
                "               again every 10 s when it cannot be reached: a silent radio\n"
                "               never holds the decoding up (the end of a run waits up to\n"
-               "               2.5 s for its last retune)\n"
+               "               5 s for its last retune)\n"
                "  --rigctld HOST:PORT\n"
                "               the same through a rigctld daemon (rigctld -m MODEL -t PORT),\n"
                "               which must take the connection within 3 s\n"

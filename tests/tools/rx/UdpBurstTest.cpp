@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -63,6 +65,37 @@ TEST(UdpBurst, DatagramsTheSystemDropsAreSaidWithTheirTimeAndCounted)
               std::string::npos)
         << err;
     EXPECT_NE(err.find("(stopped)"), std::string::npos) << err;
+}
+
+// The receive buffer is asked for as 16 MB; a system that grants less (net.core.rmem_max,
+// for a process that may not go past it) is named with its cap and how to raise it.
+TEST(UdpBurst, AReceiveBufferTheSystemCapsIsSaid)
+{
+    std::ifstream limit("/proc/sys/net/core/rmem_max");
+    long nMaxBytes = 0;
+    limit >> nMaxBytes;
+    if (nMaxBytes <= 0 || nMaxBytes >= 16 * 1024 * 1024)
+        GTEST_SKIP() << "this system grants 16 MB (net.core.rmem_max " << nMaxBytes << ")";
+    const CEventWait wait;
+    const CScratchDirectory dir("quadrel_udp_cap");
+    const std::string endpoint = "127.0.0.1:" + std::to_string(FreeUdpPorts(1).at(0));
+    // A process that may go past the cap (CAP_NET_ADMIN, as root has) is run without it.
+    const std::vector<std::string> args =
+        ::geteuid() == 0
+            ? std::vector<std::string>{"--bounding-set", "-net_admin", "--inh-caps", "-net_admin",
+                                       QUADREL_RX,       "--udp",      endpoint}
+            : std::vector<std::string>{"--udp", endpoint};
+    CChildProcess rx(::geteuid() == 0 ? "/usr/bin/setpriv" : QUADREL_RX, args, dir.Path());
+    ASSERT_TRUE(wait.Until([&] { return rx.Err().find("Listening") != std::string::npos; }))
+        << rx.Err();
+    rx.Signal(SIGTERM);
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
+    EXPECT_NE(rx.Err().find("quadrel-rx: the system grants UDP " + endpoint +
+                            " a receive buffer of " + std::to_string(nMaxBytes / 1024) +
+                            " KB, not the 16384 KB asked for"),
+              std::string::npos)
+        << rx.Err();
+    EXPECT_NE(rx.Err().find("sysctl -w net.core.rmem_max=16777216"), std::string::npos) << rx.Err();
 }
 
 } // namespace
