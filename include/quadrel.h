@@ -112,6 +112,9 @@ typedef intptr_t LPARAM;
 
 /* Samples per receive pass: 256 ms at 8000 samples/s. */
 #define RX_PASS_SAMPLES 2048
+/* The most passes a report may come after the one it ended in (RX_REPORT's nPassesAgo):
+ * the receiver looks back this far when it finds a carrier or a frame late. */
+#define RX_LOOKBACK_PASSES 64
 
 /* A decoder of the host's own (fnCreateDecoder). */
 typedef struct tagQuadrelDecoder* HDECODER;
@@ -304,13 +307,15 @@ extern "C"
 
     /* The worker's detector of the uncoded blocks and coded frames, RX_DETECTOR_DIFFERENTIAL
      * (the default) or RX_DETECTOR_COHERENT; other values are clamped to these. Returns the
-     * detector set. It holds until changed, across starts and stops. The coherent detector
-     * tracks the carrier's phase and decides each bit against it, more sensitive where the
-     * radio's oscillator is steady; the differential detector keeps running beside it on
-     * the same bits and a block is taken from whichever holds its CRC (the differential
-     * one's first). RX_DETECTOR_DIFFERENTIAL gives exactly the blocks the engine gave
-     * before the coherent detector existed. Decoders have their own
-     * (fnSetDecoderDetector). */
+     * detector set. It holds until changed, across starts and stops. The coherent
+     * detector tracks the carrier's phase and decides each bit against it, about 1 dB
+     * more sensitive where the radio's oscillator is steady; the differential detector
+     * keeps running beside it on the same bits and a block is taken from whichever holds
+     * its CRC (the differential one's first). RX_DETECTOR_DIFFERENTIAL gives exactly the
+     * blocks the engine gave before the coherent detector existed. With repair on, both
+     * paths repair a failing block, each behind the gate with half the risk allowance, so
+     * the chance that a block is falsely accepted stays below about one in a million
+     * attempts with either detector. Decoders have their own (fnSetDecoderDetector). */
     QUADREL_API int fnSetDetector(int nDetector);
 
     /* The beacon lock. The engine measures the beacon's carrier once a second from the
@@ -416,6 +421,17 @@ extern "C"
      * holds until changed, across starts and stops, and a running recording takes it from
      * its next pass on. The sound card keeps its own pace. */
     QUADREL_API double fnSetPlaybackPace(double dPace);
+
+    /* A recording of what the receiver hears, so that a pass can be
+     * decoded again later. Creates pszPath now (replacing a file of that name) as a mono
+     * 16-bit PCM WAV file at 8000 samples/s; the worker of the next start writes into it
+     * every pass of samples the demodulator gets, from the first to the last, and finishes
+     * its header when that run ends (a stop, the end of a recording, a failed source). One
+     * file for one run: a later start records nothing unless called again. NULL ends the
+     * recording of the run going on at its next pass, and forgets one not yet begun. Returns
+     * 0, or -1 when the file cannot be created (errno tells why). A write that fails (a full
+     * disk) ends that recording; the file keeps what was written. */
+    QUADREL_API int fnSetInputRecording(const char* pszPath);
 
 #ifdef __cplusplus
 }

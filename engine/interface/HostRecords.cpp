@@ -1,10 +1,12 @@
 #include "HostRecords.h"
 
 #include "format/BeaconFormat.h"
+#include "worker/LookBack.h"
 
 #include <cstring>
 
 static_assert(RX_CODED_FRAME_BYTES == kCodedPayloadBytes && kRsCodewords == 2);
+static_assert(RX_LOOKBACK_PASSES == CLookBack::kPasses);
 static_assert(RX_CODED_FRAME_BYTES <= RX_BLOCK_BYTES, "a report's bytes hold a frame's");
 
 int ExportCodedFrame(const SCodedFrame& frame, RX_CODED_FRAME* pDst)

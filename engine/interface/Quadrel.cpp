@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,17 @@ extern "C"
         if (CReceiveThread* pEngine = g_pEngine)
             pEngine->SetPlaybackPace(dClamped);
         return dClamped;
+    }
+
+    int fnSetInputRecording(const char* pszPath)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine)
+        {
+            errno = ENOMEM;
+            return -1;
+        }
+        return pEngine->SetInputRecording(pszPath) ? 0 : -1;
     }
 
 } // extern "C"

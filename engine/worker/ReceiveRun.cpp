@@ -204,5 +204,7 @@ void CReceiveRun::ReleaseInput()
         m_Input.pWaveIn->Close();
         m_Input.pWaveIn.reset();
     }
+    // Its header finished with what it holds.
+    m_Input.pRecording.reset();
     m_Input.pSamples.reset();
 }

@@ -11,6 +11,7 @@
 // active.
 #pragma once
 
+#include "WaveFileWriter.h"
 #include "WaveFormat.h"
 #include "WorkerThread.h"
 #include "demod/PassResult.h"
@@ -39,6 +40,8 @@ struct SRunInput
     // Silence until the first read: a capture restart on the first pass goes on with it.
     std::unique_ptr<double[]> pSamples;
     std::unique_ptr<SPassResult> pResult;
+    // What the demodulator gets, pass by pass, when the host asked for a recording.
+    std::unique_ptr<CWaveFileWriter> pRecording;
     std::atomic<int> bSpectrumFed{0}; // cleared by the host's spectrum read (SpectrumRead)
     std::chrono::steady_clock::time_point NextPass; // file mode's pacing: the last pass's time
 };
@@ -113,6 +116,11 @@ public:
     bool IsRunning() const { return m_bRunning.load() != 0; }
     void SetRunning() { m_bRunning.store(1); }
 
+    // The host ended the recording of what the run hears: the worker closes it at its next
+    // pass.
+    void EndRecording() { m_bEndRecording.store(true); }
+    bool RecordingEnded() const { return m_bEndRecording.load(); }
+
     // Closes and frees the source and the buffers; not running any more.
     void ReleaseInput();
 
@@ -140,6 +148,7 @@ private:
     const HWND m_hBlockWnd;
 
     std::atomic<bool> m_bSilenced{false};
+    std::atomic<bool> m_bEndRecording{false};
     // The status, the stop flag and the host's spectrum read against the waits for them:
     // the start's for the first report, the worker's between the passes of a recording.
     // Never held while posting: the host's notifier runs on the posting thread.

@@ -13,6 +13,7 @@
 #include "worker/ReceiveRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -220,6 +221,10 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
         std::lock_guard<std::mutex> lock(m_EngineLock);
         m_pSpectrum->Clear();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        input.pRecording = std::move(m_pNextRecording);
+    }
     m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
     m_pCoded->Reset();
     m_pTracker->Start();
@@ -261,6 +266,10 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
             run.ReportStatus(RXS_END_OF_DATA);
             return 4;
         }
+        if (input.pRecording && run.RecordingEnded())
+            input.pRecording.reset();
+        if (input.pRecording)
+            input.pRecording->Write(input.pSamples.get(), kPassSamples);
         run.ReportStatus(RunReceivePass(objects, input.pSamples.get(), *input.pResult, run));
     }
     run.ReleaseInput();
@@ -364,6 +373,34 @@ int CReceiveThread::OpenWaveFile(const char* pszPath)
     if (nCode != 0)
         return nCode;
     return IsReceiverFormat(format) && nCount != 0 ? 0 : kErrBadFormat;
+}
+
+bool CReceiveThread::SetInputRecording(const char* pszPath)
+{
+    std::unique_ptr<CWaveFileWriter> pRecording;
+    if (pszPath)
+    {
+        pRecording.reset(new (std::nothrow) CWaveFileWriter);
+        std::string error;
+        if (!pRecording)
+        {
+            errno = ENOMEM;
+            return false;
+        }
+        if (!pRecording->Open(pszPath, BeaconFormat::kSampleRate, 0, true, &error))
+            return false;
+    }
+    std::shared_ptr<CReceiveRun> pRun;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        // One not yet begun is finished as it is, empty.
+        std::swap(m_pNextRecording, pRecording);
+        if (!pszPath)
+            pRun = m_pRun;
+    }
+    if (pRun)
+        pRun->EndRecording();
+    return true;
 }
 
 int CReceiveThread::ReadSpectrum(int* pDst, int nFirst, int nLast)

@@ -6,6 +6,7 @@
 // engine's destruction waits for every run to end.
 #pragma once
 
+#include "WaveFileWriter.h"
 #include "WaveFormat.h"
 #include "coded/CodedFrame.h"
 #include "demod/PassResult.h"
@@ -72,6 +73,11 @@ public:
     // pszPath null or empty: no file. False, nothing changed, when memory ran out.
     bool SetCorrelationFile(const char* pszPath);
 
+    // Creates pszPath, a WAV file that the next run started writes what it hears into;
+    // null ends the recording of the run going on and forgets one not yet begun. False,
+    // errno telling why, when the file cannot be created.
+    bool SetInputRecording(const char* pszPath);
+
     // Waits until every run but the current one has ended and released what it held;
     // false when some are left after nTimeoutMs.
     bool WaitForFormerRuns(int nTimeoutMs);
@@ -131,4 +137,5 @@ private:
     std::shared_ptr<CReceiveRun> m_pRun;
     const char* m_pszErrorText = "";
     int m_nRuns = 0;
+    std::unique_ptr<CWaveFileWriter> m_pNextRecording; // for the next run started
 };

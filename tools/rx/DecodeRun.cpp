@@ -4,8 +4,10 @@
 #include "BlockPrinter.h"
 #include "BlockSink.h"
 #include "InputNotes.h"
+#include "InputRecording.h"
 #include "LockSeconds.h"
 #include "SampleInput.h"
+#include "StandardError.h"
 #include "StandardStreams.h"
 #include "StopSignals.h"
 #include "quadrel.h"
@@ -20,10 +22,10 @@ namespace
 {
 constexpr double kSampleRate = BeaconFormat::kSampleRate;
 
-// The beacon's measured frequency, whole hertz, or kUnknownHz without a lock.
-int BeaconHz(double dFrequencyHz)
+// The beacon's measured frequency, or kUnknownHz without a lock.
+double BeaconHz(double dFrequencyHz)
 {
-    return dFrequencyHz > 0.0 ? static_cast<int>(std::lround(dFrequencyHz)) : kUnknownHz;
+    return dFrequencyHz > 0.0 ? dFrequencyHz : kUnknownHz;
 }
 
 // The blocks and coded frames the decoder's last pass (or flush) reported, in order, each
@@ -106,8 +108,14 @@ int RunDecode(const SOptions& options)
         return 2;
     }
     if (options.bUdp)
-        std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
-                     input.Reader().Name().c_str(), input.Reader().SourceRate());
+        Inform("Listening on %s at %d samples/s; Ctrl+C stops.\n", input.Reader().Name().c_str(),
+               input.Reader().SourceRate());
+    CInputRecording recording;
+    if (!recording.Open(options, &error))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
+        return 1;
+    }
     HDECODER hDecoder = CreateDecoder(options);
     if (!hDecoder)
     {
@@ -115,7 +123,7 @@ int RunDecode(const SOptions& options)
         return 1;
     }
     auto pSamples = std::make_unique<double[]>(RX_PASS_SAMPLES);
-    CNonFiniteNote nonFinite;
+    CReadNotes readNotes;
     long nPasses = 0;
     int nRead = 0;
     double dLastTrack = 0.0;
@@ -124,7 +132,8 @@ int RunDecode(const SOptions& options)
     while (!StopRequested() && !sink.WantsStop() &&
            (nRead = input.Read(pSamples.get(), RX_PASS_SAMPLES, &error)) > 0)
     {
-        nonFinite.AfterRead(input.Reader());
+        readNotes.AfterRead(input.Reader());
+        recording.Write(pSamples.get(), nRead);
         const double dSeconds = static_cast<double>(++nPasses) * RX_PASS_SAMPLES / kSampleRate;
         const int nState = fnDecodePass(hDecoder, pSamples.get(), nullptr);
         ReportPass(hDecoder, sink, lock);
@@ -147,11 +156,10 @@ int RunDecode(const SOptions& options)
         ReportPass(hDecoder, sink, lock);
     fnDestroyDecoder(hDecoder);
 
-    if (nRead < 0)
-    {
+    // What was decoded before a read error is summed up all the same.
+    const bool bReadFailed = nRead < 0;
+    if (bReadFailed)
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
-        return 1;
-    }
     if (input.IsTruncated())
         std::fprintf(stderr,
                      "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
@@ -160,12 +168,13 @@ int RunDecode(const SOptions& options)
     const std::string source = options.bUdp           ? input.Reader().Name()
                                : options.input == "-" ? std::string("standard input")
                                                       : "'" + options.input + "'";
-    nonFinite.AtEnd(input.Reader());
-    if (input.Udp().IgnoredDatagrams() > 0)
-        std::fprintf(stderr, "quadrel-rx: %llu datagram(s) ignored as not whole samples\n",
-                     input.Udp().IgnoredDatagrams());
+    readNotes.AtEnd(input.Reader());
+    lock.Finish();
+    const bool bRecorded = recording.Finish();
+    input.Udp().SayTotals();
     sink.PrintTotals(nPasses * RX_PASS_SAMPLES / kSampleRate, source, StopRequested());
     if (sink.Blocks() == 0 && nPasses > 0 && input.Reader().IsRaw())
         HintRawAssumption(options, input.Reader());
-    return sink.Finish();
+    const int nExit = sink.Finish();
+    return bReadFailed || !bRecorded ? 1 : nExit;
 }

@@ -47,8 +47,8 @@ void PrintTrackLine(std::FILE* pOut, const STrackLine& track)
 
 void PrintTrackJson(std::FILE* pOut, const STrackLine& track)
 {
-    std::fprintf(pOut, "{\"kind\":\"track\",\"time\":\"%s\",\"offset_s\":%.2f,\"locked\":%s",
-                 UtcTimestamp(track.nTime).c_str(), track.dSeconds,
+    std::fprintf(pOut, "{\"kind\":\"track\"%s,\"time\":\"%s\",\"offset_s\":%.2f,\"locked\":%s",
+                 InputJson(track.pInput).c_str(), UtcTimestamp(track.nTime).c_str(), track.dSeconds,
                  track.bLocked ? "true" : "false");
     PrintJsonNumber(pOut, "frequency_hz", "%.4f", track.dHz, track.bLocked);
     PrintJsonNumber(pOut, "uncertainty_hz", "%.4f", track.dSigmaHz,

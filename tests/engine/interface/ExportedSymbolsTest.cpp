@@ -96,7 +96,8 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
           "PostMessageA",          "PeekMessageA",          "WaitMessageA",
           "fnSetDetector",         "fnSetDecoderDetector",  "fnSetDecoderRepairLevel",
           "fnSetDecoderFrequency", "fnGetDecoderReport",    "fnFlushDecoder",
-          "fnGetDecoderTrack",     "fnSetCorrelationFile"})
+          "fnGetDecoderTrack",     "fnSetCorrelationFile", "fnSetPlaybackPace",
+          "fnSetInputRecording"})
         EXPECT_TRUE(declared.count(pszName)) << pszName << " is not declared QUADREL_API";
 
     const std::vector<SExportedSymbol> symbols = LibrarySymbols();

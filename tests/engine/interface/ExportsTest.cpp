@@ -11,13 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -337,6 +340,62 @@ TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
     EXPECT_FALSE(fs::exists("CorData.prn"));
     // And the next recording starts as the first did.
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+}
+
+// What the receiver hears, kept to be decoded again: the run started next writes every
+// pass its demodulator gets into the file, whose header is finished when the run ends; a
+// later run records nothing unless asked again.
+TEST_F(Exports, InputRecordingKeepsEveryPassOfTheNextRun)
+{
+    // A ramp over six passes: a pass missing, repeated or out of place shows.
+    std::vector<int16_t> played(6 * 2048);
+    for (size_t n = 0; n < played.size(); ++n)
+        played[n] = static_cast<int16_t>(static_cast<int>(n * 7 % 20000) - 10000);
+    const std::string path = (m_dir / "ramp.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(path, played, 8000, &error)) << error;
+    const fs::path heard = m_dir / "heard.wav";
+    ASSERT_EQ(fnSetInputRecording(heard.c_str()), 0);
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+    ASSERT_EQ(m_statuses.back(), RXS_END_OF_DATA);
+    fnStopReceive();
+
+    auto file = [&]
+    {
+        std::ifstream in(heard, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // The passes as played, and the silence the engine goes on with after the recording's
+    // end, as the demodulator got them.
+    const std::string bytes = file();
+    ASSERT_GE(bytes.size(), 44 + 2 * played.size());
+    uint32_t nDataBytes = 0;
+    std::memcpy(&nDataBytes, bytes.data() + 40, 4);
+    EXPECT_EQ(nDataBytes, bytes.size() - 44);
+    EXPECT_EQ(nDataBytes % (2 * 2048), 0u);
+    EXPECT_EQ(std::memcmp(bytes.data() + 44, played.data(), 2 * played.size()), 0);
+    EXPECT_TRUE(std::all_of(bytes.begin() + 44 + 2 * static_cast<long>(played.size()), bytes.end(),
+                            [](char c) { return c == 0; }));
+
+    // Once: the next run leaves it as it is.
+    m_statuses.clear();
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+    fnStopReceive();
+    EXPECT_EQ(file(), bytes);
+
+    // One that cannot be made says why; null forgets one not begun.
+    errno = 0;
+    EXPECT_EQ(fnSetInputRecording((m_dir / "no" / "such.wav").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
+    const fs::path forgotten = m_dir / "forgotten.wav";
+    ASSERT_EQ(fnSetInputRecording(forgotten.c_str()), 0);
+    EXPECT_EQ(fnSetInputRecording(nullptr), 0);
+    m_statuses.clear();
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+    EXPECT_EQ(fs::file_size(forgotten), 44u);
 }
 
 // A beacon far from the resting frequency whose first block begins 0.3 s into the

@@ -39,7 +39,9 @@ TEST_F(HeadlessReceiver, BlocksCarryTheBeaconsMeasuredFrequencyAndEbN0)
     ASSERT_EQ(lines.size(), 2u) << json.out;
     for (const std::string& line : lines)
     {
-        EXPECT_NE(line.find("\"frequency_hz\":2346,"), std::string::npos) << line;
+        // As measured, with its fraction.
+        EXPECT_NEAR(NumberAfter(line, "\"frequency_hz\":"), 2345.6, 0.2) << line;
+        EXPECT_NE(line.find("\"frequency_hz\":2345."), std::string::npos) << line;
         EXPECT_NEAR(NumberAfter(line, "\"ebn0_db\":"), 14.0, 0.5) << line;
     }
 
