@@ -6,13 +6,15 @@
 // look-back, both searches, the coherent detector), with 0.2 Hz/s drift and a 30 ppm
 // sound-card clock; coded frames also carry 3 degrees of phase noise per symbol. A block
 // or frame counts when it comes out good with the bytes that were sent; one that comes
-// out good with other bytes is counted as wrong.
+// out good with other bytes is counted as wrong. Last, the signal figures' errors
+// (SignalFiguresTable.h).
 //
 // Usage: bench_acquisition [RECORDINGS_PER_POINT]   (default 8)
 //        bench_acquisition --quick                  (2 per point, fewer points)
 #include "BeaconSignal.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
+#include "SignalFiguresTable.h"
 #include "Transmission.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
@@ -99,12 +101,9 @@ std::vector<bool> Receive(const std::vector<int16_t>& samples,
         receiver.Pass(pass.data(), nullptr);
         takePass(receiver.LastPass());
     }
+    // What the look-back found last, and the coded frame that ends with the recording.
     while (receiver.ReportWaiting())
         takePass(receiver.LastPass());
-    receiver.CodedReceiver().Flush();
-    SCodedFrame frame;
-    while (receiver.CodedReceiver().PopFrame(&frame))
-        takeFrame(frame);
     return got;
 }
 
@@ -298,6 +297,7 @@ int main(int argc, char** argv)
                    "Coded frames by carrier, Es/N0 (rows alternate hard-keyed and band-limited)");
     LeadTable(true, {1500.0}, {1.5, 3.0}, nRecordings,
               "Coded frames by lead and transmitter (carrier 1500 Hz)");
+    PrintSignalFigureTables(nRecordings, bQuick);
 
     const double dSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();

@@ -19,6 +19,9 @@ namespace
 constexpr double kCarrierHz = 1500.3;
 constexpr double kSettleSeconds = 6.0; // left out: acquisition
 constexpr double kBitsPerSecondDb = 26.020599913279625;
+// The signal-quality table's transmitter: filtered, as real ones are (SignalQuality.h says
+// why an unfiltered keying reads low at high signal to noise).
+constexpr double kTxFilterHz = 1200.0;
 
 struct SRun
 {
@@ -26,10 +29,12 @@ struct SRun
     std::vector<double> blockEbN0; // over each block's length, every 10.4 s
 };
 
-std::vector<int16_t> Recording(double dEbN0Db, double dDriftHzPerS, double dSeconds, uint32_t nSeed)
+std::vector<int16_t> Recording(double dEbN0Db, double dDriftHzPerS, double dSeconds, uint32_t nSeed,
+                               double dTxFilterHz = 0.0)
 {
     SBeaconOptions options;
     options.dCarrierHz = kCarrierHz;
+    options.dTxFilterHz = dTxFilterHz;
     options.bNoise = true;
     options.dEbN0Db = dEbN0Db;
     options.dDriftHzPerSec = dDriftHzPerS;
@@ -123,12 +128,13 @@ int main(int argc, char** argv)
                     dWorst);
     }
 
-    std::printf("\nSignal quality: C/N0 of each second and Eb/N0 over each block's %.1f s\n",
-                BeaconFormat::kBlockSeconds);
+    std::printf("\nSignal quality, a transmitter filtering its keying at %.0f Hz: each second's "
+                "C/N0 (over the last 10 s) and Eb/N0 over each block's %.1f s\n",
+                kTxFilterHz, BeaconFormat::kBlockSeconds);
     std::printf("Eb/N0 true   C/N0 true    C/N0 mean (sd)      Eb/N0 blocks mean (min..max)\n");
     for (double dEbN0 : {8.0, 10.0, 12.0, 16.0, 20.0, 24.0})
     {
-        const SRun run = Track(Recording(dEbN0, 0.0, dSeconds, 13));
+        const SRun run = Track(Recording(dEbN0, 0.0, dSeconds, 13, kTxFilterHz));
         double dSum = 0.0, dSquares = 0.0;
         int n = 0;
         for (const SBeaconTrack& t : run.tracks)

@@ -1,8 +1,8 @@
 /* Quadrel's message windows: how a host receives the engine's reports.
  *
  * A host registers a window and hands its handle to fnStartSoundReceive or
- * fnStartWaveReceive; the engine's worker then posts WM_RX_UPDATE, WM_RX_STATUS and
- * WM_RX_BLOCK to it, and the host takes them, in posting order, on its own thread with
+ * fnStartWaveReceive; the engine's worker then posts its WM_RX_ messages (quadrel.h) to
+ * it, and the host takes them, in posting order, on its own thread with
  * PeekMessageA or WaitMessageA. Every post to a handle that is unknown or already
  * unregistered fails, so a late report after the host has gone is harmless. There is
  * one registry per process, inside libquadrel.so; these calls are thread-safe.

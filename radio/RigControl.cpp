@@ -2,6 +2,7 @@
 
 #include "FrequencyKeeper.h"
 #include "HamlibCalls.h"
+#include "TcpProbe.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,10 @@
 namespace
 {
 
+// How long Hamlib waits for each answer of the radio, and how long a rigctld may take to
+// accept the connection.
 constexpr int kTimeoutMs = 1000;
+constexpr int kConnectTimeoutMs = 3000;
 
 bool ParseModel(const std::string& text, int* pModel)
 {
@@ -81,21 +85,28 @@ bool CRigControl::SetDaemon(const std::string& endpoint, std::string* pError)
 
 void CRigControl::Fail(const std::string& what, int nError)
 {
-    m_Failure = "cannot " + what + " " + m_Name;
+    std::string reason;
     if (nError != RIG_OK && m_pHamlib)
     {
         // Hamlib puts its debug trace before its one line of reason.
-        std::string reason = m_pHamlib->error(nError);
+        reason = m_pHamlib->error(nError);
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
             reason.pop_back();
-        m_Failure += ": " + reason.substr(reason.find_last_of("\r\n") + 1);
+        reason = reason.substr(reason.find_last_of("\r\n") + 1);
     }
+    Fail(what, reason);
+}
+
+void CRigControl::Fail(const std::string& what, const std::string& reason)
+{
+    m_Failure = "cannot " + what + " " + m_Name;
+    if (!reason.empty())
+        m_Failure += ": " + reason;
     if (!m_bToldFailure && m_Notice)
     {
         char szRetry[32];
         std::snprintf(szRetry, sizeof szRetry, "%.0f s", kRetrySeconds);
-        m_Notice("cannot " + what + " " + m_Name +
-                 "; decoding goes on, and the radio is tried again every " + szRetry);
+        m_Notice(m_Failure + "; decoding goes on, and the radio is tried again every " + szRetry);
     }
     m_bToldFailure = true;
     Disconnect();
@@ -116,6 +127,12 @@ bool CRigControl::Connect(double dSeconds)
         return false;
     }
     m_pHamlib->set_debug(RIG_DEBUG_NONE);
+    std::string why;
+    if (m_nModel == RIG_MODEL_NETRIGCTL && !TcpAcceptsWithin(m_Port, kConnectTimeoutMs, &why))
+    {
+        Fail("reach", why);
+        return false;
+    }
     m_pRig = m_pHamlib->init(m_nModel);
     if (!m_pRig)
     {

@@ -3,8 +3,9 @@
 // sideband, from a dial read back from the radio and believed (DialReadBack.h); a read-back
 // refused is said once until a believable one comes, and the radio is left where it is. A radio
 // that cannot be reached is said once in words, through the notice the owner gives, and tried again
-// every kRetrySeconds; it never stops the decoding. Hamlib's calls can block for a second or more:
-// a window runs them on a thread of their own.
+// every kRetrySeconds; it never stops the decoding. Hamlib's calls can block for a second or more
+// (each answer is waited for up to 1 s, and a rigctld must take the connection within 3 s): the
+// receivers run them on a thread of their own.
 #pragma once
 
 #include "DialReadBack.h"
@@ -63,6 +64,7 @@ private:
     bool Believed(double dHz, const char* pWhat);
     void Disconnect();
     void Fail(const std::string& what, int nError);
+    void Fail(const std::string& what, const std::string& reason);
 
     int m_nModel = 0;
     std::string m_Port;

@@ -134,6 +134,11 @@ bool CRecordingReader::OpenWithLibsndfile(ESignature signature, std::string* pEr
     m_nRate = info.samplerate;
     m_nClaimedRate = -1;
     m_nChannels = info.channels;
+    // What opening logged is the header's; damage shows in what reading adds.
+    m_DecoderLog.resize(16384);
+    m_pSndfile->command(m_pFile, SFC_GET_LOG_INFO, m_DecoderLog.data(),
+                        static_cast<int>(m_DecoderLog.size()));
+    m_nDecoderLogSeen = ::strnlen(m_DecoderLog.data(), m_DecoderLog.size());
     // A pipe's header may claim any length, or none (SF_COUNT_MAX).
     if (info.seekable && info.frames > 0 && info.frames != SF_COUNT_MAX)
         m_nSourceFrames = static_cast<uint64_t>(info.frames);
@@ -282,18 +287,44 @@ long CRecordingReader::ReadMono(std::string* pError)
 {
     if (!m_pFile)
         return ReadRawMono(m_Mono.data(), kBlockFrames, pError);
-    const sf_count_t nFrames = m_pSndfile->readf_double(m_pFile, m_Frames.data(), kBlockFrames);
-    if (nFrames <= 0)
+    if (m_nSilenceOwed > 0)
     {
-        if (m_pSndfile->error(m_pFile) != SF_ERR_NO_ERROR)
+        const long nSilent = static_cast<long>(std::min<uint64_t>(m_nSilenceOwed, kBlockFrames));
+        std::fill_n(m_Mono.begin(), nSilent, 0.0);
+        m_nSilenceOwed -= static_cast<uint64_t>(nSilent);
+        m_nFramesRead += static_cast<uint64_t>(nSilent);
+        return nSilent;
+    }
+    const uint64_t nBefore = m_nFramesRead;
+    const sf_count_t nRead = m_pSndfile->readf_double(m_pFile, m_Frames.data(), kBlockFrames);
+    const sf_count_t nFrames = std::max<sf_count_t>(nRead, 0);
+    const bool bFailed = nRead < 0 || m_pSndfile->error(m_pFile) != SF_ERR_NO_ERROR;
+    const std::string failure = bFailed ? m_pSndfile->strerror(m_pFile) : std::string();
+    ReadDecoderLog(nBefore);
+    m_nFramesRead += static_cast<uint64_t>(nFrames);
+    if (bFailed)
+    {
+        // The decoder stopped at damage: read on past it where the file allows, else end
+        // there. An input that gives nothing at all is no recording.
+        const std::string what = m_DecoderWords.empty() ? failure : m_DecoderWords;
+        if (nFrames == 0 && m_nFramesRead == 0)
         {
-            *pError = "read error in " + m_Name + ": " + m_pSndfile->strerror(m_pFile);
+            *pError = "read error in " + m_Name + ": " + what;
             return -1;
         }
-        return 0;
+        if (!ReadPastDamage(m_nFramesRead, what))
+        {
+            AddDamage(m_nFramesRead, what, 0);
+            m_EndedEarly = what;
+            m_bInputEnded = true;
+        }
+        else if (nFrames == 0)
+            return ReadMono(pError); // the silence in place of the damage
     }
-    m_nFramesRead += static_cast<uint64_t>(nFrames);
-    m_bInputEnded = nFrames < kBlockFrames;
+    else if (nFrames == 0)
+        return 0;
+    else
+        m_bInputEnded = nFrames < kBlockFrames;
     for (sf_count_t n = 0; n < nFrames; ++n)
     {
         const double* pFrame = &m_Frames[static_cast<size_t>(n * m_nChannels)];
@@ -371,6 +402,87 @@ bool CRecordingReader::Convert(std::string* pError)
     m_nConvertedEnd = nOut;
     m_bDrained = nIn == 0 && nOut == 0;
     return true;
+}
+
+void CRecordingReader::AddDamage(uint64_t nFrame, const std::string& what, uint64_t nSkipped)
+{
+    // A decoder may say more than one thing about one place.
+    if (!m_Damage.empty() && m_Damage.back().nFrame == nFrame && m_nDamage <= kDamageKept)
+    {
+        m_Damage.back().what += "; " + what;
+        m_Damage.back().nSkipped += nSkipped;
+        return;
+    }
+    if (m_nDamage++ < kDamageKept)
+        m_Damage.push_back(SDamage{nFrame, what, nSkipped});
+}
+
+// libsndfile says what its decoders meet only in its log: a FLAC frame that fails its
+// check, an Ogg page missing or cut. Its log has a fixed size and stops taking lines once
+// full; what goes unlogged then still shows as frames missing at the end.
+void CRecordingReader::ReadDecoderLog(uint64_t nAt)
+{
+    m_pSndfile->command(m_pFile, SFC_GET_LOG_INFO, m_DecoderLog.data(),
+                        static_cast<int>(m_DecoderLog.size()));
+    const size_t nLength = ::strnlen(m_DecoderLog.data(), m_DecoderLog.size());
+    if (nLength <= m_nDecoderLogSeen)
+        return;
+    const std::string added(m_DecoderLog.data() + m_nDecoderLogSeen, nLength - m_nDecoderLogSeen);
+    m_nDecoderLogSeen = nLength;
+    size_t nStart = 0;
+    while (nStart < added.size())
+    {
+        const size_t nEnd = std::min(added.find('\n', nStart), added.size());
+        const std::string line = added.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (line.find("unexpectedly") != std::string::npos ||
+            line.find("End-Of-Stream") != std::string::npos)
+            m_EndedEarly = line;
+        else if (line.find("hole") != std::string::npos ||
+                 line.find("Corrupt") != std::string::npos)
+            AddDamage(nAt, line, 0);
+        else if (line.starts_with("ERROR"))
+            m_DecoderWords = line;
+    }
+}
+
+bool CRecordingReader::ReadPastDamage(uint64_t nAt, const std::string& what)
+{
+    if (!m_Stream.IsSeekable())
+        return false;
+    // A frame of FLAC holds at most 65535 samples; further on is another fault.
+    for (uint64_t nSkip = 1024; nSkip <= 65536; nSkip *= 2)
+    {
+        if (m_nSourceFrames > 0 && nAt + nSkip >= m_nSourceFrames)
+            break;
+        m_pSndfile->close(m_pFile);
+        m_Stream.SetRawPosition(0);
+        SF_INFO info{};
+        m_pFile =
+            m_pSndfile->open_virtual(&CRecordingStream::VirtualIo(), SFM_READ, &info, &m_Stream);
+        if (!m_pFile)
+            return false;
+        // What opening logs is no damage.
+        m_nDecoderLogSeen = 0;
+        m_DecoderWords.clear();
+        ReadDecoderLog(nAt);
+        m_DecoderWords.clear();
+        if (m_pSndfile->seek(m_pFile, static_cast<sf_count_t>(nAt + nSkip), SEEK_SET) >= 0)
+        {
+            AddDamage(nAt, what, nSkip);
+            m_nSilenceOwed = nSkip;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t CRecordingReader::UndecodedFrames() const
+{
+    // Where the decoding stopped at the damage, nothing came after it.
+    if (m_nDamage == 0 || !m_bInputEnded || EndedEarly() || m_nSourceFrames <= m_nFramesRead)
+        return 0;
+    return m_nSourceFrames - m_nFramesRead;
 }
 
 uint64_t CRecordingReader::MissingFrames() const

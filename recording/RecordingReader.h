@@ -90,6 +90,31 @@ public:
     uint64_t NonFiniteSamples() const { return m_nNonFinite; }
     uint64_t FirstNonFiniteFrame() const { return m_nFirstNonFiniteFrame; }
 
+    // Damage the decoder met in a compressed recording (FLAC, Ogg, ...): where, in source
+    // frames (near there when the decoder says no more), the decoder's own words, and the
+    // frames skipped to read on past it, read as silence so that later times stay right (0
+    // where the decoder skipped them itself, or could not read on). A FLAC decoder stops at
+    // its first error: a file is opened again and read from past the damaged frame; a
+    // pipe cannot be, and ends there.
+    struct SDamage
+    {
+        uint64_t nFrame;
+        std::string what;
+        uint64_t nSkipped;
+    };
+    static constexpr size_t kDamageKept = 16;
+    // The first kDamageKept of them, in order; all of them counted.
+    const std::vector<SDamage>& Damage() const { return m_Damage; }
+    uint64_t DamageCount() const { return m_nDamage; }
+
+    // The recording stopped before its end: cut off (an Ogg stream without its last page),
+    // or damaged where it could not be read past. Why, in the decoder's words.
+    bool EndedEarly() const { return !m_EndedEarly.empty(); }
+    const std::string& EndedEarlyWhy() const { return m_EndedEarly; }
+    // After the end of a damaged recording: the frames its header gives that the decoder
+    // did not (it skips what it cannot read, and times after that come early).
+    uint64_t UndecodedFrames() const;
+
 private:
     // dValue, or 0 when it is not finite (counted): one would ruin the resampler's and the
     // demodulator's state for the rest of the input.
@@ -99,6 +124,13 @@ private:
     long ReadRawMono(double* pOut, long nMax, std::string* pError);
     long ReadDirect(double* pDst, long nSamples, std::string* pError);
     bool OpenWithLibsndfile(ESignature signature, std::string* pError);
+    // What the decoder logged since it was last asked: damage it met before frame nAt, a
+    // stream cut short, or the words of an error (into m_DecoderWords).
+    void ReadDecoderLog(uint64_t nAt);
+    void AddDamage(uint64_t nFrame, const std::string& what, uint64_t nSkipped);
+    // Opens the file again after the decoder stopped at frame nAt and seeks past the
+    // damage; true when the decoding can go on, with the skip recorded.
+    bool ReadPastDamage(uint64_t nAt, const std::string& what);
     bool Prepare(const std::string& shown, std::string* pError);
     bool Convert(std::string* pError);
 
@@ -121,6 +153,13 @@ private:
     uint64_t m_nFramesRead = 0;
     uint64_t m_nNonFinite = 0;
     uint64_t m_nFirstNonFiniteFrame = 0;
+    std::vector<SDamage> m_Damage;
+    uint64_t m_nDamage = 0;
+    std::string m_EndedEarly;
+    std::vector<char> m_DecoderLog;   // libsndfile's log, as last read
+    size_t m_nDecoderLogSeen = 0;     // of its length
+    std::string m_DecoderWords;       // the last error it logged
+    uint64_t m_nSilenceOwed = 0;      // frames skipped past damage, still to be given as 0
     std::vector<double> m_Frames;     // interleaved input frames
     std::vector<unsigned char> m_Raw; // raw input bytes, with a partial frame carried over
     size_t m_nRawCarry = 0;

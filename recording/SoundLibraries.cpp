@@ -15,6 +15,7 @@ const SSndfile* Sndfile(std::string* pError)
             find(calls.error, "sf_error");
             find(calls.command, "sf_command");
             find(calls.readf_double, "sf_readf_double");
+            find(calls.seek, "sf_seek");
             find(calls.write_short, "sf_write_short");
         },
         pError);

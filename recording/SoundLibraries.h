@@ -17,6 +17,7 @@ struct SSndfile
     decltype(&::sf_error) error;
     decltype(&::sf_command) command;
     decltype(&::sf_readf_double) readf_double;
+    decltype(&::sf_seek) seek;
     decltype(&::sf_write_short) write_short;
 };
 

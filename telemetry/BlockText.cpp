@@ -22,18 +22,23 @@ int SignedLittleEndian16(const unsigned char* pBytes)
 
 std::string HexDump(const unsigned char* pBlock)
 {
+    return HexDump(pBlock, kDataBytes);
+}
+
+std::string HexDump(const unsigned char* pBytes, int nBytes)
+{
     std::string text(kHexDumpHeader);
-    text.reserve(kHexDumpHeader.size() + kDataBytes * 4 + (kDataBytes / 16) * 7);
+    text.reserve(kHexDumpHeader.size() + nBytes * 4 + (nBytes / 16) * 7);
     char piece[16];
-    for (int i = 0; i < kDataBytes; ++i)
+    for (int i = 0; i < nBytes; ++i)
     {
         int nLength;
         if (i % 16 == 0)
-            nLength = std::snprintf(piece, sizeof piece, "\n%3.3X-[%2.2X]", i, pBlock[i]);
+            nLength = std::snprintf(piece, sizeof piece, "\n%3.3X-[%2.2X]", i, pBytes[i]);
         else if (i % 16 == 8)
-            nLength = std::snprintf(piece, sizeof piece, "  [%2.2X]", pBlock[i]);
+            nLength = std::snprintf(piece, sizeof piece, "  [%2.2X]", pBytes[i]);
         else
-            nLength = std::snprintf(piece, sizeof piece, "[%2.2X]", pBlock[i]);
+            nLength = std::snprintf(piece, sizeof piece, "[%2.2X]", pBytes[i]);
         text.append(piece, nLength);
     }
     return text;

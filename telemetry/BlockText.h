@@ -32,6 +32,8 @@ inline constexpr int kLineBytes = 64;
 // The Raw Data tab: a column header, then 32 lines "OOO-[XX]..[XX]  [XX]..[XX]" of 16 data
 // bytes each, every line introduced by its line feed.
 std::string HexDump(const unsigned char* pBlock);
+// The same layout for any nBytes bytes (a coded frame's 256: 16 lines).
+std::string HexDump(const unsigned char* pBytes, int nBytes);
 
 // nBytes bytes as characters with a line feed after every 64th.
 std::string LinedText(const unsigned char* pBytes, int nBytes);

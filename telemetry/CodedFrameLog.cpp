@@ -16,9 +16,11 @@ std::string FileName(std::time_t tNow)
     return std::string(name, nLength);
 }
 
-int Append(const unsigned char* pBytes, std::time_t tNow, std::string* pName)
+int Append(const unsigned char* pBytes, std::time_t tNow, std::string* pName,
+           const std::string& folder)
 {
-    *pName = FileName(tNow);
+    const std::string name = FileName(tNow);
+    *pName = name.empty() ? name : RawLog::InFolder(folder, name);
     int nError = 0;
     RawLog::AppendBytes(*pName, pBytes, RX_CODED_FRAME_BYTES, &nError);
     return nError;

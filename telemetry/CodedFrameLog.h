@@ -11,7 +11,9 @@ namespace CodedFrameLog
 // The log's file name for the UTC date of tNow; empty when the time cannot be converted.
 std::string FileName(std::time_t tNow);
 
-// Appends the frame's 256 bytes to the day's log; 0 when they reached it, else errno.
-int Append(const unsigned char* pBytes, std::time_t tNow, std::string* pName);
+// Appends the frame's 256 bytes to the day's log in folder (empty: the current
+// directory); 0 when they reached it, else errno. *pName: the log's path.
+int Append(const unsigned char* pBytes, std::time_t tNow, std::string* pName,
+           const std::string& folder = {});
 
 } // namespace CodedFrameLog

@@ -19,6 +19,13 @@ std::string FileName(bool bCrcOk, std::time_t tNow)
     return std::string(name, nLength);
 }
 
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || name.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 bool AppendRecord(const std::string& name, const unsigned char* pRecord, int* pError)
 {
     return AppendBytes(name, pRecord, kRecordBytes, pError);

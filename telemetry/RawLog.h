@@ -1,5 +1,6 @@
 // The daily raw block logs: plain sequences of records of a block's data bytes in the current
-// directory, one file per UTC day for good blocks ("Tyymmdd.raw") and one for bad ones
+// directory (or a folder of the user's), one file per UTC day for good blocks ("Tyymmdd.raw") and
+// one for bad ones
 // ("BadCRCyymmdd.raw"), opened and closed again for every record.
 #pragma once
 
@@ -15,6 +16,9 @@ inline constexpr int kRecordBytes = BeaconFormat::kBlockDataBytes;
 
 // The log's file name for the UTC date of tNow; empty when the time cannot be converted.
 std::string FileName(bool bCrcOk, std::time_t tNow);
+
+// name in folder; name alone (the current directory) when folder is empty.
+std::string InFolder(const std::string& folder, const std::string& name);
 
 // Appends one record of kRecordBytes bytes to the named file, creating it (mode 0644) when
 // missing. True only when the whole record reached the file and the file closed cleanly;

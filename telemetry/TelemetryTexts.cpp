@@ -66,7 +66,7 @@ bool CTelemetryTexts::LogLastBlock(bool bCrcOk)
 {
     if (!bCrcOk)
         m_LastBlock[0] |= kBadCrcMark;
-    m_LastLogName = RawLog::FileName(bCrcOk, m_Clock());
+    m_LastLogName = RawLog::InFolder(m_LogFolder, RawLog::FileName(bCrcOk, m_Clock()));
     return !RawLog::AppendRecord(m_LastLogName, m_LastBlock, &m_nLastLogError);
 }
 

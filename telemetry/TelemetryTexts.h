@@ -48,6 +48,8 @@ public:
 
     // The time that names the day's log file, read once per logged block.
     std::function<std::time_t()> m_Clock;
+    // The folder the daily logs go to; empty: the current directory.
+    std::string m_LogFolder;
 
     // The log file the latest logged block went to and, when it could not be written, the
     // reason as an errno value (0 when it was).

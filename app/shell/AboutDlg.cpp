@@ -45,6 +45,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
 
 QString CAboutDlg::EngineVersionText(int nVersion)
 {
-    // Not printf: its decimal point follows the locale, and the text is always "0.16".
-    return QStringLiteral("Quadrel.dll Version = ") + QString::number(nVersion * 0.01, 'f', 2);
+    // The running library's version in hundredths. Not printf: its decimal point follows
+    // the locale, and the text is always "0.16".
+    return QStringLiteral("libquadrel.so Version = ") + QString::number(nVersion * 0.01, 'f', 2);
 }

@@ -12,7 +12,7 @@ class CAboutDlg : public QDialog
 public:
     explicit CAboutDlg(QWidget* pParent = nullptr);
 
-    // "Quadrel.dll Version = 0.16" for an engine that reports 16.
+    // "libquadrel.so Version = 0.16" for an engine that reports 16.
     static QString EngineVersionText(int nVersion);
 
     QLabel* EngineVersion() const { return m_pEngineVersion; }

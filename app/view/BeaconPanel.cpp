@@ -99,7 +99,9 @@ QString CBeaconPanel::Cn0TextOf(const RX_BEACON_TRACK& track)
         return QStringLiteral("input too low");
     if (track.dCn0DbHz <= kNoLevel)
         return QStringLiteral("no carrier");
-    return QStringLiteral("%1 dB-Hz").arg(track.dCn0DbHz, 0, 'f', 1) +
+    // At the ceiling the figure is a floor.
+    const QString above = track.nFlags & RX_TRACK_ABOVE_RANGE ? QStringLiteral(">") : QString();
+    return above + QStringLiteral("%1 dB-Hz").arg(track.dCn0DbHz, 0, 'f', 1) +
            (track.nFlags & RX_TRACK_CLIPPED ? QStringLiteral(", clipped") : QString());
 }
 
@@ -107,7 +109,8 @@ QString CBeaconPanel::EbN0TextOf(const RX_BEACON_TRACK& track)
 {
     if (track.dEbN0Db <= kNoLevel)
         return QStringLiteral("no carrier");
-    return QStringLiteral("%1 dB").arg(track.dEbN0Db, 0, 'f', 1);
+    const QString above = track.nFlags & RX_TRACK_ABOVE_RANGE ? QStringLiteral(">") : QString();
+    return above + QStringLiteral("%1 dB").arg(track.dEbN0Db, 0, 'f', 1);
 }
 
 void CBeaconPanel::ShowTrack(const RX_BEACON_TRACK& track)

@@ -28,6 +28,11 @@ inline constexpr int kBitRate = 400; // bit/s
 // time after it in which the CRC is tested.
 inline constexpr double kBlockSeconds = (kSyncWordBytes + kBlockBytes + 1) * 8.0 / kBitRate;
 
+// Signal figures: the highest Eb/N0 measured (a stronger beacon reads this, which then
+// means at least this), and 10 log10 of the bit rate, between C/N0 and Eb/N0.
+inline constexpr double kHighestEbN0Db = RX_EBN0_CEILING_DB;
+inline constexpr double kBitRateDb = 26.020599913279625;
+
 // Byte n (0 first, as sent) of the sync word.
 constexpr unsigned char SyncWordByte(int n)
 {

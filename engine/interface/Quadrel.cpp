@@ -2,12 +2,16 @@
 // pointer once and answers with a fixed value when there is no engine.
 #include "quadrel.h"
 
+#include "HostRecords.h"
+#include "ReceiverSettings.h"
 #include "demod/Demodulator.h"
 #include "format/BeaconFormat.h"
 #include "lock/BeaconTracker.h"
-#include "worker/CodedFrameExport.h"
 #include "worker/ReceiveThread.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +81,7 @@ extern "C"
 
     int fnSetRXFrequency(int nHz)
     {
-        const int nClamped = Clamp(nHz, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz);
+        const int nClamped = ReceiverSettings::Tuning(nHz);
         CReceiveThread* pEngine = g_pEngine;
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->SetFrequency(nClamped, 1);
@@ -161,8 +165,8 @@ extern "C"
 
     int fnGetDLLVersion(void)
     {
-        CReceiveThread* pEngine = g_pEngine;
-        return pEngine ? pEngine->GetVersion() : 108;
+        // The library's version, engine or not.
+        return QUADREL_VERSION_MAJOR * 100 + QUADREL_VERSION_MINOR;
     }
 
     void fnSetFFTParams(int nParam1, double dParam2, int nParam3)
@@ -171,10 +175,16 @@ extern "C"
             pEngine->SetFFTParams(nParam1, dParam2, nParam3);
     }
 
+    int fnSetCorrelationFile(const char* pszPath)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        return !pEngine || pEngine->SetCorrelationFile(pszPath) ? 1 : 0;
+    }
+
     int fnSetRepairLevel(int nLevel)
     {
         CReceiveThread* pEngine = g_pEngine;
-        const int nClamped = Clamp(nLevel, 0, 2);
+        const int nClamped = ReceiverSettings::RepairLevel(nLevel);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetRepairLevel(nClamped);
         return nClamped;
@@ -183,7 +193,7 @@ extern "C"
     int fnSetDetector(int nDetector)
     {
         CReceiveThread* pEngine = g_pEngine;
-        const int nClamped = Clamp(nDetector, RX_DETECTOR_DIFFERENTIAL, RX_DETECTOR_COHERENT);
+        const int nClamped = ReceiverSettings::Detector(nDetector);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetDetector(nClamped);
         return nClamped;
@@ -206,15 +216,27 @@ extern "C"
         CReceiveThread* pEngine = g_pEngine;
         const bool bMeasured =
             pEngine && pEngine->Tracker() && pEngine->Tracker()->Published(&track);
-        pTrack->dSeconds = track.dSeconds;
-        pTrack->dFrequencyHz = track.dHz;
-        pTrack->dUncertaintyHz = track.dSigmaHz;
-        pTrack->dCn0DbHz = track.dCn0DbHz;
-        pTrack->dEbN0Db = track.dEbN0Db;
-        pTrack->bLocked = track.bLocked ? 1 : 0;
-        pTrack->nFlags = (track.bSignalLevelLow ? RX_TRACK_LEVEL_LOW : 0) |
-                         (track.bClipped ? RX_TRACK_CLIPPED : 0);
-        return bMeasured ? 1 : 0;
+        return ExportTrack(track, bMeasured, pTrack);
+    }
+
+    double fnSetPlaybackPace(double dPace)
+    {
+        // Not a number is no pace: the audio's own.
+        const double dClamped = std::isnan(dPace) ? 1.0 : std::clamp(dPace, 0.0, 1.0);
+        if (CReceiveThread* pEngine = g_pEngine)
+            pEngine->SetPlaybackPace(dClamped);
+        return dClamped;
+    }
+
+    int fnSetInputRecording(const char* pszPath)
+    {
+        CReceiveThread* pEngine = g_pEngine;
+        if (!pEngine)
+        {
+            errno = ENOMEM;
+            return -1;
+        }
+        return pEngine->SetInputRecording(pszPath) ? 0 : -1;
     }
 
 } // extern "C"

@@ -15,11 +15,11 @@ constexpr double kDriftWeight = 0.3; // of a new second's change in the drift
 constexpr double kDriftLimitHzPerS = 20.0;
 constexpr double kClipLevel = 32767.0 * 0.99;
 constexpr double kLowestRms = 5.0; // 16-bit units: below this the level is far too low
-constexpr double kBitsPerSecondDb = 26.020599913279625; // 10 log10(400)
 
 } // namespace
 
-CBeaconTracker::CBeaconTracker() : m_pSpectrum(std::make_unique<CSpectrum>())
+CBeaconTracker::CBeaconTracker()
+    : m_pSpectrum(std::make_unique<CSpectrum>()), m_pQuality(std::make_unique<CSignalQuality>())
 {
     // Linear values: the fourth root of each bin's power, which the search's shape expects.
     m_pSpectrum->SetParams(kSearchAverage, 1.0, 0);
@@ -38,7 +38,7 @@ void CBeaconTracker::Start()
     m_dDriftHzPerS = 0.0;
     m_bHaveDrift = false;
     m_dPeak = 0.0;
-    m_nHistory = m_nHistoryIdx = 0;
+    m_pQuality->Start();
     m_Last = SBeaconTrack();
     std::lock_guard<std::mutex> lock(m_PublishLock);
     m_Published = m_Last;
@@ -48,7 +48,12 @@ void CBeaconTracker::Start()
 
 void CBeaconTracker::HoldAt(int nHz)
 {
-    m_nHoldRequest.store(nHz);
+    m_nHoldRequest.store(nHz > 0 ? nHz : 0);
+}
+
+void CBeaconTracker::ReleaseHold()
+{
+    m_nHoldRequest.store(kReleaseRequest);
 }
 
 double CBeaconTracker::Seconds() const
@@ -70,6 +75,8 @@ bool CBeaconTracker::Feed(const double* pSamples)
         m_Line.Restart(nHold);
         m_nHeldUnlockedPasses = 0;
     }
+    else if (nHold == kReleaseRequest)
+        m_dHoldHz = 0.0;
     if (m_dHoldHz > 0.0 && !m_bLocked &&
         ++m_nHeldUnlockedPasses * BeaconFormat::kPassMs >= kHoldReleaseSeconds * 1000.0)
         m_dHoldHz = 0.0;
@@ -86,11 +93,23 @@ bool CBeaconTracker::Feed(const double* pSamples)
     }
     if (!m_bLocked)
         Search();
+    m_pQuality->Feed(pSamples, BeaconFormat::kPassSamples, QualityCarrierHz());
 
     const bool bSecond = m_Line.Feed(pSamples, BeaconFormat::kPassSamples);
     if (bSecond)
         OnSecond();
     return bSecond;
+}
+
+double CBeaconTracker::QualityCarrierHz() const
+{
+    if (!m_bLocked || m_dHz <= 0.0)
+        return -1.0;
+    // The carrier now, from the last second's end along the drift: the middle of this pass.
+    const double dSince = (static_cast<double>(m_Line.SamplesFed() - m_Line.Last().nEndSample) +
+                           BeaconFormat::kPassSamples / 2.0) /
+                          BeaconFormat::kSampleRate;
+    return m_dHz + DriftHzPerS() * dSince;
 }
 
 void CBeaconTracker::Search()
@@ -114,14 +133,7 @@ void CBeaconTracker::OnSecond()
     t = SBeaconTrack();
     t.dSeconds = static_cast<double>(m.nEndSample) / BeaconFormat::kSampleRate;
 
-    // Carrier-to-noise density: of this second alone, and kept for blocks' Eb/N0.
-    m_dCarrier[m_nHistoryIdx] = m.dCarrierPower;
-    m_dNoise[m_nHistoryIdx] = m.dNoiseDensity;
-    m_nHistoryIdx = (m_nHistoryIdx + 1) % kHistorySeconds;
-    if (m_nHistory < kHistorySeconds)
-        ++m_nHistory;
-    if (m.dCarrierPower > 0.0 && m.dNoiseDensity > 0.0)
-        t.dCn0DbHz = 10.0 * std::log10(m.dCarrierPower / m.dNoiseDensity);
+    m_pQuality->EndSecond();
 
     const double dRms =
         std::sqrt(m.dNoiseDensity * BeaconFormat::kSampleRate / 2.0 + m.dCarrierPower);
@@ -175,7 +187,13 @@ void CBeaconTracker::OnSecond()
     t.dHz = m_bLocked ? m_dHz : -1.0;
     if (!m_bLocked)
         t.dSigmaHz = 0.0;
-    t.dEbN0Db = EbN0Db(BeaconFormat::kBlockSeconds);
+    if (m_bLocked)
+    {
+        t.dCn0DbHz = m_pQuality->Cn0DbHz(kFigureSeconds);
+        t.dEbN0Db = t.dCn0DbHz > CSignalQuality::kNotMeasured
+                        ? t.dCn0DbHz - CSignalQuality::kBitsPerSecondDb
+                        : CSignalQuality::kNotMeasured;
+    }
 
     std::lock_guard<std::mutex> lock(m_PublishLock);
     m_Published = t;
@@ -201,19 +219,7 @@ int CBeaconTracker::TuningHz(int nTunedHz) const
                : -1;
 }
 
-double CBeaconTracker::EbN0Db(double dSeconds) const
+double CBeaconTracker::EbN0Db(double dSeconds)
 {
-    int nSeconds = static_cast<int>(std::lround(dSeconds));
-    if (nSeconds > m_nHistory)
-        nSeconds = m_nHistory;
-    double dCarrier = 0.0, dNoise = 0.0;
-    for (int n = 1; n <= nSeconds; ++n)
-    {
-        const int i = (m_nHistoryIdx - n + kHistorySeconds) % kHistorySeconds;
-        dCarrier += m_dCarrier[i];
-        dNoise += m_dNoise[i];
-    }
-    if (dCarrier <= 0.0 || dNoise <= 0.0)
-        return -99.0;
-    return 10.0 * std::log10(dCarrier / dNoise) - kBitsPerSecondDb;
+    return m_pQuality->EbN0Db(static_cast<int>(std::lround(dSeconds)));
 }

@@ -18,10 +18,15 @@
 // One thread feeds the tracker; the host's setting arrives through an atomic word, and each
 // second's estimate goes to other threads as a copy under a lock of its own. All
 // arrays are allocated at construction; a pass allocates nothing.
+//
+// While locked, the audio also goes to the signal-quality measurement (SignalQuality.h),
+// mixed at the carrier: C/N0 and Eb/N0 from the beacon's whole spectrum, whatever the
+// transmitter's filter and the receiver's passband.
 #pragma once
 
 #include "CarrierLine.h"
 #include "CarrierSearch.h"
+#include "SignalQuality.h"
 #include "format/BeaconFormat.h"
 
 #include <atomic>
@@ -33,11 +38,15 @@ class CSpectrum;
 // One second's estimate.
 struct SBeaconTrack
 {
-    double dSeconds = 0.0;   // audio time of the estimate since the start: the end of its second
-    double dHz = -1.0;       // carrier frequency, -1 when there is no lock
-    double dSigmaHz = 0.0;   // one standard deviation of dHz; 0 without a lock
-    double dCn0DbHz = -99.0; // carrier power over noise density, dB-Hz; -99: no carrier shows
-    double dEbN0Db = -99.0;  // Eb/N0 over the last block's length, dB; -99: no carrier
+    double dSeconds = 0.0; // audio time of the estimate since the start: the end of its second
+    double dHz = -1.0;     // carrier frequency, -1 when there is no lock
+    double dSigmaHz = 0.0; // one standard deviation of dHz; 0 without a lock
+    // Carrier power over noise density over the last block's length (kFigureSeconds),
+    // dB-Hz, at most CSignalQuality::kHighestCn0DbHz (which means at least that); -99: no
+    // carrier.
+    double dCn0DbHz = -99.0;
+    // The same as Eb/N0, dB, at most CSignalQuality::kHighestEbN0Db; -99: no carrier.
+    double dEbN0Db = -99.0;
     bool bLocked = false;
     bool bSignalLevelLow = false; // the input's level is far too low to measure anything
     bool bClipped = false;        // the input reached full scale in this second
@@ -52,7 +61,9 @@ public:
     static constexpr double kSearchScore = 0.3;
     static constexpr double kNearHz = 50.0;
     static constexpr double kSteerMargin = 0.1;
-    static constexpr int kHistorySeconds = 16;
+    // Seconds in each second's figures: a block's length. One second alone reads a weak
+    // beacon a dB either way; a pass changes its strength over minutes.
+    static constexpr int kFigureSeconds = 10;
 
     CBeaconTracker();
     ~CBeaconTracker();
@@ -65,6 +76,9 @@ public:
     // The host tuned to nHz: search only near it from the next pass on, in this reception
     // and the next ones. Any thread.
     void HoldAt(int nHz);
+    // The host lets go of its frequency: search the whole band from the next pass on, a
+    // lock kept. Replaces a hold not yet taken. Any thread.
+    void ReleaseHold();
 
     // One pass of kPassSamples samples on the 16-bit scale. True when a second ended in it;
     // Last() holds its estimate.
@@ -87,9 +101,10 @@ public:
     // The locked carrier's drift in Hz/s; 0 while it is not known.
     double DriftHzPerS() const { return m_bLocked && m_bHaveDrift ? m_dDriftHzPerS : 0.0; }
 
-    // Eb/N0 in dB over the last dSeconds of audio (a block's length): the seconds' carrier
-    // powers over their noise densities, per bit. -99 before the first second.
-    double EbN0Db(double dSeconds) const;
+    // Eb/N0 in dB over the last dSeconds of audio (a block's or a frame's length, at most
+    // CSignalQuality::kSeconds), at most CSignalQuality::kHighestEbN0Db; -99 when the
+    // carrier was not measured.
+    double EbN0Db(double dSeconds);
 
     // Seconds of audio fed since Start.
     double Seconds() const;
@@ -98,12 +113,17 @@ private:
     void Search();
     void OnSecond();
 
+    double QualityCarrierHz() const;
+
     std::unique_ptr<CSpectrum> m_pSpectrum;
+    std::unique_ptr<CSignalQuality> m_pQuality;
     CCarrierSearch m_Search;
     CCarrierLine m_Line;
-    std::atomic<int> m_nHoldRequest{0}; // set by HoldAt, taken by the next pass
-    double m_dHoldHz = 0.0;             // 0: search everywhere
-    int m_nHeldUnlockedPasses = 0;      // passes held without a lock
+    // Set by HoldAt (> 0) and ReleaseHold (kReleaseRequest), taken by the next pass.
+    static constexpr int kReleaseRequest = -1;
+    std::atomic<int> m_nHoldRequest{0};
+    double m_dHoldHz = 0.0;        // 0: search everywhere
+    int m_nHeldUnlockedPasses = 0; // passes held without a lock
 
     bool m_bLocked = false;
     int m_nMisses = 0;
@@ -114,11 +134,6 @@ private:
     double m_dCandidateHz = -1.0; // the search's centre when it stands out
     double m_dCandidateScore = 0.0;
     double m_dPeak = 0.0; // largest magnitude in the current second
-
-    double m_dCarrier[kHistorySeconds] = {};
-    double m_dNoise[kHistorySeconds] = {};
-    int m_nHistory = 0; // seconds recorded, up to kHistorySeconds
-    int m_nHistoryIdx = 0;
 
     SBeaconTrack m_Last;
     mutable std::mutex m_PublishLock;

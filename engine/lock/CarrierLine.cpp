@@ -1,4 +1,5 @@
 #include "CarrierLine.h"
+#include "spectrum/ComplexProduct.h"
 
 #include "SplitPhaseSpectrum.h"
 
@@ -169,8 +170,8 @@ double CCarrierLine::LinePower(double dHz) const
     Complex sum = 0.0;
     for (int k = 0; k < kLineSamples; ++k)
     {
-        sum += m_pSquared[k] * rotor;
-        rotor *= step;
+        sum += Times(m_pSquared[k], rotor);
+        rotor = Times(rotor, step);
     }
     return std::norm(sum);
 }
@@ -217,8 +218,8 @@ double CCarrierLine::ResolveAlias(double dAveragedHz) const
         Complex sum = 0.0;
         for (int n = 0; n < kBasebandSamples; ++n)
         {
-            sum += m_pBasebandSquared[n] * rotor;
-            rotor *= step;
+            sum += Times(m_pBasebandSquared[n], rotor);
+            rotor = Times(rotor, step);
         }
         if (std::norm(sum) > dBest)
         {

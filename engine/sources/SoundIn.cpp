@@ -150,8 +150,9 @@ void CSoundIn::Close()
     m_bOpen = 0;
     if (m_hWaveIn)
     {
+        // The reset returns once the device has handed back every queued buffer and
+        // writes into none any more: they can go at once, and so can the device.
         waveInReset(m_hWaveIn);
-        Sleep(100);
         for (WAVEHDR*& pHeader : m_pHeaders)
         {
             if (!pHeader)
@@ -165,9 +166,7 @@ void CSoundIn::Close()
             delete pHeader;
             pHeader = nullptr;
         }
-        Sleep(50);
         waveInClose(m_hWaveIn);
-        Sleep(50);
         m_hWaveIn = nullptr;
     }
     else

@@ -1,4 +1,5 @@
 #include "ComplexFft.h"
+#include "ComplexProduct.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,19 @@ void CComplexFft::Transform(const Complex* pIn, Complex* pOut)
 
 void CComplexFft::Stage(const Complex* pIn, Complex* pOut, int nRadix, int nSpan) const
 {
+    // Radices 2 and 4 have loops of their own, free of the general case's branches: they
+    // are nearly every stage of the lengths the receiver uses.
+    if (nRadix == 4)
+    {
+        Stage4(pIn, pOut, nSpan);
+        return;
+    }
+    if (nRadix == 2)
+    {
+        Stage2(pIn, pOut, nSpan);
+        return;
+    }
+
     const int nGroups = m_nLength / nRadix;
     // Twiddle step for e^{-j 2 pi k r / (nSpan nRadix)}, in table units.
     const int nStep = m_nLength / (nSpan * nRadix);
@@ -93,21 +107,7 @@ void CComplexFft::Stage(const Complex* pIn, Complex* pOut, int nRadix, int nSpan
             for (int r = 1; r < nRadix; ++r)
                 v[r] = pIn[j + r * nGroups] * m_pTwiddle[nStep * k * r];
             Complex* pDst = pOut + q * nSpan * nRadix + k;
-            if (nRadix == 2)
-            {
-                pDst[0] = v[0] + v[1];
-                pDst[nSpan] = v[0] - v[1];
-            }
-            else if (nRadix == 4)
-            {
-                const Complex a = v[0] + v[2], b = v[0] - v[2];
-                const Complex c = v[1] + v[3], d = MinusJ(v[1] - v[3]);
-                pDst[0] = a + c;
-                pDst[nSpan] = b + d;
-                pDst[2 * nSpan] = a - c;
-                pDst[3 * nSpan] = b - d;
-            }
-            else if (nRadix == 5)
+            if (nRadix == 5)
             {
                 // Pairs of opposite roots share a cosine and differ in the sine's sign.
                 const Complex a1 = v[1] + v[4], b1 = v[1] - v[4];
@@ -134,6 +134,48 @@ void CComplexFft::Stage(const Complex* pIn, Complex* pOut, int nRadix, int nSpan
                     pDst[s * nSpan] = sum;
                 }
             }
+        }
+    }
+}
+
+void CComplexFft::Stage2(const Complex* pIn, Complex* pOut, int nSpan) const
+{
+    const int nGroups = m_nLength / 2;
+    const int nStep = m_nLength / (nSpan * 2);
+    for (int q = 0; q < nGroups / nSpan; ++q)
+    {
+        const Complex* pSrc = pIn + q * nSpan;
+        Complex* pDst = pOut + q * nSpan * 2;
+        for (int k = 0; k < nSpan; ++k)
+        {
+            const Complex v0 = pSrc[k];
+            const Complex v1 = Times(pSrc[k + nGroups], m_pTwiddle[nStep * k]);
+            pDst[k] = v0 + v1;
+            pDst[k + nSpan] = v0 - v1;
+        }
+    }
+}
+
+void CComplexFft::Stage4(const Complex* pIn, Complex* pOut, int nSpan) const
+{
+    const int nGroups = m_nLength / 4;
+    const int nStep = m_nLength / (nSpan * 4);
+    for (int q = 0; q < nGroups / nSpan; ++q)
+    {
+        const Complex* pSrc = pIn + q * nSpan;
+        Complex* pDst = pOut + q * nSpan * 4;
+        for (int k = 0; k < nSpan; ++k)
+        {
+            const Complex v0 = pSrc[k];
+            const Complex v1 = Times(pSrc[k + nGroups], m_pTwiddle[nStep * k]);
+            const Complex v2 = Times(pSrc[k + 2 * nGroups], m_pTwiddle[nStep * k * 2]);
+            const Complex v3 = Times(pSrc[k + 3 * nGroups], m_pTwiddle[nStep * k * 3]);
+            const Complex a = v0 + v2, b = v0 - v2;
+            const Complex c = v1 + v3, d = MinusJ(v1 - v3);
+            pDst[k] = a + c;
+            pDst[k + nSpan] = b + d;
+            pDst[k + 2 * nSpan] = a - c;
+            pDst[k + 3 * nSpan] = b - d;
         }
     }
 }

@@ -29,6 +29,8 @@ private:
 
     void Stage(const std::complex<double>* pIn, std::complex<double>* pOut, int nRadix,
                int nSpan) const;
+    void Stage2(const std::complex<double>* pIn, std::complex<double>* pOut, int nSpan) const;
+    void Stage4(const std::complex<double>* pIn, std::complex<double>* pOut, int nSpan) const;
 
     int m_nLength = 0;
     int m_nFactors = 0;

@@ -147,9 +147,22 @@ int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPass
 bool ReportWaiting(const SReceiveObjects& objects, SPassResult& result, CPassReports& reports)
 {
     CLookBack* pLookBack = objects.pTracker ? objects.pLookBack : nullptr;
-    if (!pLookBack || !pLookBack->HasWaiting())
-        return false;
-    pLookBack->Release(result);
+    if (pLookBack && pLookBack->HasWaiting())
+        pLookBack->Release(result);
+    else
+    {
+        result.nBlocks = 0;
+        result.nCodedFrames = 0;
+        if (objects.pCoded)
+        {
+            objects.pCoded->Flush();
+            while (result.nCodedFrames < SPassResult::kMaxCodedFrames &&
+                   objects.pCoded->PopFrame(&result.codedFrames[result.nCodedFrames]))
+                result.codedFrames[result.nCodedFrames++].nPassesAgo = 0;
+        }
+        if (result.nCodedFrames == 0)
+            return false;
+    }
     PostReports(result, reports);
     return true;
 }

@@ -65,7 +65,9 @@ static_assert(kPassSamples <= SPassResult::kMaxSamples);
 int RunReceivePass(const SReceiveObjects& objects, const double* pSamples, SPassResult& result,
                    CPassReports& reports);
 
-// At the end of the input: reports a pass's worth of what the look-back still holds back
-// (one block at most, as a pass), into result; false when nothing was waiting. Call until
-// false.
+// At the end of the input: reports a pass's worth of what is still held back, into result:
+// first what the look-back holds (one block at most, as a pass), then the coded frame that
+// ends with the input (its neighbourhood cut short) and any frames still queued, all as
+// having ended by the last pass. False, result emptied, when nothing was waiting. Call
+// until false.
 bool ReportWaiting(const SReceiveObjects& objects, SPassResult& result, CPassReports& reports);

@@ -81,12 +81,37 @@ bool CReceiveRun::ClaimForStop()
 void CReceiveRun::RaiseStop()
 {
     m_bRunning.store(0);
-    {
-        std::lock_guard<std::mutex> lock(m_ReportLock);
-        m_bStop.store(1);
-        m_Reported.notify_all();
-    }
-    m_StopEvent.Set();
+    std::lock_guard<std::mutex> lock(m_ReportLock);
+    m_bStop.store(1);
+    m_Reported.notify_all();
+    m_WorkerWake.notify_all();
+}
+
+bool CReceiveRun::WaitForStop(int nTimeoutMs)
+{
+    return WaitForStopUntil(std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(nTimeoutMs));
+}
+
+bool CReceiveRun::WaitForStopUntil(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock<std::mutex> lock(m_ReportLock);
+    return m_WorkerWake.wait_until(lock, until, [this] { return m_bStop.load() != 0; });
+}
+
+bool CReceiveRun::WaitForSpectrumRead()
+{
+    std::unique_lock<std::mutex> lock(m_ReportLock);
+    m_WorkerWake.wait(lock,
+                      [this] { return m_bStop.load() != 0 || m_Input.bSpectrumFed.load() == 0; });
+    return m_bStop.load() != 0;
+}
+
+void CReceiveRun::SpectrumRead()
+{
+    std::lock_guard<std::mutex> lock(m_ReportLock);
+    m_Input.bSpectrumFed.store(0);
+    m_WorkerWake.notify_all();
 }
 
 bool CReceiveRun::EndItself()
@@ -122,9 +147,18 @@ void CReceiveRun::ReportStatus(int nStatus)
         if (nStatus == m_nStatus.load())
             return;
         m_nStatus.store(nStatus);
-        m_Reported.notify_all();
     }
     Post(WM_RX_STATUS, static_cast<WPARAM>(nStatus));
+    ReportMade(nStatus);
+}
+
+void CReceiveRun::ReportMade(int nStatus)
+{
+    // Only now does the start go on: the host has the report before the start's answer.
+    std::lock_guard<std::mutex> lock(m_ReportLock);
+    if (m_nFirstReported == -1)
+        m_nFirstReported = nStatus;
+    m_Reported.notify_all();
 }
 
 void CReceiveRun::ReportError(int nCode)
@@ -136,19 +170,25 @@ void CReceiveRun::ReportError(int nCode)
         std::lock_guard<std::mutex> lock(m_ReportLock);
         bChanged = error.nStatus != m_nStatus.load();
         m_nStatus.store(error.nStatus);
-        m_Reported.notify_all();
     }
     // A source that fails to open before the run is running is heard of through the
     // start's result alone.
     if (bChanged && m_bRunning.load())
         Post(WM_RX_STATUS, static_cast<WPARAM>(error.nStatus));
+    ReportMade(error.nStatus);
 }
 
 bool CReceiveRun::WaitForFirstReport(int nTimeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_ReportLock);
     return m_Reported.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
-                               [this] { return m_nStatus.load() != -1 || m_bStop.load(); });
+                               [this] { return m_nFirstReported != -1 || m_bStop.load(); });
+}
+
+int CReceiveRun::FirstReportedStatus()
+{
+    std::lock_guard<std::mutex> lock(m_ReportLock);
+    return m_nFirstReported;
 }
 
 void CReceiveRun::ReleaseInput()
@@ -164,5 +204,7 @@ void CReceiveRun::ReleaseInput()
         m_Input.pWaveIn->Close();
         m_Input.pWaveIn.reset();
     }
+    // Its header finished with what it holds.
+    m_Input.pRecording.reset();
     m_Input.pSamples.reset();
 }

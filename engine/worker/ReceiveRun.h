@@ -11,6 +11,7 @@
 // active.
 #pragma once
 
+#include "WaveFileWriter.h"
 #include "WaveFormat.h"
 #include "WorkerThread.h"
 #include "demod/PassResult.h"
@@ -39,8 +40,10 @@ struct SRunInput
     // Silence until the first read: a capture restart on the first pass goes on with it.
     std::unique_ptr<double[]> pSamples;
     std::unique_ptr<SPassResult> pResult;
-    std::atomic<int> bSpectrumFed{0};               // cleared by the host's spectrum read
-    std::chrono::steady_clock::time_point NextPass; // file mode's pacing
+    // What the demodulator gets, pass by pass, when the host asked for a recording.
+    std::unique_ptr<CWaveFileWriter> pRecording;
+    std::atomic<int> bSpectrumFed{0}; // cleared by the host's spectrum read (SpectrumRead)
+    std::chrono::steady_clock::time_point NextPass; // file mode's pacing: the last pass's time
 };
 
 class CReceiveRun final : public CPassReports
@@ -73,11 +76,17 @@ public:
     bool IsActive() const { return m_nLife.load() == kActive; }
     // A stop claims the run: false when it is no longer active.
     bool ClaimForStop();
-    // The claimed run stops: not running any more, the stop flag and event set.
+    // The claimed run stops: not running any more, the stop flag set, its waits woken.
     void RaiseStop();
     bool StopRaised() const { return m_bStop.load() != 0; }
-    // Waits up to nTimeoutMs for the stop; true when it came.
-    bool WaitForStop(int nTimeoutMs) { return m_StopEvent.Wait(nTimeoutMs); }
+    // Waits up to nTimeoutMs, or until the time, for the stop; true when it came.
+    bool WaitForStop(int nTimeoutMs);
+    bool WaitForStopUntil(std::chrono::steady_clock::time_point until);
+    // Waits until the host has read the spectrum that the worker fed last, or until the
+    // stop; true when the stop came.
+    bool WaitForSpectrumRead();
+    // The host has read the spectrum: the worker may feed it the next pass.
+    void SpectrumRead();
     // The run ends by itself: false when a stop has claimed it first.
     bool EndItself();
 
@@ -96,18 +105,29 @@ public:
     // From now on nothing is posted: a post that has begun may still be made, a later
     // one is not. Never waits, so a worker stuck in a host's notifier cannot hold it up.
     void Silence() { m_bSilenced.store(true); }
-    // Waits up to nTimeoutMs for the first status or the stop; true when either came.
+    // Waits up to nTimeoutMs for the first status, posted to the host when one is due, or
+    // for the stop; true when either came.
     bool WaitForFirstReport(int nTimeoutMs);
+    // The status of the first report, -1 before it.
+    int FirstReportedStatus();
 
     int Status() const { return m_nStatus.load(); }
     const char* ErrorText() const { return m_pszErrorText.load(); }
     bool IsRunning() const { return m_bRunning.load() != 0; }
     void SetRunning() { m_bRunning.store(1); }
 
+    // The host ended the recording of what the run hears: the worker closes it at its next
+    // pass.
+    void EndRecording() { m_bEndRecording.store(true); }
+    bool RecordingEnded() const { return m_bEndRecording.load(); }
+
     // Closes and frees the source and the buffers; not running any more.
     void ReleaseInput();
 
 private:
+    // The status or error nStatus has been stored and, when due, posted.
+    void ReportMade(int nStatus);
+
     enum
     {
         kActive,
@@ -121,7 +141,6 @@ private:
     std::shared_ptr<CReceiveRun> m_pWorkerReference; // until the worker takes it
     std::atomic<int> m_nLife{kActive};
     std::atomic<int> m_bStop{0};
-    CAutoResetEvent m_StopEvent;
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_nStatus{-1};              // -1 until the first report
     std::atomic<const char*> m_pszErrorText{""}; // static texts of the error table
@@ -129,8 +148,12 @@ private:
     const HWND m_hBlockWnd;
 
     std::atomic<bool> m_bSilenced{false};
-    // The status and the stop flag against the start's wait for the first report. Never
-    // held while posting: the host's notifier runs on the posting thread.
+    std::atomic<bool> m_bEndRecording{false};
+    // The status, the stop flag and the host's spectrum read against the waits for them:
+    // the start's for the first report, the worker's between the passes of a recording.
+    // Never held while posting: the host's notifier runs on the posting thread.
     std::mutex m_ReportLock;
     std::condition_variable m_Reported;
+    int m_nFirstReported = -1;
+    std::condition_variable m_WorkerWake; // the stop or the host's spectrum read
 };

@@ -12,6 +12,8 @@
 #include "worker/ReceivePass.h"
 #include "worker/ReceiveRun.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -116,9 +118,11 @@ int CReceiveThread::StartReceive(HWND hWnd, int nSource)
             pFormer.reset();
         }
         pRun->StartWorker(pRun);
-        pRun->WaitForFirstReport(kStartWaitMs);
+        // The host has the worker's first status before the start answers with it, even
+        // when a recording played fast has moved on since.
+        if (pRun->WaitForFirstReport(kStartWaitMs) && pRun->FirstReportedStatus() >= 0)
+            return pRun->FirstReportedStatus();
     }
-    Sleep(100);
     const int nStatus = GetStatus();
     return nStatus >= 0 ? nStatus : 0;
 }
@@ -201,7 +205,6 @@ bool CReceiveThread::IsRunning()
 
 unsigned CReceiveThread::Run(CReceiveRun& run)
 {
-    Sleep(50);
     SRunInput& input = run.Input();
 
     int nCode = OpenSource(run);
@@ -218,13 +221,16 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
         std::lock_guard<std::mutex> lock(m_EngineLock);
         m_pSpectrum->Clear();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        input.pRecording = std::move(m_pNextRecording);
+    }
     m_pDemodulator->Init(BeaconFormat::kSampleRate, kPassSamples);
     m_pCoded->Reset();
     m_pTracker->Start();
     m_pLookBack->Start();
     run.SetRunning();
     run.ReportStatus(RXS_LOOKING_FOR_SIGNAL);
-    Sleep(50);
 
     const SReceiveObjects objects{m_pDemodulator.get(), m_pSpectrum.get(), &m_EngineLock,
                                   &input.bSpectrumFed,  m_pCoded.get(),    m_pTracker.get(),
@@ -260,6 +266,10 @@ unsigned CReceiveThread::Run(CReceiveRun& run)
             run.ReportStatus(RXS_END_OF_DATA);
             return 4;
         }
+        if (input.pRecording && run.RecordingEnded())
+            input.pRecording.reset();
+        if (input.pRecording)
+            input.pRecording->Write(input.pSamples.get(), kPassSamples);
         run.ReportStatus(RunReceivePass(objects, input.pSamples.get(), *input.pResult, run));
     }
     run.ReleaseInput();
@@ -287,12 +297,7 @@ CReceiveThread::EPass CReceiveThread::ReadPass(CReceiveRun& run)
     SRunInput& input = run.Input();
     if (input.bFileMode)
     {
-        // A recording plays at the pace of the audio it holds, one pass per 256 ms,
-        // so the host sees what a live receiver would show.
-        input.NextPass += std::chrono::milliseconds(kPassMs);
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-            input.NextPass - std::chrono::steady_clock::now());
-        if (wait.count() > 0 && run.WaitForStop(static_cast<int>(wait.count())))
+        if (WaitForPlaybackPass(run))
             return EPass::Stopped;
         const int nRead = input.pWaveIn->Read(input.pSamples.get(), kPassSamples);
         if (nRead == kPassSamples)
@@ -319,6 +324,28 @@ CReceiveThread::EPass CReceiveThread::ReadPass(CReceiveRun& run)
     input.pSoundIn->Close();
     FailRun(run, nCode);
     return EPass::Failed;
+}
+
+bool CReceiveThread::WaitForPlaybackPass(CReceiveRun& run)
+{
+    // A recording plays at the pace of the audio it holds, one pass per 256 ms, so the
+    // host sees what a live receiver would show. At a faster pace a pass comes sooner,
+    // yet not before the host has read the spectrum of the pass before, as it would have
+    // live: the display and the carrier search see every pass.
+    SRunInput& input = run.Input();
+    const auto pass = std::chrono::milliseconds(kPassMs);
+    const double dPace = m_dPlaybackPace.load();
+    if (dPace >= 1.0)
+    {
+        input.NextPass += pass;
+        return run.WaitForStopUntil(input.NextPass);
+    }
+    const auto due = input.NextPass +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(pass * dPace);
+    if (run.WaitForStopUntil(due) || run.WaitForSpectrumRead())
+        return true;
+    input.NextPass = std::max(due, std::chrono::steady_clock::now());
+    return false;
 }
 
 void CReceiveThread::FailRun(CReceiveRun& run, int nCode)
@@ -348,6 +375,34 @@ int CReceiveThread::OpenWaveFile(const char* pszPath)
     return IsReceiverFormat(format) && nCount != 0 ? 0 : kErrBadFormat;
 }
 
+bool CReceiveThread::SetInputRecording(const char* pszPath)
+{
+    std::unique_ptr<CWaveFileWriter> pRecording;
+    if (pszPath)
+    {
+        pRecording.reset(new (std::nothrow) CWaveFileWriter);
+        std::string error;
+        if (!pRecording)
+        {
+            errno = ENOMEM;
+            return false;
+        }
+        if (!pRecording->Open(pszPath, BeaconFormat::kSampleRate, 0, true, &error))
+            return false;
+    }
+    std::shared_ptr<CReceiveRun> pRun;
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        // One not yet begun is finished as it is, empty.
+        std::swap(m_pNextRecording, pRecording);
+        if (!pszPath)
+            pRun = m_pRun;
+    }
+    if (pRun)
+        pRun->EndRecording();
+    return true;
+}
+
 int CReceiveThread::ReadSpectrum(int* pDst, int nFirst, int nLast)
 {
     bool bStopped;
@@ -369,7 +424,7 @@ int CReceiveThread::ReadSpectrum(int* pDst, int nFirst, int nLast)
     // Read: the worker may feed the next pass.
     std::lock_guard<std::mutex> lock(m_RunLock);
     if (m_pRun)
-        m_pRun->Input().bSpectrumFed.store(0);
+        m_pRun->SpectrumRead();
     return bOverload;
 }
 
@@ -391,7 +446,9 @@ void CReceiveThread::DumpCorrelation()
 {
     // A stop and a run whose source fails at that moment may both dump: one at a time.
     std::lock_guard<std::mutex> dumpLock(m_DumpLock);
-    std::FILE* pFile = std::fopen("CorData.prn", "w");
+    if (m_CorrelationFile.empty())
+        return;
+    std::FILE* pFile = std::fopen(m_CorrelationFile.c_str(), "w");
     if (!pFile)
         return;
     double table[kAfcTableLength];
@@ -408,4 +465,20 @@ void CReceiveThread::DumpCorrelation()
     for (int n = 0; n < kAfcTableLength; ++n)
         std::fprintf(pFile, "%d,%g\n", n, table[n]);
     std::fclose(pFile);
+}
+
+bool CReceiveThread::SetCorrelationFile(const char* pszPath)
+{
+    // Memory running out is a refusal, not an exception.
+    try
+    {
+        std::string path = pszPath ? pszPath : "";
+        std::lock_guard<std::mutex> dumpLock(m_DumpLock);
+        m_CorrelationFile.swap(path);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }

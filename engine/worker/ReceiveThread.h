@@ -6,6 +6,7 @@
 // engine's destruction waits for every run to end.
 #pragma once
 
+#include "WaveFileWriter.h"
 #include "WaveFormat.h"
 #include "coded/CodedFrame.h"
 #include "demod/PassResult.h"
@@ -50,7 +51,9 @@ public:
     void GetErrorText(std::string& text);
 
     void SetCaptureDevice(int nDeviceId) { m_nCaptureDevice.store(nDeviceId); }
-    int GetVersion() const { return m_nVersion; }
+    // The pace of a recording's passes as a share of the audio's time, 0 to 1 (1, the
+    // default: the audio's own pace). A running recording takes it from its next pass on.
+    void SetPlaybackPace(double dPace) { m_dPlaybackPace.store(dPace); }
     int GetStatus();
     bool IsRunning();
     CDemodulator* Demodulator() { return m_pDemodulator.get(); }
@@ -63,9 +66,17 @@ public:
     CBlockQueue& Blocks() { return m_Blocks; }
     CCodedFrameQueue& CodedFrames() { return m_CodedFrames; }
 
-    // Writes "CorData.prn" in the current directory: the carrier search's correlation
-    // table, 231 lines "index,value".
+    // Writes the carrier search's correlation table, 231 lines "index,value", into the
+    // correlation file: "CorData.prn" in the current directory unless the host chose
+    // another or none.
     void DumpCorrelation();
+    // pszPath null or empty: no file. False, nothing changed, when memory ran out.
+    bool SetCorrelationFile(const char* pszPath);
+
+    // Creates pszPath, a WAV file that the next run started writes what it hears into;
+    // null ends the recording of the run going on and forgets one not yet begun. False,
+    // errno telling why, when the file cannot be created.
+    bool SetInputRecording(const char* pszPath);
 
     // Waits until every run but the current one has ended and released what it held;
     // false when some are left after nTimeoutMs.
@@ -92,6 +103,8 @@ private:
     unsigned Run(CReceiveRun& run);
     int OpenSource(CReceiveRun& run);
     EPass ReadPass(CReceiveRun& run);
+    // Waits until a recording's next pass is due; true when the stop came first.
+    bool WaitForPlaybackPass(CReceiveRun& run);
     // Ends a run whose source failed: "CorData.prn" if it was running, then the error.
     void FailRun(CReceiveRun& run, int nCode);
     // Makes pRun the current run; returns the one it replaces.
@@ -101,8 +114,8 @@ private:
     void RunCreated();
     void RunDestroyed();
 
-    int m_nVersion = 16;
     std::atomic<int> m_nCaptureDevice{-1}; // stored by every sound start; each opening takes it
+    std::atomic<double> m_dPlaybackPace{1.0};
     std::unique_ptr<CDemodulator> m_pDemodulator;
     std::unique_ptr<CSpectrum> m_pSpectrum;
     std::unique_ptr<CCodedFrameReceiver> m_pCoded; // the worker's alone
@@ -114,7 +127,8 @@ private:
     WAVEFORMATEX m_CaptureFormat{
         WAVE_FORMAT_PCM, 1, BeaconFormat::kSampleRate, 2 * BeaconFormat::kSampleRate, 2, 16, 0};
     std::mutex m_EngineLock; // every call into the spectrum analyser
-    std::mutex m_DumpLock;   // the writing of "CorData.prn"
+    std::mutex m_DumpLock;   // the correlation file's name and its writing
+    std::string m_CorrelationFile = "CorData.prn";
 
     // The current run, the error text of the runs before it and the count of runs alive.
     // Never held while a run is destroyed or a run's report lock is taken.
@@ -123,4 +137,5 @@ private:
     std::shared_ptr<CReceiveRun> m_pRun;
     const char* m_pszErrorText = "";
     int m_nRuns = 0;
+    std::unique_ptr<CWaveFileWriter> m_pNextRecording; // for the next run started
 };

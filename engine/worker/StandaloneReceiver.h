@@ -31,7 +31,8 @@ public:
     int Pass(const double* pSamples, HWND hUpdateWnd);
 
     // At the end of the input: reports (to the windows of the last pass) a pass's worth of
-    // what the look-back still holds back into LastPass(); false when nothing was waiting.
+    // what is still held back into LastPass(): the look-back's late reports, then the coded
+    // frame that ends with the input. False, LastPass() emptied, when nothing was waiting.
     // Call until false.
     bool ReportWaiting();
 

@@ -1,7 +1,8 @@
 /* A host of the engine written in C and built as an outside program is: against the
  * installed headers and library, found through pkg-config. It decodes a recording
  * through the exports and a message window with a C notifier, and checks the one block
- * it holds against the block that was sent.
+ * it holds against the block that was sent, and that the stop wrote the carrier search's
+ * table where the host asked ("correlation.prn", not "CorData.prn").
  *
  * Usage: decode-recording RECORDING.wav BLOCK.raw (the block's 512 data bytes)
  * Exit status: 0 when the block came through whole with a good CRC, 1 otherwise. */
@@ -40,6 +41,18 @@ static int ReadBlock(const char* pszPath, unsigned char* pData)
     const size_t nRead = fread(pData, 1, RX_BLOCK_DATA_BYTES, pFile);
     fclose(pFile);
     return nRead == RX_BLOCK_DATA_BYTES;
+}
+
+/* Lines of a text file; 0 when there is none. */
+static int LineCount(const char* pszPath)
+{
+    FILE* pFile = fopen(pszPath, "r");
+    int nLines = 0, c;
+    while (pFile && (c = fgetc(pFile)) != EOF)
+        nLines += c == '\n';
+    if (pFile)
+        fclose(pFile);
+    return nLines;
 }
 
 int main(int argc, char** argv)
@@ -109,6 +122,27 @@ int main(int argc, char** argv)
     fnStopReceive();
     while (PeekMessageA(&msg, hWnd))
         ++nMessages;
+
+    /* Played again and stopped while it plays: the stop writes the carrier search's table,
+     * where the host says. */
+    if (!fnSetCorrelationFile("correlation.prn"))
+    {
+        fprintf(stderr, "the correlation file's name was refused\n");
+        return 1;
+    }
+    if (fnStartWaveReceive(hWnd, argv[1]) != RXS_LOOKING_FOR_SIGNAL)
+    {
+        fprintf(stderr, "the second start on %s failed\n", argv[1]);
+        return 1;
+    }
+    for (int nUpdates = 0; nUpdates < 3 && WaitMessageA(&msg, hWnd, 10000);)
+    {
+        ++nMessages;
+        nUpdates += msg.message == WM_RX_UPDATE;
+    }
+    fnStopReceive();
+    while (PeekMessageA(&msg, hWnd))
+        ++nMessages;
     if (!UnregisterMessageWindow(hWnd))
     {
         fprintf(stderr, "the window was not registered any more\n");
@@ -143,6 +177,11 @@ int main(int argc, char** argv)
     if (nBlocks >= 1 && (pCrc[0] != (nCrc >> 8) || pCrc[1] != (nCrc & 0xFF)))
     {
         fprintf(stderr, "the block's CRC bytes %02X %02X are not %04X\n", pCrc[0], pCrc[1], nCrc);
+        bOk = 0;
+    }
+    if (LineCount("correlation.prn") != 231 || LineCount("CorData.prn") != 0)
+    {
+        fprintf(stderr, "the correlation table is not where the host asked for it\n");
         bOk = 0;
     }
     if (nPosts != nMessages)

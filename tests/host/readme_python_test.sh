@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Python example of README.md, exactly as it stands between its marker comments,
-# against the engine installed under PREFIX, on a recording of one known block; passes
-# when it prints that block with a good CRC.
+# with quadrel.py as installed under PREFIX (which finds the installed library itself), on
+# a recording of one known block; passes when it prints that block with a good CRC.
 # Usage: readme_python_test.sh README.md PREFIX BIN_DIR WORK_DIR
 set -euo pipefail
 readme=$1 prefix=$2 bin=$3 work=$4
@@ -16,10 +16,12 @@ python3 -c 'import sys; sys.stdout.buffer.write(b"K" + bytes((n * 53 + 7) & 0xFF
     >"$work/block.raw"
 "$bin/quadrel-beacon" --blocks-file "$work/block.raw" --idle-before 40 --idle-between 8 \
     "$work/beacon.wav" 2>/dev/null
-expected="block CRC good: $(od -An -tx1 -N16 "$work/block.raw" | xargs)"
+pattern="^ *[0-9]+\.[0-9]{2} s uncoded good $(od -An -tx1 -N16 "$work/block.raw" | xargs)\$"
 
-libdir=$(dirname "$(find "$prefix" -name 'libquadrel.so' | head -1)")
-cd "$work" # the engine writes its CorData.prn here
-output=$(LD_LIBRARY_PATH=$libdir python3 example.py beacon.wav)
+module=$(find "$prefix" -name quadrel.py | head -1)
+[ -n "$module" ] || { echo "quadrel.py is not installed under $prefix" >&2; exit 1; }
+cd "$work"
+output=$(PYTHONPATH=$(dirname "$module") python3 example.py beacon.wav)
 echo "$output"
-[ "$output" = "$expected" ] || { echo "expected: $expected" >&2; exit 1; }
+[ "$(echo "$output" | wc -l)" = 1 ] && echo "$output" | grep -Eq "$pattern" ||
+    { echo "expected one line matching: $pattern" >&2; exit 1; }

@@ -173,7 +173,8 @@ const SOptionEntry kOptions[] = {
      [] { return FormatNumber(kDefaults.nSeed); }},
     {"--rate", EValueKind::Integer, 6000.0, 96000.0,
      [](SBeaconCommandLine& line, double d) { line.signal.dSampleRate = d; }, nullptr, "HZ",
-     "sample rate of the file, 6000 to 96000 Hz; the receiver takes only 8000 (default %s)",
+     "sample rate of the file, 6000 to 96000 Hz (default %s); quadrel-rx and the desktop "
+     "receiver take recordings at 8000 to 192000 samples/s, converting them to their 8000",
      [] { return FormatNumber(kDefaults.dSampleRate); }},
     {"--help", EValueKind::Flag, 0.0, 0.0,
      [](SBeaconCommandLine& line, double) { line.bHelp = true; }, nullptr, nullptr,

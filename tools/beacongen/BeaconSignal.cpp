@@ -1,17 +1,13 @@
 #include "BeaconSignal.h"
 
 #include "GaussianNoise.h"
+#include "WaveFileWriter.h"
 #include "demod/Crc16.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <limits>
+#include <memory>
 #include <numbers>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -184,9 +180,9 @@ private:
 class CAudioPath
 {
 public:
-    CAudioPath(const SBeaconOptions& options, std::vector<int16_t>* pOut)
+    explicit CAudioPath(const SBeaconOptions& options)
         : m_Noise(options.nSeed), m_Passband(options.dSampleRate), m_bNoise(options.bNoise),
-          m_bSsb(options.bSsbPassband), m_dClipLevel(options.dClipLevel), m_pOut(pOut)
+          m_bSsb(options.bSsbPassband), m_dClipLevel(options.dClipLevel)
     {
         if (m_bNoise)
         {
@@ -197,7 +193,7 @@ public:
         }
     }
 
-    void Emit(double dValue)
+    int16_t Emit(double dValue)
     {
         if (m_bNoise)
             dValue += m_dNoiseSigma * m_Noise.Next();
@@ -206,7 +202,7 @@ public:
         if (m_dClipLevel > 0.0)
             dValue = std::clamp(dValue, -m_dClipLevel, m_dClipLevel);
         dValue = std::clamp(dValue, -32768.0, 32767.0);
-        m_pOut->push_back(static_cast<int16_t>(std::lround(dValue)));
+        return static_cast<int16_t>(std::lround(dValue));
     }
 
 private:
@@ -216,7 +212,6 @@ private:
     bool m_bSsb;
     double m_dClipLevel;
     double m_dNoiseSigma = 0.0;
-    std::vector<int16_t>* m_pOut;
 };
 
 // The oscillator's phase noise: a Wiener process stepped once per output sample, its
@@ -246,38 +241,6 @@ private:
     double m_dStepCycles;
     double m_dCycles = 0.0;
 };
-
-void PutLe16(unsigned char* pDest, unsigned nValue)
-{
-    pDest[0] = static_cast<unsigned char>(nValue & 0xFF);
-    pDest[1] = static_cast<unsigned char>((nValue >> 8) & 0xFF);
-}
-
-void PutLe32(unsigned char* pDest, uint32_t nValue)
-{
-    for (int i = 0; i < 4; ++i)
-        pDest[i] = static_cast<unsigned char>((nValue >> (8 * i)) & 0xFF);
-}
-
-// Writes all bytes, resuming after short writes. 0 or the errno of the failure.
-int WriteAll(int nFd, const unsigned char* pBytes, size_t nBytes)
-{
-    while (nBytes > 0)
-    {
-        const ssize_t nWritten = ::write(nFd, pBytes, nBytes);
-        if (nWritten < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (nWritten == 0)
-            return EIO;
-        pBytes += nWritten;
-        nBytes -= static_cast<size_t>(nWritten);
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -370,52 +333,54 @@ std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
     return SynthesizeBits(BeaconBits(blocks, options), options);
 }
 
-std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
-                                    const SBeaconOptions& options)
+// Where the synthesis stands: the audio path and the transmitter's state, the bit being
+// sent and the sample to come.
+struct CBeaconSynthesizer::SState
 {
-    std::vector<int16_t> samples;
-    if (!(options.dSampleRate > 0.0))
-        return samples;
-
-    // Differential encoding: the phase state of each bit (0 or pi), a 1 flipping it.
-    std::vector<unsigned char> bitPhase(bits.size());
-    unsigned char nState = 0;
-    for (size_t i = 0; i < bits.size(); ++i)
+    SState(CBitSource& bits, uint64_t nBits, const SBeaconOptions& options)
+        : bits(bits), options(options),
+          dClockRate(options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6)),
+          nSkippedHalves(options.nStartHalf != 0 ? 1 : 0),
+          dHalfCount(2.0 * static_cast<double>(nBits)), nLead(LeadSamples(options)),
+          dCarrierHz(options.dCarrierHz + options.dCarrierOffsetHz), path(options),
+          oscillator(options.dPhaseNoiseDeg, kBitRate / dClockRate, options.nSeed),
+          keying(options.dTxFilterHz, dClockRate)
     {
-        nState ^= bits[i];
-        bitPhase[i] = nState;
     }
 
-    // The card samples at this rate in true time, so one output sample is 1/dClockRate s.
-    const double dClockRate = options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6);
-    const int nSkippedHalves = options.nStartHalf != 0 ? 1 : 0;
-    const double dHalfCount = 2.0 * static_cast<double>(bits.size());
-    const size_t nLead = static_cast<size_t>(LeadSamples(options));
-    const double dCarrierHz = options.dCarrierHz + options.dCarrierOffsetHz;
-
-    if (dClockRate > 0.0)
+    // Position in half-bits since the start of the transmission of the signal's sample n
+    // (the card samples at dClockRate in true time). n * 800 is exact, so without a clock
+    // error the half-bit edges fall exactly on samples.
+    double HalfPosition(uint64_t n) const
     {
-        const double dEstimate = std::ceil(dHalfCount * dClockRate / kHalfBitRate) + 2.0;
-        samples.reserve(nLead + static_cast<size_t>(std::max(0.0, dEstimate)));
+        return static_cast<double>(n) * kHalfBitRate / dClockRate + nSkippedHalves;
     }
 
-    CAudioPath path(options, &samples);
-    for (size_t n = 0; n < nLead; ++n)
-        path.Emit(0.0);
-    if (!(dClockRate > 0.0))
-        return samples;
-
-    COscillatorPhase oscillator(options.dPhaseNoiseDeg, kBitRate / dClockRate, options.nSeed);
-    CKeyingFilter keying(options.dTxFilterHz, dClockRate);
-
-    for (uint64_t n = 0;; ++n)
+    // The first sample past the transmission's last half-bit: the signal's length.
+    uint64_t SignalSamples() const
     {
-        // Position in half-bits since the start of the transmission. n * 800 is exact, so
-        // without a clock error the half-bit edges fall exactly on samples.
-        const double dHalfPos = static_cast<double>(n) * kHalfBitRate / dClockRate + nSkippedHalves;
-        if (dHalfPos >= dHalfCount)
-            break;
+        if (!(dClockRate > 0.0))
+            return 0;
+        const double dEstimate =
+            std::ceil((dHalfCount - nSkippedHalves) * dClockRate / kHalfBitRate);
+        uint64_t n = dEstimate > 0.0 ? static_cast<uint64_t>(dEstimate) : 0;
+        while (n > 0 && HalfPosition(n - 1) >= dHalfCount)
+            --n;
+        while (HalfPosition(n) < dHalfCount)
+            ++n;
+        return n;
+    }
+
+    int16_t Sample(uint64_t n)
+    {
+        const double dHalfPos = HalfPosition(n);
         const uint64_t nHalf = static_cast<uint64_t>(dHalfPos);
+        // Differential encoding: the phase state of each bit (0 or pi), a 1 flipping it.
+        while (nBitsTaken <= nHalf / 2)
+        {
+            nPhase ^= bits.NextBit();
+            ++nBitsTaken;
+        }
         const double dTime = dHalfPos / kHalfBitRate;
 
         // The frequency rises linearly, so the phase is its integral; kept in cycles and
@@ -425,78 +390,95 @@ std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
         dCycles += oscillator.NextCycles();
 
         // Second half: the first half's phase plus pi.
-        const bool bInverted = (bitPhase[nHalf / 2] ^ (nHalf & 1)) != 0;
+        const bool bInverted = (nPhase ^ (nHalf & 1)) != 0;
         const double dKeyed = keying.Process(bInverted ? -1.0 : 1.0);
-        path.Emit(dKeyed * options.dAmplitude * std::cos(2.0 * std::numbers::pi * dCycles));
+        return path.Emit(dKeyed * options.dAmplitude * std::cos(2.0 * std::numbers::pi * dCycles));
     }
+
+    CBitSource& bits;
+    const SBeaconOptions options;
+    const double dClockRate;
+    const int nSkippedHalves;
+    const double dHalfCount;
+    const uint64_t nLead;
+    const double dCarrierHz;
+    CAudioPath path;
+    COscillatorPhase oscillator;
+    CKeyingFilter keying;
+    uint64_t nBitsTaken = 0;
+    unsigned char nPhase = 0;
+    uint64_t nSignalSamples = 0;
+    uint64_t nNext = 0; // samples given so far, lead included
+};
+
+CBeaconSynthesizer::CBeaconSynthesizer(CBitSource& bits, uint64_t nBits,
+                                       const SBeaconOptions& options)
+{
+    if (!(options.dSampleRate > 0.0))
+        return;
+    m_pState = std::make_unique<SState>(bits, nBits, options);
+    m_pState->nSignalSamples = m_pState->SignalSamples();
+}
+
+CBeaconSynthesizer::~CBeaconSynthesizer() = default;
+
+uint64_t CBeaconSynthesizer::TotalSamples() const
+{
+    return m_pState ? m_pState->nLead + m_pState->nSignalSamples : 0;
+}
+
+size_t CBeaconSynthesizer::Next(int16_t* pOut, size_t nMax)
+{
+    if (!m_pState)
+        return 0;
+    SState& state = *m_pState;
+    size_t nDone = 0;
+    for (; nDone < nMax && state.nNext < state.nLead; ++nDone, ++state.nNext)
+        pOut[nDone] = state.path.Emit(0.0);
+    const uint64_t nEnd = state.nLead + state.nSignalSamples;
+    for (; nDone < nMax && state.nNext < nEnd; ++nDone, ++state.nNext)
+        pOut[nDone] = state.Sample(state.nNext - state.nLead);
+    return nDone;
+}
+
+namespace
+{
+
+class CBitsInMemory : public CBitSource
+{
+public:
+    explicit CBitsInMemory(const std::vector<unsigned char>& bits) : m_Bits(bits) {}
+    unsigned char NextBit() override { return m_nNext < m_Bits.size() ? m_Bits[m_nNext++] : 0; }
+
+private:
+    const std::vector<unsigned char>& m_Bits;
+    size_t m_nNext = 0;
+};
+
+} // namespace
+
+std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
+                                    const SBeaconOptions& options)
+{
+    CBitsInMemory source(bits);
+    CBeaconSynthesizer synthesizer(source, bits.size(), options);
+    std::vector<int16_t> samples(static_cast<size_t>(synthesizer.TotalSamples()));
+    samples.resize(synthesizer.Next(samples.data(), samples.size()));
     return samples;
 }
 
 bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int nSampleRate,
                   std::string* pError)
 {
-    auto fail = [pError](const std::string& reason)
+    std::string error;
+    CWaveFileWriter writer;
+    bool bWritten = writer.Open(path, nSampleRate, samples.size(), true, &error);
+    if (bWritten)
     {
-        if (pError)
-            *pError = reason;
-        return false;
-    };
-
-    if (nSampleRate <= 0)
-        return fail("cannot write '" + path + "': invalid sample rate " +
-                    std::to_string(nSampleRate));
-    const uint64_t nDataBytes = 2 * static_cast<uint64_t>(samples.size());
-    if (nDataBytes > std::numeric_limits<uint32_t>::max() - 36u)
-        return fail("cannot write '" + path + "': too many samples for a WAV file");
-
-    unsigned char header[44];
-    std::memcpy(header, "RIFF", 4);
-    PutLe32(header + 4, static_cast<uint32_t>(36 + nDataBytes));
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    PutLe32(header + 16, 16);                                      // fmt chunk size
-    PutLe16(header + 20, 1);                                       // PCM
-    PutLe16(header + 22, 1);                                       // mono
-    PutLe32(header + 24, static_cast<uint32_t>(nSampleRate));      // samples per second
-    PutLe32(header + 28, static_cast<uint32_t>(nSampleRate) * 2u); // bytes per second
-    PutLe16(header + 32, 2);                                       // bytes per frame
-    PutLe16(header + 34, 16);                                      // bits per sample
-    std::memcpy(header + 36, "data", 4);
-    PutLe32(header + 40, static_cast<uint32_t>(nDataBytes));
-
-    // "-" is standard output, written through a copy of it so that closing reports errors.
-    const bool bStdout = path == "-";
-    const int nFd = bStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
-                            : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (nFd < 0)
-        return fail("cannot create '" + path + "': " + std::strerror(errno));
-
-    // Only a regular file we have filled partly is removed on failure; a device such as
-    // /dev/full must stay.
-    struct stat info;
-    const bool bRegular = ::fstat(nFd, &info) == 0 && S_ISREG(info.st_mode);
-
-    int nError = WriteAll(nFd, header, sizeof header);
-    std::vector<unsigned char> chunk;
-    constexpr size_t kChunkSamples = 65536;
-    for (size_t nFirst = 0; nError == 0 && nFirst < samples.size(); nFirst += kChunkSamples)
-    {
-        const size_t nCount = std::min(kChunkSamples, samples.size() - nFirst);
-        chunk.resize(2 * nCount);
-        for (size_t i = 0; i < nCount; ++i)
-            PutLe16(&chunk[2 * i], static_cast<uint16_t>(samples[nFirst + i]));
-        nError = WriteAll(nFd, chunk.data(), chunk.size());
+        writer.Write(samples.data(), samples.size());
+        bWritten = writer.Finish(&error, true);
     }
-    // Some file systems report a failed write only when the file is closed.
-    if (::close(nFd) != 0 && nError == 0)
-        nError = errno;
-
-    if (nError != 0)
-    {
-        if (bRegular && !bStdout)
-            ::unlink(path.c_str());
-        return fail("cannot write " +
-                    (bStdout ? std::string("to standard output") : "'" + path + "'") + ": " +
-                    std::strerror(nError));
-    }
-    return true;
+    if (!bWritten && pError)
+        *pError = error;
+    return bWritten;
 }

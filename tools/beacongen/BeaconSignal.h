@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,37 @@ std::vector<int16_t> SynthesizeBeacon(const std::vector<BlockData>& blocks,
                                       const SBeaconOptions& options);
 std::vector<int16_t> SynthesizeBits(const std::vector<unsigned char>& bits,
                                     const SBeaconOptions& options);
+
+// The bits of a transmission, one at a time, in order.
+class CBitSource
+{
+public:
+    virtual ~CBitSource() = default;
+    virtual unsigned char NextBit() = 0; // 0 or 1
+};
+
+// The samples SynthesizeBits gives, made as they are asked for, in pieces of any size: the
+// memory it takes does not grow with the transmission, so a recording of any length can be
+// written as it is made.
+class CBeaconSynthesizer
+{
+public:
+    // nBits of bits, which must outlive the synthesizer.
+    CBeaconSynthesizer(CBitSource& bits, uint64_t nBits, const SBeaconOptions& options);
+    ~CBeaconSynthesizer();
+    CBeaconSynthesizer(const CBeaconSynthesizer&) = delete;
+    CBeaconSynthesizer& operator=(const CBeaconSynthesizer&) = delete;
+
+    // Exactly how many samples the whole transmission gives.
+    uint64_t TotalSamples() const;
+
+    // The next samples, up to nMax of them, into pOut; fewer only at the end, 0 after it.
+    size_t Next(int16_t* pOut, size_t nMax);
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_pState;
+};
 
 // Writes a mono 16-bit PCM WAV file; path "-" is standard output. False, with the reason
 // in *pError, when the file cannot be written completely.

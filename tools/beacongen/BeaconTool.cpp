@@ -6,16 +6,14 @@
 #include "DemoBlocks.h"
 #include "OutputOnStop.h"
 #include "Transmission.h"
+#include "WaveFileWriter.h"
+#include "quadrel_version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <new>
-
-#ifndef QUADREL_BEACON_VERSION
-#define QUADREL_BEACON_VERSION "unknown"
-#endif
+#include <iterator>
 
 namespace
 {
@@ -135,7 +133,7 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (line.bVersion)
     {
-        out << kProgram << " " << QUADREL_BEACON_VERSION << "\n";
+        out << kProgram << " " << QUADREL_VERSION_STRING << "\n";
         return kBeaconExitOk;
     }
 
@@ -158,7 +156,7 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     else if (line.mode == EBeaconMode::Beacon)
         nFrames =
             line.nFrames >= 0 ? static_cast<size_t>(line.nFrames) : (nBlocks > 0 ? nBlocks - 1 : 0);
-    // Refused before synthesis: what cannot be written is never built in memory.
+    // Refused before anything is written.
     const uint64_t nBits = TransmissionBitCount(nBlocks, nFrames, line.signal);
     if (const std::string reason = UnwritableReason(nBits, line.signal); !reason.empty())
     {
@@ -177,20 +175,22 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
         return kBeaconExitFailure;
     }
 
-    std::vector<int16_t> samples;
-    try
-    {
-        samples = SynthesizeBits(TransmissionBits(blocks, frames, line.signal), line.signal);
-    }
-    catch (const std::bad_alloc&)
-    {
-        err << kProgram << ": not enough memory for " << SampleCountForBits(nBits, line.signal)
-            << " samples\n";
-        return kBeaconExitFailure;
-    }
+    // Written as it is made: memory stays the same whatever the recording's length.
+    CTransmissionBits bits(blocks, frames, line.signal);
+    CBeaconSynthesizer synthesizer(bits, nBits, line.signal);
+    const uint64_t nSamples = synthesizer.TotalSamples();
     const int nRate = static_cast<int>(line.signal.dSampleRate);
     OutputStarted(line.outputPath);
-    const bool bWritten = WriteWavFile(line.outputPath, samples, nRate, &error);
+    CWaveFileWriter writer;
+    bool bWritten = writer.Open(line.outputPath, nRate, nSamples, true, &error);
+    if (bWritten)
+    {
+        int16_t piece[8192];
+        for (size_t nGot; (nGot = synthesizer.Next(piece, std::size(piece))) > 0;)
+            if (!writer.Write(piece, nGot))
+                break;
+        bWritten = writer.Finish(&error, true);
+    }
     OutputFinished();
     if (!bWritten)
     {
@@ -200,7 +200,7 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
 
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f",
-                  static_cast<double>(samples.size()) / line.signal.dSampleRate);
+                  static_cast<double>(nSamples) / line.signal.dSampleRate);
     // Said on standard error: the audio itself may be going to standard output.
     if (!line.symbolsPath.empty() && !WriteSymbolsFile(line.symbolsPath, frames, &error))
     {
@@ -208,7 +208,7 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
         return kBeaconExitFailure;
     }
     err << kProgram << ": wrote " << CountsText(line.mode, nBlocks, nFrames) << ", " << seconds
-        << " s (" << samples.size() << " samples at " << nRate << " Hz) to "
+        << " s (" << nSamples << " samples at " << nRate << " Hz) to "
         << (line.outputPath == "-" ? std::string("standard output") : line.outputPath) << "\n";
     return kBeaconExitOk;
 }

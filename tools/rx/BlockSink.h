@@ -10,6 +10,8 @@
 #include "TelemetryTexts.h"
 #include "TrackPrinter.h"
 
+#include <array>
+
 class CBlockSink
 {
 public:
@@ -17,17 +19,20 @@ public:
 
     // nRepaired: the decisions the repair flipped (0 when it did not act); dEbN0Db: the
     // block's Eb/N0, kNoEbN0 when not measured.
-    void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, int nFrequency,
+    void OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired, double dFrequencyHz,
                  double dEbN0Db, double dSeconds);
     // A coded frame, printed in turn with the blocks; decoded ones go to their own daily log.
     // dEbN0Db: over the frame's length, kNoEbN0 when not measured.
-    void OnCodedFrame(const RX_CODED_FRAME& frame, int nFrequency, double dEbN0Db, double dSeconds);
+    void OnCodedFrame(const RX_CODED_FRAME& frame, double dFrequencyHz, double dEbN0Db,
+                      double dSeconds);
     void OnState(int nState, double dSeconds);
 
     // Each second of the beacon lock, with or without --track: a level far too low or
     // clipped is said once on standard error.
     void OnLevel(double dSeconds, bool bLevelLow, bool bClipped);
-    // With --track: one second of the beacon lock, printed. nTime is set here, as for blocks.
+    // With --track: one second of the beacon lock, printed in time order with the blocks
+    // and frames. A decode that looks back finds a block up to the look-back's length after
+    // it ended, so there a second is held back that long. nTime is set here, as for blocks.
     void OnTrack(STrackLine track);
 
     // With --log: whether the day's logs can be written; false with the reason.
@@ -41,8 +46,11 @@ public:
     int Finish();
 
     // The run's last words on standard error: blocks, good ones, seconds of audio, whether
-    // a stop ended it, and where no block was found.
-    void PrintTotals(double dSeconds, const std::string& source, bool bStopped) const;
+    // a stop ended it, and where no block was found. Prints what is still held first.
+    void PrintTotals(double dSeconds, const std::string& source, bool bStopped);
+
+    // When what was at dSeconds into the input was received, as blocks are stamped.
+    std::time_t TimeAt(double dSeconds) const;
 
     int Blocks() const { return m_nBlocks; }
     int GoodBlocks() const { return m_nGood; }
@@ -50,13 +58,15 @@ public:
 
 private:
     void PrintRendering(unsigned char nType);
-    std::time_t ReceptionTime(double dSeconds) const;
+    // Prints the held seconds of the lock that ended at dSeconds or before.
+    void PrintTrackUpTo(double dSeconds);
 
     const SOptions& m_Options;
+    const std::string* m_pInput; // named in JSON when the run has several
     CPrintedOutput m_Output;
     CTelemetryTexts m_Texts;
-    CDailyLogWatch m_LogWatch;
-    CDailyLogWatch m_CodedLogWatch;
+    CDailyLogWatch m_LogWatch{"raw log", "block"};
+    CDailyLogWatch m_CodedLogWatch{"coded log", "coded frame"};
     std::time_t m_tBlock; // time of reception of the block being handled
     int m_nState = -1;
     int m_nBlocks = 0;
@@ -65,4 +75,10 @@ private:
     int m_nCodedGood = 0;
     bool m_bToldLevelLow = false;
     bool m_bToldClipped = false;
+
+    // Seconds of the lock waiting to be printed, oldest first: a ring.
+    double m_dTrackHold = 0.0;
+    std::array<STrackLine, 64> m_HeldTrack{};
+    size_t m_nHeldFirst = 0;
+    size_t m_nHeld = 0;
 };

@@ -6,18 +6,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool CDailyLogWatch::CheckWritable(const std::string& name, std::string* pError)
+bool CDailyLogWatch::CheckWritable(const std::string& name, const char* pszLog, std::string* pError)
 {
     const bool bExisted = ::access(name.c_str(), F_OK) == 0;
     const int nFd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (nFd < 0)
     {
-        *pError = "cannot write the day's raw log '" + name + "': " + std::strerror(errno);
+        *pError = std::string("cannot write the day's ") + pszLog + " '" + name +
+                  "': " + std::strerror(errno);
         return false;
     }
     ::close(nFd);
     if (!bExisted)
-        ::unlink(name.c_str()); // the first block of the day creates it
+        ::unlink(name.c_str()); // the first record of the day creates it
     return true;
 }
 
@@ -29,14 +30,15 @@ void CDailyLogWatch::OnLogged(bool bCrcOk, const std::string& name, int nError)
         ++m_nUnlogged;
         if (!bFailing)
             std::fprintf(stderr,
-                         "quadrel-rx: cannot write the raw log '%s': %s; the block is not "
-                         "logged, the next one will be tried again\n",
-                         name.c_str(), std::strerror(nError));
+                         "quadrel-rx: cannot write the %s '%s': %s; the %s is not logged, "
+                         "the next one will be tried again\n",
+                         m_pszLog, name.c_str(), std::strerror(nError), m_pszRecord);
         bFailing = true;
     }
     else if (bFailing)
     {
-        std::fprintf(stderr, "quadrel-rx: the raw log '%s' takes blocks again\n", name.c_str());
+        std::fprintf(stderr, "quadrel-rx: the %s '%s' takes %ss again\n", m_pszLog, name.c_str(),
+                     m_pszRecord);
         bFailing = false;
     }
 }

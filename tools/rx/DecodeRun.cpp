@@ -4,67 +4,68 @@
 #include "BlockPrinter.h"
 #include "BlockSink.h"
 #include "InputNotes.h"
+#include "InputRecording.h"
 #include "LockSeconds.h"
 #include "SampleInput.h"
+#include "StandardError.h"
 #include "StandardStreams.h"
 #include "StopSignals.h"
 #include "quadrel.h"
-#include "quadrel_window.h"
-#include "worker/CodedFrameExport.h"
-#include "worker/StandaloneReceiver.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace
 {
 constexpr double kSampleRate = BeaconFormat::kSampleRate;
-constexpr double kPassSeconds = kPassSamples / kSampleRate;
 
-// The beacon's measured frequency, whole hertz, or kUnknownHz without a lock.
-int BeaconHz(CStandaloneReceiver& receiver)
+// The beacon's measured frequency, or kUnknownHz without a lock.
+double BeaconHz(double dFrequencyHz)
 {
-    const double dCarrier = receiver.Tracker().CarrierHz();
-    return dCarrier > 0.0 ? static_cast<int>(std::lround(dCarrier)) : kUnknownHz;
+    return dFrequencyHz > 0.0 ? dFrequencyHz : kUnknownHz;
 }
 
-// Eb/N0 over a coded frame's length, 13 s.
-double FrameEbN0Db(CStandaloneReceiver& receiver)
+// The blocks and coded frames the decoder's last pass (or flush) reported, in order, each
+// stamped with the time it ended.
+void ReportPass(HDECODER hDecoder, CBlockSink& sink, CLockSeconds& lock)
 {
-    return receiver.Tracker().EbN0Db(static_cast<double>(kCodedFrameSymbols) /
-                                     BeaconFormat::kBitRate);
-}
-
-// The blocks and coded frames of the receiver's last pass, as its messages announce them,
-// each stamped with the end of the pass it completed in.
-void ReportPass(CStandaloneReceiver& receiver, HWND hWnd, CBlockSink& sink, CLockSeconds& lock,
-                double dSeconds)
-{
-    const SPassResult& pass = receiver.LastPass();
-    MSG msg{};
-    int nCodedFrame = 0;
-    int nBlock = 0;
-    while (PeekMessageA(&msg, hWnd))
+    RX_REPORT report;
+    report.nSize = sizeof(report);
+    for (int n = 0; fnGetDecoderReport(hDecoder, n, &report) > 0; ++n)
     {
-        if (msg.message == WM_RX_CODED_FRAME && nCodedFrame < pass.nCodedFrames)
+        if (report.nKind == RX_REPORT_BLOCK)
         {
-            const SCodedFrame& found = pass.codedFrames[nCodedFrame++];
-            RX_CODED_FRAME frame;
-            ExportCodedFrame(found, &frame);
-            sink.OnCodedFrame(frame, BeaconHz(receiver), FrameEbN0Db(receiver),
-                              dSeconds - found.nPassesAgo * kPassSeconds);
-            lock.OnCodedFrame();
-        }
-        if (msg.message != WM_RX_BLOCK || nBlock >= pass.nBlocks)
+            sink.OnBlock(report.bytes, report.bGood != 0, report.nRepairedBits,
+                         BeaconHz(report.dFrequencyHz), report.dEbN0Db, report.dSeconds);
+            lock.OnBlockEnd();
             continue;
-        const SCompletedBlock& block = pass.blocks[nBlock++];
-        sink.OnBlock(block.bytes, block.nCrcOk != 0, block.nRepairedBits, BeaconHz(receiver),
-                     receiver.Tracker().EbN0Db(BeaconFormat::kBlockSeconds),
-                     dSeconds - block.nPassesAgo * kPassSeconds);
-        lock.OnBlockEnd();
+        }
+        RX_CODED_FRAME frame;
+        std::memcpy(frame.bytes, report.bytes, RX_CODED_FRAME_BYTES);
+        frame.bDecoded = report.bGood;
+        frame.nCorrected[0] = report.nCorrected[0];
+        frame.nCorrected[1] = report.nCorrected[1];
+        frame.nDetector = report.nDetector;
+        sink.OnCodedFrame(frame, BeaconHz(report.dFrequencyHz), report.dEbN0Db, report.dSeconds);
+        lock.OnCodedFrame();
     }
+}
+
+// A decoder with the run's settings: the detector, the repair, and the frequency given or
+// else the whole band searched.
+HDECODER CreateDecoder(const SOptions& options)
+{
+    HDECODER hDecoder = fnCreateDecoder(options.nFrequency);
+    if (!hDecoder)
+        return nullptr;
+    if (options.nFrequency <= 0)
+        fnSetDecoderFrequency(hDecoder, 0);
+    fnSetDecoderRepairLevel(hDecoder, options.nRepair);
+    fnSetDecoderDetector(hDecoder, options.nDetector);
+    return hDecoder;
 }
 
 } // namespace
@@ -107,56 +108,58 @@ int RunDecode(const SOptions& options)
         return 2;
     }
     if (options.bUdp)
-        std::fprintf(stderr, "Listening on %s at %d samples/s; Ctrl+C stops.\n",
-                     input.Reader().Name().c_str(), input.Reader().SourceRate());
-    CStandaloneReceiver receiver;
-    const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
-    receiver.Start(hWnd, options.nFrequency);
-    receiver.Demodulator().SetRepairLevel(options.nRepair);
-    receiver.Demodulator().SetDetector(options.nDetector);
-    auto pSamples = std::make_unique<double[]>(kPassSamples);
-    CNonFiniteNote nonFinite;
-    long nPasses = 0;
-    int nRead = 0;
-    double dLastTrack = 0.0;
-    while (!StopRequested() && !sink.WantsStop() &&
-           (nRead = input.Read(pSamples.get(), kPassSamples, &error)) > 0)
-    {
-        nonFinite.AfterRead(input.Reader());
-        const double dSeconds = static_cast<double>(++nPasses) * kPassSamples / kSampleRate;
-        const int nState = receiver.Pass(pSamples.get(), nullptr);
-        ReportPass(receiver, hWnd, sink, lock, dSeconds);
-        sink.OnState(nState, dSeconds);
-        const SBeaconTrack& track = receiver.Tracker().Last();
-        if (track.dSeconds > dLastTrack)
-        {
-            dLastTrack = track.dSeconds;
-            lock.OnSecond(STrackLine{0, track.dSeconds, track.bLocked, track.dHz, track.dSigmaHz,
-                                     track.dCn0DbHz, track.dEbN0Db, options.nLockToHz},
-                          track.bSignalLevelLow, track.bClipped, nState == RXS_READING_BLOCK);
-        }
-    }
-    // What the receiver found late, by looking back, and still holds.
-    const double dEnd = static_cast<double>(nPasses) * kPassSamples / kSampleRate;
-    while (receiver.ReportWaiting())
-        ReportPass(receiver, hWnd, sink, lock, dEnd);
-    UnregisterMessageWindow(hWnd);
-    // A frame that ends with the input is still decoded.
-    receiver.CodedReceiver().Flush();
-    SCodedFrame last;
-    while (receiver.CodedReceiver().PopFrame(&last))
-    {
-        RX_CODED_FRAME frame;
-        ExportCodedFrame(last, &frame);
-        sink.OnCodedFrame(frame, BeaconHz(receiver), FrameEbN0Db(receiver),
-                          static_cast<double>(nPasses) * kPassSamples / kSampleRate);
-    }
-
-    if (nRead < 0)
+        Inform("Listening on %s at %d samples/s; Ctrl+C stops.\n", input.Reader().Name().c_str(),
+               input.Reader().SourceRate());
+    CInputRecording recording;
+    if (!recording.Open(options, &error))
     {
         std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
         return 1;
     }
+    HDECODER hDecoder = CreateDecoder(options);
+    if (!hDecoder)
+    {
+        std::fprintf(stderr, "quadrel-rx: out of memory\n");
+        return 1;
+    }
+    auto pSamples = std::make_unique<double[]>(RX_PASS_SAMPLES);
+    CReadNotes readNotes;
+    long nPasses = 0;
+    int nRead = 0;
+    double dLastTrack = 0.0;
+    RX_DECODER_TRACK track;
+    track.nSize = sizeof(track);
+    while (!StopRequested() && !sink.WantsStop() &&
+           (nRead = input.Read(pSamples.get(), RX_PASS_SAMPLES, &error)) > 0)
+    {
+        readNotes.AfterRead(input.Reader());
+        recording.Write(pSamples.get(), nRead);
+        const double dSeconds = static_cast<double>(++nPasses) * RX_PASS_SAMPLES / kSampleRate;
+        const int nState = fnDecodePass(hDecoder, pSamples.get(), nullptr);
+        ReportPass(hDecoder, sink, lock);
+        sink.OnState(nState, dSeconds);
+        fnGetDecoderTrack(hDecoder, &track);
+        const RX_BEACON_TRACK& second = track.track;
+        if (second.dSeconds > dLastTrack)
+        {
+            dLastTrack = second.dSeconds;
+            lock.OnSecond(STrackLine{0, second.dSeconds, second.bLocked != 0, second.dFrequencyHz,
+                                     second.dUncertaintyHz, second.dCn0DbHz, second.dEbN0Db,
+                                     options.nLockToHz},
+                          (second.nFlags & RX_TRACK_LEVEL_LOW) != 0,
+                          (second.nFlags & RX_TRACK_CLIPPED) != 0, nState == RXS_READING_BLOCK);
+        }
+    }
+    // What the receiver found late, by looking back, and the coded frame that ends with
+    // the input.
+    while (fnFlushDecoder(hDecoder) > 0)
+        ReportPass(hDecoder, sink, lock);
+    fnDestroyDecoder(hDecoder);
+
+    // What was decoded before a read error is summed up all the same.
+    const bool bReadFailed = nRead < 0;
+    if (bReadFailed)
+        std::fprintf(stderr, "quadrel-rx: %s\n", error.c_str());
     if (input.IsTruncated())
         std::fprintf(stderr,
                      "quadrel-rx: '%s' ends %llu samples short of what its data chunk claims; "
@@ -165,12 +168,13 @@ int RunDecode(const SOptions& options)
     const std::string source = options.bUdp           ? input.Reader().Name()
                                : options.input == "-" ? std::string("standard input")
                                                       : "'" + options.input + "'";
-    nonFinite.AtEnd(input.Reader());
-    if (input.Udp().IgnoredDatagrams() > 0)
-        std::fprintf(stderr, "quadrel-rx: %llu datagram(s) ignored as not whole samples\n",
-                     input.Udp().IgnoredDatagrams());
-    sink.PrintTotals(nPasses * kPassSamples / kSampleRate, source, StopRequested());
+    readNotes.AtEnd(input.Reader());
+    lock.Finish();
+    const bool bRecorded = recording.Finish();
+    input.Udp().SayTotals();
+    sink.PrintTotals(nPasses * RX_PASS_SAMPLES / kSampleRate, source, StopRequested());
     if (sink.Blocks() == 0 && nPasses > 0 && input.Reader().IsRaw())
         HintRawAssumption(options, input.Reader());
-    return sink.Finish();
+    const int nExit = sink.Finish();
+    return bReadFailed || !bRecorded ? 1 : nExit;
 }

@@ -60,23 +60,62 @@ void HintRawAssumption(const SOptions& options, const CRecordingReader& reader)
     Note(text);
 }
 
-void CNonFiniteNote::AfterRead(const CRecordingReader& reader)
+namespace
 {
-    if (m_bTold || reader.NonFiniteSamples() == 0)
-        return;
-    m_bTold = true;
-    char szAt[64];
-    std::snprintf(szAt, sizeof szAt, "%.3f s",
-                  static_cast<double>(reader.FirstNonFiniteFrame()) / reader.SourceRate());
-    Note(reader.Name() +
-         " holds samples that are not finite numbers (NaN or infinity), the "
-         "first at " +
-         szAt + "; each is read as 0");
+
+// "29.696 s (sample 237568)" of the recording's own rate.
+std::string Place(const CRecordingReader& reader, uint64_t nFrame)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f s (sample %llu)",
+                  static_cast<double>(nFrame) / reader.SourceRate(),
+                  static_cast<unsigned long long>(nFrame));
+    return text;
 }
 
-void CNonFiniteNote::AtEnd(const CRecordingReader& reader) const
+} // namespace
+
+void CReadNotes::AfterRead(const CRecordingReader& reader)
 {
+    if (!m_bToldNonFinite && reader.NonFiniteSamples() > 0)
+    {
+        m_bToldNonFinite = true;
+        char szAt[64];
+        std::snprintf(szAt, sizeof szAt, "%.3f s",
+                      static_cast<double>(reader.FirstNonFiniteFrame()) / reader.SourceRate());
+        Note(reader.Name() +
+             " holds samples that are not finite numbers (NaN or infinity), the "
+             "first at " +
+             szAt + "; each is read as 0");
+    }
+    for (; m_nToldDamage < reader.Damage().size(); ++m_nToldDamage)
+    {
+        const CRecordingReader::SDamage& damage = reader.Damage()[m_nToldDamage];
+        std::string text = reader.Name() + " is damaged " +
+                           (damage.nSkipped > 0 ? "at " : "near ") + Place(reader, damage.nFrame) +
+                           ": the decoder says '" + damage.what + "'";
+        if (damage.nSkipped > 0)
+            text += "; " + std::to_string(damage.nSkipped) +
+                    " samples from there are read as silence, and decoding goes on";
+        else if (!reader.EndedEarly())
+            text += "; the decoder left out what it could not read, and decoding goes on";
+        Note(text);
+    }
+}
+
+void CReadNotes::AtEnd(const CRecordingReader& reader)
+{
+    AfterRead(reader);
     if (reader.NonFiniteSamples() > 0)
         Note(std::to_string(reader.NonFiniteSamples()) +
              " sample(s) that were not finite numbers read as 0");
+    if (reader.EndedEarly())
+        Note(reader.Name() + " ended early, after " + Place(reader, reader.SourceFramesRead()) +
+             ": the decoder says '" + reader.EndedEarlyWhy() + "'; decoded what is there");
+    if (reader.DamageCount() > 0)
+        Note(std::to_string(reader.DamageCount()) + " damaged place(s) in " + reader.Name());
+    if (const uint64_t nMissing = reader.UndecodedFrames(); nMissing > 0)
+        Note("the header of " + reader.Name() + " gives " + std::to_string(reader.SourceFrames()) +
+             " samples; the decoder gave " + std::to_string(nMissing) +
+             " fewer, so what came after the damage is stamped that much early");
 }

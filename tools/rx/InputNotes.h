@@ -1,6 +1,6 @@
 // What the headless receiver says about its input besides the blocks, on standard error:
-// options that the input makes pointless, samples that were not numbers, and what raw
-// samples that gave no block were taken for.
+// options that the input makes pointless, samples that were not numbers, damage, and what
+// raw samples that gave no block were taken for.
 #pragma once
 
 #include "RecordingReader.h"
@@ -13,14 +13,17 @@ void NoteUnusedOptions(const SOptions& options, const CRecordingReader* pReader)
 // change them.
 void HintRawAssumption(const SOptions& options, const CRecordingReader& reader);
 
-// Samples that were not finite numbers, read as 0: said once, at the first, and counted at
-// the end of the run.
-class CNonFiniteNote
+// What reading met, as it is met and at the end of the run: samples that were not finite
+// numbers, read as 0 (said once, at the first, and counted); damage the decoder met, each
+// place said with its time (the first few) and counted; a recording that ended early, and
+// samples its header promised that the decoder did not give.
+class CReadNotes
 {
 public:
     void AfterRead(const CRecordingReader& reader);
-    void AtEnd(const CRecordingReader& reader) const;
+    void AtEnd(const CRecordingReader& reader);
 
 private:
-    bool m_bTold = false;
+    bool m_bToldNonFinite = false;
+    size_t m_nToldDamage = 0;
 };

@@ -1,6 +1,8 @@
 #include "IsoTime.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -28,8 +30,9 @@ bool ParseZone(const char* pZone, long* pSeconds)
 
 } // namespace
 
-bool ParseIsoTime(const std::string& text, std::time_t* pTime)
+bool ParseIsoTime(const std::string& text, std::time_t* pTime, double* pFraction)
 {
+    double dFraction = 0.0;
     std::tm fields{};
     char cSeparator = 0;
     int nUsed = 0;
@@ -44,6 +47,16 @@ bool ParseIsoTime(const std::string& text, std::time_t* pTime)
         if (std::sscanf(pRest, ":%2d%n", &fields.tm_sec, &nSecondsUsed) != 1 || nSecondsUsed != 3)
             return false;
         pRest += nSecondsUsed;
+        if (*pRest == '.' || *pRest == ',')
+        {
+            const char* pDigits = ++pRest;
+            std::string digits = "0.";
+            for (; *pRest >= '0' && *pRest <= '9'; ++pRest)
+                digits += *pRest;
+            if (pRest == pDigits)
+                return false;
+            dFraction = std::min(std::strtod(digits.c_str(), nullptr), 0.999999999);
+        }
     }
     long nZone = 0;
     if (!ParseZone(pRest, &nZone))
@@ -60,5 +73,6 @@ bool ParseIsoTime(const std::string& text, std::time_t* pTime)
         fields.tm_sec != given.tm_sec)
         return false;
     *pTime = tUtc - nZone;
+    *pFraction = dFraction;
     return true;
 }

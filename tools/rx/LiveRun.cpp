@@ -6,14 +6,18 @@
 #include "CaptureFailure.h"
 #include "CorrelationDump.h"
 #include "InputNotes.h"
+#include "InputRecording.h"
 #include "LockSeconds.h"
+#include "StandardError.h"
 #include "StopSignals.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -21,10 +25,42 @@
 namespace
 {
 
-// The beacon's measured frequency, whole hertz, or kUnknownHz without a lock.
-int BeaconHz(const RX_BEACON_TRACK& track)
+// The beacon's measured frequency, or kUnknownHz without a lock.
+double BeaconHz(const RX_BEACON_TRACK& track)
 {
-    return track.bLocked ? static_cast<int>(std::lround(track.dFrequencyHz)) : kUnknownHz;
+    return track.bLocked ? track.dFrequencyHz : kUnknownHz;
+}
+
+// --record: the engine's worker writes what it hears into the file, which is made here
+// first so that one that exists is replaced only with --force. False with the reason.
+bool StartRecording(const SOptions& options, std::string* pError)
+{
+    if (options.recordPath.empty())
+        return true;
+    if (!CreateRecordingFile(options.recordPath, options.bForce, pError))
+        return false;
+    if (fnSetInputRecording(options.recordPath.c_str()) == 0)
+        return true;
+    *pError = "--record: cannot create '" + options.recordPath + "': " + std::strerror(errno);
+    return false;
+}
+
+// The length of the recording the engine finished, from its header.
+void SayRecorded(const std::string& path)
+{
+    unsigned char header[44] = {};
+    std::FILE* pFile = std::fopen(path.c_str(), "rb");
+    const bool bRead = pFile && std::fread(header, 1, sizeof header, pFile) == sizeof header;
+    if (pFile)
+        std::fclose(pFile);
+    if (!bRead || std::memcmp(header + 36, "data", 4) != 0)
+    {
+        Warn("--record: '" + path + "' was not finished");
+        return;
+    }
+    const unsigned long long nBytes = header[40] | header[41] << 8 | header[42] << 16 |
+                                      static_cast<unsigned long long>(header[43]) << 24;
+    Inform("quadrel-rx: %s\n", RecordedText(path, nBytes / 2).c_str());
 }
 
 } // namespace
@@ -44,6 +80,11 @@ int RunLive(const SOptions& options)
     {
         std::fprintf(stderr, "quadrel-rx: %s\nTry 'quadrel-rx --help'.\n", logError.c_str());
         return 2;
+    }
+    if (!StartRecording(options, &logError))
+    {
+        std::fprintf(stderr, "quadrel-rx: %s\n", logError.c_str());
+        return 1;
     }
     int nLiveState = RXS_LOOKING_FOR_SIGNAL;
     const HWND hWnd = RegisterMessageWindow(nullptr, nullptr);
@@ -69,11 +110,16 @@ int RunLive(const SOptions& options)
                      DescribeCaptureFailure(options.nDevice, error).c_str());
         PostStopTo(nullptr);
         UnregisterMessageWindow(hWnd);
+        if (!options.recordPath.empty())
+        {
+            fnSetInputRecording(nullptr); // never begun: finished empty
+            SayRecorded(options.recordPath);
+        }
         return 1;
     }
-    std::fprintf(stderr, "Listening on %s; Ctrl+C stops.\n",
-                 options.nDevice < 0 ? "the default capture device"
-                                     : ("card " + std::to_string(options.nDevice)).c_str());
+    Inform("Listening on %s; Ctrl+C stops.\n",
+           options.nDevice < 0 ? "the default capture device"
+                               : ("card " + std::to_string(options.nDevice)).c_str());
 
     std::vector<int> spectrum(1024);
     double dLastTrack = 0.0;
@@ -152,6 +198,9 @@ int RunLive(const SOptions& options)
     std::string problem;
     if (!CorrelationDumpWritten(nStartTime - 1, &problem))
         std::fprintf(stderr, "quadrel-rx: could not write CorData.prn: %s\n", problem.c_str());
+    lock.Finish();
+    if (!options.recordPath.empty())
+        SayRecorded(options.recordPath);
     sink.PrintTotals(seconds(), "the sound card's audio", StopRequested());
     const int nOutputExit = sink.Finish();
     return nExit ? nExit : nOutputExit;

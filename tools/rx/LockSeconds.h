@@ -1,13 +1,15 @@
 // What a run does with each second of the beacon lock: say a bad input level, print it
-// (--track) and keep the radio on frequency (--rig, --rigctld).
+// (--track) and keep the radio on frequency (--rig, --rigctld), the radio on a thread of
+// its own.
 #pragma once
 
 #include "BlockSink.h"
 #include "FrequencyKeeper.h"
-#include "RigControl.h"
+#include "RadioThread.h"
 #include "RxOptions.h"
 #include "TrackPrinter.h"
 
+#include <memory>
 #include <string>
 
 class CLockSeconds
@@ -15,7 +17,8 @@ class CLockSeconds
 public:
     CLockSeconds(const SOptions& options, CBlockSink& sink);
 
-    // False with the reason when the radio is not given rightly.
+    // False with the reason when the radio is not given rightly; otherwise the radio's
+    // thread is started (the radio itself is first reached at the first retune).
     bool SetUp(std::string* pError);
 
     // bReadingBlock: a block is being read now, so the radio must not move.
@@ -24,9 +27,13 @@ public:
     void OnBlockEnd() { m_Keeper.OnBlockEnd(); }
     void OnCodedFrame() { m_Keeper.OnCodedFrame(); }
 
+    // The end of the run: the radio finishes its last retune (waited for up to
+    // CRadioThread::kEndWaitMs), so that what it says comes before the run's totals.
+    void Finish() { m_pRadio.reset(); }
+
 private:
     const SOptions& m_Options;
     CBlockSink& m_Sink;
     CFrequencyKeeper m_Keeper;
-    CRigControl m_Rig;
+    std::unique_ptr<CRadioThread> m_pRadio;
 };

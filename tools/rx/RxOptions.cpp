@@ -3,7 +3,9 @@
 #include "BeaconFormat.h"
 #include "CommandLine.h"
 #include "IsoTime.h"
+#include "quadrel_version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,7 @@ namespace
 
 void PrintUsage()
 {
-    std::fputs("Usage: quadrel-rx [OPTION]... INPUT\n"
+    std::fputs("Usage: quadrel-rx [OPTION]... INPUT...\n"
                "Receives the 400 bit/s BPSK telemetry beacon and prints every 514-byte block.\n"
                "INPUT is a recording, decoded as fast as the machine allows: WAV (8- to 32-bit\n"
                "integer or float, WAVE_FORMAT_EXTENSIBLE), FLAC, Ogg or any other format\n"
@@ -26,27 +28,37 @@ void PrintUsage()
                "samples (see --rate and --format) otherwise, for example from\n"
                "  arecord -q -t raw -f S16_LE -r 8000 -c 1 | quadrel-rx -\n"
                "  rtl_fm -M usb -f 145.95M -s 48000 | quadrel-rx --rate 48000 -\n"
+               "Several INPUTs are decoded one after the other, each summarised; in text a line\n"
+               "'==> INPUT <==' comes before each one's blocks, with --json every line names\n"
+               "its input. The exit status is the worst of theirs.\n"
                "\n"
                "For each block a summary line (UTC time, type letter, CRC verdict, the beacon's\n"
                "frequency, its Eb/N0 over the block) is printed, then its text: the status\n"
                "text for 'A' and 'E' blocks, the mailbox text for 'K' to 'N'. Coded frames\n"
                "print in turn with the blocks: a summary line (UTC time, 'coded', the bytes\n"
-               "Reed-Solomon corrected in each codeword, the beacon's frequency), then the\n"
-               "256 bytes as four 64-character lines, non-printable bytes as '.'.\n"
-               "State changes go to standard error.\n"
+               "Reed-Solomon corrected in each codeword, the beacon's frequency and Eb/N0),\n"
+               "then the 256 bytes as four 64-character lines, non-printable bytes as '.'.\n"
+               "A damaged recording (FLAC, Ogg) is read past the damage where the file allows,\n"
+               "the place said. State changes go to standard error.\n"
                "\n"
                "Options:\n"
-               "  --json       one JSON object per block and line instead: kind uncoded,\n"
-               "               time, offset_s, type, crc_ok, frequency_hz (the measured\n"
-               "               carrier, null without a lock), ebn0_db (null when not\n"
-               "               measured) and the 514 bytes as hex; per coded frame kind\n"
-               "               coded, time, offset_s, rs_ok, rs_corrected [a, b],\n"
-               "               frequency_hz, ebn0_db, the 256 bytes\n"
-               "  --hex        print the hex dump of every block and coded frame as well\n"
+               "  --json       one JSON object per line instead. Every kind has kind, time,\n"
+               "               offset_s, frequency_hz (the measured carrier with its\n"
+               "               fraction, null without a lock) and ebn0_db (null when not\n"
+               "               measured), and input when there are several. Blocks (kind\n"
+               "               uncoded): type, crc_ok, repaired with --repair, the 514 bytes\n"
+               "               as hex; coded frames (kind coded): rs_ok, rs_corrected [a, b],\n"
+               "               detector (of a decoded frame, with the coherent detector),\n"
+               "               the 256 bytes; with --track, kind track\n"
+               "  --hex        print the hex dump of every block and coded frame as well, both\n"
+               "               16 bytes a line after their address\n"
                "  --log        append blocks to the daily raw logs TYYMMDD.raw (and with\n"
                "               --keep-bad BadCRCYYMMDD.raw) and decoded coded frames,\n"
                "               256 bytes each, to TYYMMDD.coded in the current\n"
                "               directory, named from the UTC date\n"
+               "  --log-dir DIR\n"
+               "               keep the daily logs in DIR instead (implies --log); a DIR that\n"
+               "               is missing or cannot be written is refused before decoding\n"
                "  --keep-bad   render and log blocks whose CRC failed too, and print coded\n"
                "               frames that failed to decode, marked FAILED (never logged);\n"
                "               by default they are only reported\n"
@@ -72,10 +84,19 @@ void PrintUsage()
                "               ([::1]:7355) or a host name (every address it has); without it\n"
                "               every interface listens, IPv6 and IPv4. Runs until stopped; a\n"
                "               pause of 2 s in the stream is reported and waited out, and a\n"
-               "               datagram that is not whole samples is ignored and counted\n"
+               "               datagram that is not whole samples is ignored and counted.\n"
+               "               The receive buffer is 16 MB (a smaller one the system allows\n"
+               "               is said); datagrams the system drops all the same are said\n"
+               "               with their time and counted\n"
                "  --live       capture from the sound card instead of reading INPUT\n"
                "  --device N   with --live: card N through ALSA's plug layer (plughw:N); -1,\n"
                "               the default, is ALSA's default device\n"
+               "  --record FILE\n"
+               "               write what the receiver hears, the samples its demodulator\n"
+               "               gets (mono, 16-bit, 8000 samples/s), to the WAV file FILE, to\n"
+               "               decode the pass again later; its length is said at the end.\n"
+               "               A FILE that exists is refused\n"
+               "  --force      with --record, replace a FILE that exists\n"
                "  --repair [1|2]\n"
                "               repair blocks whose CRC failed by flipping their least reliable\n"
                "               bit decisions: 1 each of the 8 weakest alone, 2 (the default)\n"
@@ -88,22 +109,26 @@ void PrintUsage()
                "  --detector coherent|differential\n"
                "               how the blocks' bits are detected: coherent (the default)\n"
                "               tracks the carrier's phase and decides each bit against it,\n"
-               "               about 0.7 dB more sensitive, with the differential detector\n"
+               "               about 1 dB more sensitive, with the differential detector\n"
                "               running beside it and a block taken from whichever holds its\n"
                "               CRC; differential compares each bit's phase with the\n"
                "               previous one's alone, as the receiver did before\n"
                "  --start-time TIME\n"
-               "               when the recording began, in ISO 8601 (2026-12-17T02:03:12Z;\n"
-               "               without a zone UTC), 1970-01-01 to 9998-12-31: each block is\n"
-               "               stamped, and logged to the day's log, at that time plus its\n"
-               "               place in the recording. Recordings carry no time of reception:\n"
-               "               without it, blocks are stamped with the time they are decoded.\n"
+               "               when the recording began, in ISO 8601 (2026-12-17T02:03:12Z,\n"
+               "               seconds may have a fraction: 02:03:12.25; without a zone UTC),\n"
+               "               1970-01-01 to 9998-12-31: each block is stamped, and logged to\n"
+               "               the day's log, at that time plus its place in the recording.\n"
+               "               Recordings carry no time of reception: without it, blocks are\n"
+               "               stamped with the time they are decoded.\n"
                "               Not with --live or --udp: blocks from a live stream are stamped\n"
-               "               from the clock as they arrive, gaps and all\n"
+               "               from the clock as they arrive, gaps and all; nor with several\n"
+               "               INPUTs\n"
                "  --track      print the beacon lock once a second: UTC time, the beacon's\n"
                "               frequency and its uncertainty, C/N0, locked or not, and the\n"
                "               offset from --lock-to; with --json one object a second of kind\n"
-               "               \"track\" among the blocks' and coded frames'\n"
+               "               \"track\" among the blocks' and coded frames', in time order with\n"
+               "               them (so a decode prints each second up to 16.6 s late, for a\n"
+               "               block the receiver may still find by looking back)\n"
                "  --lock-to HZ the audio frequency the beacon should sit at, 200 to 3400; the\n"
                "               offset of --track is taken from it; default 1600\n"
                "  --rig MODEL[:PORT]\n"
@@ -116,25 +141,36 @@ void PrintUsage()
                "               5 s, at most 100 Hz at a time, never while a block or a coded\n"
                "               frame is being read. A dial read back that is not a frequency,\n"
                "               or more than 25.1 kHz from the last known one, is refused and\n"
-               "               said, and the radio left where it is\n"
+               "               said, and the radio left where it is. The radio is worked on a\n"
+               "               thread of its own, each answer waited for up to 1 s, and tried\n"
+               "               again every 10 s when it cannot be reached: a silent radio\n"
+               "               never holds the decoding up (the end of a run waits up to\n"
+               "               5 s for its last retune)\n"
                "  --rigctld HOST:PORT\n"
-               "               the same through a rigctld daemon (rigctld -m MODEL -t PORT)\n"
+               "               the same through a rigctld daemon (rigctld -m MODEL -t PORT),\n"
+               "               which must take the connection within 3 s\n"
                "  --deadband HZ\n"
                "               with --rig or --rigctld, 0.5 to 100 Hz; default 3\n"
+               "  --quiet      say only errors and warnings on standard error: no state\n"
+               "               changes, totals, retunes or listening line\n"
                "  --help       show this help and exit\n"
                "  --version    show the version and exit\n"
                "\n"
-               "SIGINT (Ctrl+C), SIGTERM and SIGHUP stop a run at any moment: the blocks\n"
-               "complete so far are printed (with --live CorData.prn is written too) and the\n"
-               "exit status is 0. Under nohup SIGHUP stays ignored.\n"
+               "SIGINT (Ctrl+C), SIGTERM and SIGHUP stop a run at any moment from the\n"
+               "program's first instruction on: the blocks complete so far are printed (with\n"
+               "--live CorData.prn is written too) and the exit status is 0. Under nohup SIGHUP\n"
+               "stays ignored.\n"
                "\n"
-               "Said once on standard error: an input level far too low, or clipped; samples\n"
-               "that are not finite numbers (NaN, infinity), read as 0 and counted.\n"
+               "Said on standard error: an input level far too low, or clipped (once);\n"
+               "samples that are not finite numbers (NaN, infinity), read as 0 and counted;\n"
+               "damage in a recording and a recording that ends early; pauses and drops in\n"
+               "UDP datagrams and what the radio says, with their time.\n"
                "\n"
                "Exit status: 0 when the input was read to its end (or a stop signal came, or\n"
                "standard output was closed by its reader), 1 when it could not be read (a\n"
-               "closed standard input among them), standard output could not be written or a\n"
-               "block could not be logged, 2 for bad arguments.\n",
+               "closed standard input among them), standard output could not be written, a\n"
+               "block could not be logged or --record could not be written, 2 for bad\n"
+               "arguments.\n",
                stdout);
 }
 
@@ -162,6 +198,13 @@ FValueCheck IntegerIn(long long nMin, long long nMax, const std::string& refusal
     };
 }
 
+// Any value but an empty one, which would name nothing.
+FValueCheck NotEmpty(const std::string& refusal)
+{
+    return [=](const std::string& value)
+    { return value.empty() ? refusal + ", not an empty one" : std::string(); };
+}
+
 } // namespace
 
 int ParseArguments(int argc, char** argv, SOptions* pOptions)
@@ -173,7 +216,7 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         if (bHelp)
             PrintUsage();
         else
-            std::printf("quadrel-rx %s\n", QUADREL_RX_VERSION);
+            std::printf("quadrel-rx %s\n", QUADREL_VERSION_STRING);
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
         {
             std::fprintf(stderr, "quadrel-rx: cannot write the %s to standard output: %s\n",
@@ -283,7 +326,8 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                            [](const std::string& value)
                            {
                                std::time_t tStart = 0;
-                               if (!ParseIsoTime(value, &tStart))
+                               double dFraction = 0.0;
+                               if (!ParseIsoTime(value, &tStart, &dFraction))
                                    return "--start-time takes a date and time in ISO 8601 such "
                                           "as 2026-12-17T02:03:12Z, not '" +
                                           value + "'";
@@ -294,14 +338,26 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                                return std::string();
                            }))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("input", pOptions->input);
+    app.add_flag("--quiet", pOptions->bQuiet)->disable_flag_override();
+    app.add_option("--log-dir", pOptions->logDir)
+        ->check(ValueCheck("--log-dir", NotEmpty("--log-dir takes a folder")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--record", pOptions->recordPath)
+        ->check(ValueCheck("--record", NotEmpty("--record takes a file name")))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--force", pOptions->bForce)->disable_flag_override();
+    std::string input;
+    app.add_option("input", input);
 
     std::vector<std::string> extras;
     std::string error;
     if (!ParseCommandLine(app, parsed, &extras, &error))
         return UsageError(error);
-    if (!extras.empty())
-        return UsageError("one input at a time");
+    if (app.count("input"))
+        pOptions->inputs.push_back(input);
+    pOptions->inputs.insert(pOptions->inputs.end(), extras.begin(), extras.end());
+    if (pOptions->inputs.size() == 1)
+        pOptions->input = pOptions->inputs.front();
     if (app.count("--device"))
         pOptions->bLive = true;
     pOptions->recording.channel = channel == "left"    ? EChannel::Left
@@ -316,22 +372,33 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
     pOptions->bUdp = app.count("--udp") > 0;
     pOptions->bRigGiven = app.count("--rig") > 0;
     pOptions->bRigctldGiven = app.count("--rigctld") > 0;
-    pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart);
+    pOptions->bStartTime = ParseIsoTime(startTime, &pOptions->tStart, &pOptions->dStartFraction);
+    if (app.count("--log-dir"))
+        pOptions->bLog = true;
     if ((pOptions->bLive || pOptions->bUdp) && pOptions->bStartTime)
         return UsageError(std::string("--start-time is for recordings: blocks from ") +
                           (pOptions->bLive ? "the sound card" : "UDP") +
                           " are stamped from the clock as they arrive, gaps and all");
     if (!pOptions->bRateGiven)
         pOptions->recording.nRawRate = pOptions->bUdp ? kUdpRate : kReceiverRate;
-    if (pOptions->bUdp && (pOptions->bLive || !pOptions->input.empty()))
+    const size_t nInputs = pOptions->inputs.size();
+    if (pOptions->bUdp && (pOptions->bLive || nInputs > 0))
         return UsageError("--udp takes no other input: it listens to the network");
     if (pOptions->bUdp && !ParseUdpEndpoint(udp, &pOptions->udp, &error))
         return UsageError(error);
-    if (pOptions->bLive && !pOptions->input.empty())
+    if (pOptions->bLive && nInputs > 0)
         return UsageError("--live takes no input: it listens to the sound card");
     if (pOptions->bRigGiven && pOptions->bRigctldGiven)
         return UsageError("--rig and --rigctld are one radio: give one of them");
-    if (!pOptions->bLive && !pOptions->bUdp && pOptions->input.empty())
+    if (!pOptions->bLive && !pOptions->bUdp && nInputs == 0)
         return UsageError("no input given");
+    if (std::count(pOptions->inputs.begin(), pOptions->inputs.end(), "-") > 1)
+        return UsageError("standard input can be read once: give '-' once");
+    if (nInputs > 1 && pOptions->bStartTime)
+        return UsageError("--start-time says when one recording began: give one input with it");
+    if (nInputs > 1 && !pOptions->recordPath.empty())
+        return UsageError("--record keeps what one run hears: give one input with it");
+    if (pOptions->bForce && pOptions->recordPath.empty())
+        return UsageError("--force is for --record: it lets the recording replace a file");
     return 0;
 }

@@ -8,11 +8,13 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 struct SOptions
 {
-    std::string input; // a recording, "-" for standard input; empty with --live or --udp
-    bool bUdp = false; // datagrams on udp instead
+    std::vector<std::string> inputs; // recordings, "-" for standard input, each decoded in turn
+    std::string input;               // the one being decoded; empty with --live or --udp
+    bool bUdp = false;               // datagrams on udp instead
     SUdpEndpoint udp;
     int nFrequency = 0;
     bool bJson = false;
@@ -27,9 +29,14 @@ struct SOptions
     bool bChannelGiven = false;           // --channel, --rate, --format on the command line
     bool bRateGiven = false;
     bool bFormatGiven = false;
-    bool bStartTime = false; // blocks are stamped from tStart, not from the decoding time
-    std::time_t tStart = 0;  // when the recording began (UTC)
-    bool bTrack = false;     // print the beacon lock once a second
+    bool bStartTime = false;     // blocks are stamped from tStart, not from the decoding time
+    std::time_t tStart = 0;      // when the recording began (UTC), whole seconds
+    double dStartFraction = 0.0; // and the fraction of a second after them
+    bool bQuiet = false;         // errors and warnings only on standard error
+    std::string logDir;          // the daily logs' folder; empty: the current directory
+    std::string recordPath;      // --record: what the receiver hears, as a WAV file
+    bool bForce = false;         // --record may replace a file
+    bool bTrack = false;         // print the beacon lock once a second
     // The target the lock's offset is measured from.
     int nLockToHz = BeaconFormat::kRestingFrequencyHz;
     std::string rig;        // "MODEL[:PORT]": keep this radio on frequency

@@ -13,7 +13,7 @@ bool CSampleInput::OpenUdp(const SUdpEndpoint& endpoint, const SRecordingOptions
                            int nStopFd, std::string* pError)
 {
     const int nSampleBytes = options.rawFormat == ERawFormat::F32 ? 4 : 2;
-    if (!m_Udp.Open(endpoint, nSampleBytes, nStopFd, pError))
+    if (!m_Udp.Open(endpoint, nSampleBytes, options.nRawRate, nStopFd, pError))
         return false;
     return m_Reader.OpenRaw([this](void* pDst, long nBytes) { return m_Udp.Read(pDst, nBytes); },
                             m_Udp.Name(), options, pError);

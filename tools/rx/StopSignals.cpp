@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -31,10 +34,35 @@ void Request()
     [[maybe_unused]] const ssize_t nWritten = ::write(g_nWake[1], &nByte, 1);
 }
 
+// The stop signals are held back from the program's first instruction on: before the
+// libraries initialise themselves (the engine's makes its receiver then, 20 ms and more
+// on a busy machine) and before main. One that comes meanwhile waits for the thread that
+// takes it. A raw system call: nothing of the C library or a sanitizer's runtime is ready
+// yet.
+void HoldStopSignals(int, char**, char**)
+{
+    const uint64_t nMask =
+        uint64_t{1} << (SIGINT - 1) | uint64_t{1} << (SIGTERM - 1) | uint64_t{1} << (SIGHUP - 1);
+    ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &nMask, nullptr, sizeof nMask);
+}
+
+// Run by the dynamic loader before any library's initialisation.
+__attribute__((section(".preinit_array"),
+               used)) void (*const kHoldStopSignals)(int, char**, char**) = HoldStopSignals;
+
 } // namespace
 
 bool CatchStopSignals()
 {
+    // A SIGHUP that nohup left ignored is not taken: it stays as it was.
+    const sigset_t taken = StopSignals();
+    if (!sigismember(&taken, SIGHUP))
+    {
+        sigset_t hangUp;
+        sigemptyset(&hangUp);
+        sigaddset(&hangUp, SIGHUP);
+        ::pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+    }
     if (::pipe2(g_nWake, O_CLOEXEC) != 0)
         return false;
     // Blocked before anything else: a signal from now on waits for the thread.

@@ -1,5 +1,6 @@
 #include "TrackPrinter.h"
 
+#include "BeaconFormat.h"
 #include "BlockPrinter.h"
 
 namespace
@@ -30,7 +31,10 @@ void PrintTrackLine(std::FILE* pOut, const STrackLine& track)
         std::fprintf(pOut, "%.3f Hz held", track.dHz);
     else
         std::fputs("no lock", pOut);
-    if (track.dCn0DbHz > kNotMeasured)
+    if (track.dEbN0Db >= BeaconFormat::kHighestEbN0Db)
+        std::fprintf(pOut, "  C/N0 >%.1f dB-Hz",
+                     BeaconFormat::kHighestEbN0Db + BeaconFormat::kBitRateDb);
+    else if (track.dCn0DbHz > kNotMeasured)
         std::fprintf(pOut, "  C/N0 %.1f dB-Hz", track.dCn0DbHz);
     else
         std::fputs("  C/N0 unknown", pOut);
@@ -43,8 +47,8 @@ void PrintTrackLine(std::FILE* pOut, const STrackLine& track)
 
 void PrintTrackJson(std::FILE* pOut, const STrackLine& track)
 {
-    std::fprintf(pOut, "{\"kind\":\"track\",\"time\":\"%s\",\"offset_s\":%.2f,\"locked\":%s",
-                 UtcTimestamp(track.nTime).c_str(), track.dSeconds,
+    std::fprintf(pOut, "{\"kind\":\"track\"%s,\"time\":\"%s\",\"offset_s\":%.2f,\"locked\":%s",
+                 InputJson(track.pInput).c_str(), UtcTimestamp(track.nTime).c_str(), track.dSeconds,
                  track.bLocked ? "true" : "false");
     PrintJsonNumber(pOut, "frequency_hz", "%.4f", track.dHz, track.bLocked);
     PrintJsonNumber(pOut, "uncertainty_hz", "%.4f", track.dSigmaHz,
@@ -53,6 +57,8 @@ void PrintTrackJson(std::FILE* pOut, const STrackLine& track)
         std::fprintf(pOut, ",\"held\":%s", track.dSigmaHz > 0.0 ? "false" : "true");
     PrintJsonNumber(pOut, "cn0_dbhz", "%.2f", track.dCn0DbHz, track.dCn0DbHz > kNotMeasured);
     PrintJsonNumber(pOut, "ebn0_db", "%.2f", track.dEbN0Db, track.dEbN0Db > kNotMeasured);
+    if (track.dEbN0Db >= BeaconFormat::kHighestEbN0Db)
+        std::fputs(",\"ebn0_above\":true", pOut);
     std::fprintf(pOut, ",\"lock_to_hz\":%d", track.nLockToHz);
     PrintJsonNumber(pOut, "offset_hz", "%.4f", track.dHz - track.nLockToHz, track.bLocked);
     std::fputs("}\n", pOut);

@@ -4,17 +4,19 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 struct STrackLine
 {
-    std::time_t nTime; // when the second ended (UTC)
-    double dSeconds;   // position in the input where the second ended
-    bool bLocked;      // the beacon's carrier is locked
-    double dHz;        // its frequency (meaningful when locked)
-    double dSigmaHz;   // its uncertainty, one standard deviation
-    double dCn0DbHz;   // carrier to noise density; -99 when no carrier shows
-    double dEbN0Db;    // over the last block's length; -99 when no carrier showed
-    int nLockToHz;     // the target the offset is measured from
+    std::time_t nTime;                   // when the second ended (UTC)
+    double dSeconds;                     // position in the input where the second ended
+    bool bLocked;                        // the beacon's carrier is locked
+    double dHz;                          // its frequency (meaningful when locked)
+    double dSigmaHz;                     // its uncertainty, one standard deviation
+    double dCn0DbHz;                     // carrier to noise density; -99 when no carrier shows
+    double dEbN0Db;                      // over the last block's length; -99 when no carrier showed
+    int nLockToHz;                       // the target the offset is measured from
+    const std::string* pInput = nullptr; // the input, when a run has several
 };
 
 // "2026-12-17T02:03:12Z  1600.213 Hz +- 0.004  C/N0 41.9 dB-Hz  locked  +0.213 Hz from 1600"

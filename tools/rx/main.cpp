@@ -5,6 +5,8 @@
 #include "DecodeRun.h"
 #include "LiveRun.h"
 #include "RxOptions.h"
+#include "SeveralInputs.h"
+#include "StandardError.h"
 #include "StandardStreams.h"
 #include "StopSignals.h"
 
@@ -43,5 +45,8 @@ int main(int argc, char** argv)
     SOptions options;
     if (const int nExit = ParseArguments(argc, argv, &options))
         return nExit < 0 ? 0 : nExit;
-    return options.bLive ? RunLive(options) : RunDecode(options);
+    SetQuiet(options.bQuiet);
+    if (options.bLive)
+        return RunLive(options);
+    return options.inputs.size() > 1 ? DecodeEachInput(options) : RunDecode(options);
 }

@@ -15,6 +15,7 @@
 #include "RigctlDaemon.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
+#include "quadrel.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -37,6 +38,7 @@ class CBeaconLockTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void SettingsAndSwitchAreKeptAcrossRuns_data();
     void SettingsAndSwitchAreKeptAcrossRuns();
     void ARadioThatCannotBeReachedIsSaidInWords_data();
@@ -69,6 +71,11 @@ std::unique_ptr<CMainFrame> CBeaconLockTest::NewFrame()
     auto pFrame = std::make_unique<CMainFrame>(m_pDoc.get());
     pFrame->View()->SetUp();
     return pFrame;
+}
+
+void CBeaconLockTest::cleanup()
+{
+    fnSetPlaybackPace(1.0);
 }
 
 // Through the dialog, as an operator would.
@@ -311,6 +318,9 @@ void CBeaconLockTest::ABeaconThatSendsCodedFramesIsKeptCorrected()
     pFrame->BeaconLockMenu()->LockAction()->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(lock.StateText().endsWith(QStringLiteral("radio at 145.950000 MHz")),
                              10000);
+    // A minute of beacon at four times its pace: the radio still takes each correction
+    // long before the next second comes.
+    QCOMPARE(fnSetPlaybackPace(0.25), 0.25);
     pFrame->View()->PlayRecording(wav);
     QTRY_VERIFY_WITH_TIMEOUT(m_pDoc->m_StateText == CTelvaneView::StateTextOf(RXS_END_OF_DATA),
                              120000);

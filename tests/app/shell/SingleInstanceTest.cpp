@@ -9,7 +9,6 @@
 #include "TelvaneApp.h"
 #include "TelvaneView.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -80,25 +79,21 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
     QProcess second;
     second.setWorkingDirectory(secondDir.path());
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    QElapsedTimer clock;
     bool bMinimisedBefore = false;
     bool bRestoredAfter = false;
     int nSecondExit = -1;
     QProcess::ExitStatus secondStatus = QProcess::CrashExit;
-    qint64 nSecondMs = -1;
     // Each timer goes with the test's second process, so none fires into a later test.
     QTimer::singleShot(700, &second,
                        [&]
                        {
                            app.MainFrame()->showMinimized();
                            bMinimisedBefore = app.MainFrame()->isMinimized();
-                           clock.start();
                            second.start(QStringLiteral(TELVANE_BINARY), {});
                        });
     connect(&second, &QProcess::finished, this,
             [&](int nExit, QProcess::ExitStatus status)
             {
-                nSecondMs = clock.elapsed();
                 nSecondExit = nExit;
                 secondStatus = status;
                 // The request is answered after the window came forward.
@@ -111,8 +106,8 @@ void CSingleInstanceTest::SecondStartRaisesTheFirstAndEnds()
     QCOMPARE(secondStatus, QProcess::NormalExit);
     QCOMPARE(nSecondExit, 0);
     QVERIFY(bRestoredAfter);
-    // It ended at once: no engine start (which waits for a first status), no event loop.
-    QVERIFY2(nSecondMs < 5000, qPrintable(QString::number(nSecondMs)));
+    // It ended by itself, so it ran no event loop, and it started no engine: a stop would
+    // have left CorData.prn where it ran.
     QVERIFY(!QFile::exists(secondDir.filePath(QStringLiteral("CorData.prn"))));
 }
 

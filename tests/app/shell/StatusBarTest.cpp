@@ -6,6 +6,7 @@
 #include "PrivateUserDirs.h"
 #include "StatusClock.h"
 #include "TelvaneDoc.h"
+#include "quadrel_version.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -146,9 +147,9 @@ void CStatusBarTest::AboutShowsTheEngineVersion_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("text");
-    QTest::newRow("this engine") << 16 << "Quadrel.dll Version = 0.16";
-    QTest::newRow("one hundredth") << 1 << "Quadrel.dll Version = 0.01";
-    QTest::newRow("a whole version") << 200 << "Quadrel.dll Version = 2.00";
+    QTest::newRow("version 0.16") << 16 << "libquadrel.so Version = 0.16";
+    QTest::newRow("one hundredth") << 1 << "libquadrel.so Version = 0.01";
+    QTest::newRow("a whole version") << 200 << "libquadrel.so Version = 2.00";
 }
 
 void CStatusBarTest::AboutShowsTheEngineVersion()
@@ -156,9 +157,12 @@ void CStatusBarTest::AboutShowsTheEngineVersion()
     QFETCH(int, version);
     QFETCH(QString, text);
     QCOMPARE(CAboutDlg::EngineVersionText(version), text);
-    // The box itself asks the engine, which is version 0.16.
+    // The box itself asks the engine, which is the version its header names.
     CAboutDlg about;
-    QCOMPARE(about.EngineVersion()->text(), QStringLiteral("Quadrel.dll Version = 0.16"));
+    QCOMPARE(about.EngineVersion()->text(),
+             QStringLiteral("libquadrel.so Version = %1.%2")
+                 .arg(QUADREL_VERSION_MAJOR)
+                 .arg(QUADREL_VERSION_MINOR, 2, 10, QLatin1Char('0')));
     QCOMPARE(about.windowTitle(), QStringLiteral("About Telvane"));
 }
 

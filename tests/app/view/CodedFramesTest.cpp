@@ -85,10 +85,15 @@ void CCodedFramesTest::cleanup()
 {
     m_pFrame.reset();
     m_pDoc.reset();
+    fnSetPlaybackPace(1.0);
 }
 
 bool CCodedFramesTest::PlayToTheEnd(const QString& path, double dSeconds)
 {
+    // As fast as the view reads the spectra, which it does for every pass: the receiver
+    // sees what it would at the audio's pace.
+    if (fnSetPlaybackPace(0.0) != 0.0)
+        return false;
     QSignalSpy started(View(), &CTelvaneView::RecordingStarted);
     View()->PlayRecording(path);
     if ((started.isEmpty() && !started.wait(30000)) || !started.at(0).at(0).toBool())

@@ -5,6 +5,7 @@
 #include "SoundFileFixture.h"
 #include "TelvaneDoc.h"
 #include "TelvaneView.h"
+#include "quadrel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +77,7 @@ class CRecordingConverterTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void ConversionOnTheWorkerReportsProgressToTheEnd();
     void CancelStopsTheConversionAndRemovesTheCopy();
     void RecordingThatCannotBeReadFailsInWords();
@@ -94,6 +96,11 @@ void CRecordingConverterTest::initTestCase()
     QVERIFY(m_Scratch.isValid());
     // A write to a FIFO whose reader has gone fails with EPIPE instead of ending us.
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void CRecordingConverterTest::cleanup()
+{
+    fnSetPlaybackPace(1.0);
 }
 
 void CRecordingConverterTest::ConversionOnTheWorkerReportsProgressToTheEnd()
@@ -230,6 +237,8 @@ void CRecordingConverterTest::AConvertedRecordingPlaysUnderItsNameAndPosition()
     connect(&view, &CTelvaneView::StatusMessage, this,
             [&](const QString& text) { messages.append(text); });
     QSignalSpy started(&view, &CTelvaneView::RecordingStarted);
+    // As fast as the view reads the spectra: every pass still moves the position on.
+    QCOMPARE(fnSetPlaybackPace(0.0), 0.0);
     view.PlayRecording(path);
     QVERIFY(started.wait(30000));
     QCOMPARE(started.first().at(0).toBool(), true);

@@ -133,6 +133,7 @@ void CTelvaneViewTest::cleanup()
 {
     m_pFrame.reset();
     m_pDoc.reset();
+    fnSetPlaybackPace(1.0); // recordings play at the audio's pace unless a test says not
 }
 
 void CTelvaneViewTest::cleanupTestCase()
@@ -729,6 +730,9 @@ void CTelvaneViewTest::PlayedRecordingIsDecodedAfterTheBeaconMovesWhileATextTabI
     // The Raw Data tab hides the plot while the recording is still silent.
     View()->Tabs()->setCurrentIndex(CTelvaneDoc::kTabRawData);
     QVERIFY(!View()->Plot()->isVisible());
+    // The rest as fast as the view reads the spectra: the carrier search still gets every
+    // one, and only if the view reads them while the plot is hidden.
+    QCOMPARE(fnSetPlaybackPace(0.0), 0.0);
 
     QLabel* pVerdict = Control<QLabel>("verdict");
     QTRY_COMPARE_WITH_TIMEOUT(pVerdict->text(), QStringLiteral("Last CRC OK"), 25000);

@@ -85,16 +85,19 @@ TEST(ExportedSymbols, AreExactlyTheFunctionsThePublicHeadersDeclare)
     const std::set<std::string> declared = DeclaredExports();
     // The interface every host relies on: it must not shrink unnoticed either.
     for (const char* pszName :
-         {"fnStartSoundReceive", "fnStartWaveReceive",    "fnStopReceive",
-          "fnSetRXFrequency",    "fnGetRXFrequency",      "fnGetFFTData",
-          "fnGetDataBlock",      "fnGetErrorString",      "fnGetDebugData",
-          "fnGetSyncData",       "fnGetVectorData",       "fnGetDLLVersion",
-          "fnSetFFTParams",      "fnSetRepairLevel",      "fnGetRepairedBits",
-          "fnGetCodedFrame",     "fnGetBeaconTrack",      "fnCreateDecoder",
-          "fnDecodePass",        "fnGetDecodedBlock",     "fnGetDecoderFrequency",
-          "fnDestroyDecoder",    "RegisterMessageWindow", "UnregisterMessageWindow",
-          "PostMessageA",        "PeekMessageA",          "WaitMessageA",
-          "fnSetDetector"})
+         {"fnStartSoundReceive",   "fnStartWaveReceive",    "fnStopReceive",
+          "fnSetRXFrequency",      "fnGetRXFrequency",      "fnGetFFTData",
+          "fnGetDataBlock",        "fnGetErrorString",      "fnGetDebugData",
+          "fnGetSyncData",         "fnGetVectorData",       "fnGetDLLVersion",
+          "fnSetFFTParams",        "fnSetRepairLevel",      "fnGetRepairedBits",
+          "fnGetCodedFrame",       "fnGetBeaconTrack",      "fnCreateDecoder",
+          "fnDecodePass",          "fnGetDecodedBlock",     "fnGetDecoderFrequency",
+          "fnDestroyDecoder",      "RegisterMessageWindow", "UnregisterMessageWindow",
+          "PostMessageA",          "PeekMessageA",          "WaitMessageA",
+          "fnSetDetector",         "fnSetDecoderDetector",  "fnSetDecoderRepairLevel",
+          "fnSetDecoderFrequency", "fnGetDecoderReport",    "fnFlushDecoder",
+          "fnGetDecoderTrack",     "fnSetCorrelationFile", "fnSetPlaybackPace",
+          "fnSetInputRecording"})
         EXPECT_TRUE(declared.count(pszName)) << pszName << " is not declared QUADREL_API";
 
     const std::vector<SExportedSymbol> symbols = LibrarySymbols();

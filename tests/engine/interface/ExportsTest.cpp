@@ -11,11 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,7 +50,8 @@ char CFreshEngine::m_szErrorText[48];
     ::testing::AddGlobalTestEnvironment(new CFreshEngine);
 
 // Each test runs in a scratch current directory, where the engine writes CorData.prn,
-// and leaves the engine stopped and tuned to its resting frequency.
+// and leaves the engine stopped, tuned to its resting frequency and playing recordings at
+// the audio's pace.
 class Exports : public ::testing::Test
 {
 protected:
@@ -53,8 +60,17 @@ protected:
     {
         fnStopReceive();
         fnSetRXFrequency(1600);
+        fnSetPlaybackPace(1.0);
+        fnSetCorrelationFile("CorData.prn");
+        fnSetDetector(RX_DETECTOR_DIFFERENTIAL);
+        fnSetRepairLevel(0);
         UnregisterMessageWindow(m_hWnd);
     }
+
+    // A recording played to its end is played as fast as the host reads its spectra: the
+    // tests read each one, as a display does, so the receiver sees every pass as it would
+    // at the audio's pace.
+    static void PlayAsFastAsServed() { ASSERT_EQ(fnSetPlaybackPace(0.0), 0.0); }
 
     std::string WriteRecording(const std::vector<BlockData>& blocks, int nIdleBefore = 40)
     {
@@ -98,6 +114,26 @@ protected:
         }
     }
 
+    // Plays a run to its end as a display does, reading the spectrum after every update;
+    // hands every block and coded frame message to take. False when the end did not come
+    // within two minutes.
+    bool PlayToTheEnd(const std::function<void(const MSG&)>& take)
+    {
+        std::vector<int> spectrum(1024);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        MSG msg{};
+        while (std::chrono::steady_clock::now() < end && WaitMessageA(&msg, m_hWnd, 500))
+        {
+            if (msg.message == WM_RX_UPDATE)
+                fnGetFFTData(spectrum.data(), 0, 486);
+            else if (msg.message == WM_RX_BLOCK || msg.message == WM_RX_CODED_FRAME)
+                take(msg);
+            else if (msg.message == WM_RX_STATUS && msg.wParam == RXS_END_OF_DATA)
+                return true;
+        }
+        return false;
+    }
+
     CScratchDirectory m_dir{"quadrel_exports", true};
     HWND m_hWnd = nullptr;
     int m_nUpdates = 0;
@@ -108,7 +144,7 @@ protected:
 
 TEST_F(Exports, FixedAnswers)
 {
-    EXPECT_EQ(fnGetDLLVersion(), 16);
+    EXPECT_EQ(fnGetDLLVersion(), QUADREL_VERSION_MAJOR * 100 + QUADREL_VERSION_MINOR);
 
     int sync[10] = {};
     EXPECT_EQ(fnGetSyncData(sync), 500);
@@ -210,9 +246,11 @@ TEST_F(Exports, UnusableRecordingsAreRefusedWithTheirCode)
 
 TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
 {
-    // 6 s of the beacon's idle bytes 50.4 Hz above the resting frequency, at 16 dB.
+    // 6 s of the beacon's idle bytes 50.4 Hz above the resting frequency, at 16 dB, from a
+    // transmitter that filters its keying, as real ones do.
     SBeaconOptions options;
     options.dCarrierHz = 1650.4;
+    options.dTxFilterHz = 1200.0;
     options.bNoise = true;
     options.dEbN0Db = 16.0;
     options.nIdleBefore = 300;
@@ -221,6 +259,7 @@ TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
     ASSERT_TRUE(WriteWavFile(path, SynthesizeBeacon({}, options), 8000, &error)) << error;
     fnSetRXFrequency(1600); // held, as a host's click holds it: the carrier is within reach
 
+    PlayAsFastAsServed();
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(30, RXS_END_OF_DATA);
     RX_BEACON_TRACK track{};
@@ -229,10 +268,51 @@ TEST_F(Exports, BeaconTrackMeasuresTheCarrierOfARecording)
     EXPECT_NEAR(track.dFrequencyHz, 1650.4, 0.5);
     EXPECT_GT(track.dUncertaintyHz, 0.0);
     EXPECT_LT(track.dUncertaintyHz, 0.1);
-    EXPECT_NEAR(track.dCn0DbHz, 16.0 + 26.0, 1.0);
+    EXPECT_NEAR(track.dCn0DbHz, 16.0 + 26.0, 0.5);
     EXPECT_GT(track.dSeconds, 4.0);
     EXPECT_LE(track.dSeconds, 6.0);
     EXPECT_EQ(track.nFlags, 0);
+}
+
+TEST_F(Exports, PlaybackPaceIsClampedToAShareOfTheAudiosTime)
+{
+    const double dNotANumber = std::nan("");
+    for (const auto& [dAsked, dTaken] : {std::pair{0.25, 0.25},
+                                         {0.0, 0.0},
+                                         {1.0, 1.0},
+                                         {-0.5, 0.0},
+                                         {7.0, 1.0},
+                                         {dNotANumber, 1.0}})
+        EXPECT_EQ(fnSetPlaybackPace(dAsked), dTaken) << dAsked;
+}
+
+// Below the audio's pace a pass waits for the host to read the spectrum of the pass
+// before, however long the host takes, and the recording goes on once it has.
+TEST_F(Exports, BelowTheAudiosPaceEachPassWaitsForTheHostsSpectrumRead)
+{
+    const std::vector<BlockData> sent = RandomBlocks(1, 12);
+    const std::string path = WriteRecording(sent);
+    PlayAsFastAsServed();
+    ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    std::vector<int> spectrum(1024);
+    MSG msg{};
+    for (int nPass = 1; nPass <= 3; ++nPass)
+    {
+        bool bUpdate = false;
+        while (!bUpdate && WaitMessageA(&msg, m_hWnd, 5000))
+            bUpdate = msg.message == WM_RX_UPDATE;
+        ASSERT_TRUE(bUpdate) << nPass;
+        // Unread, for longer than a pass at the audio's pace: no next pass.
+        while (WaitMessageA(&msg, m_hWnd, 400))
+            ASSERT_NE(msg.message, static_cast<unsigned>(WM_RX_UPDATE))
+                << "pass " << nPass + 1 << " came before the spectrum of pass " << nPass
+                << " was read";
+        fnGetFFTData(spectrum.data(), 0, 486);
+    }
+    Serve(60, RXS_END_OF_DATA);
+    ASSERT_FALSE(m_statuses.empty());
+    EXPECT_EQ(m_statuses.back(), RXS_END_OF_DATA);
+    EXPECT_EQ(m_blocks, std::vector<FramedBlock>({FrameBlock(sent[0])}));
 }
 
 TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
@@ -240,6 +320,7 @@ TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
     const std::vector<BlockData> sent = RandomBlocks(2, 11);
     const std::string path = WriteRecording(sent);
 
+    PlayAsFastAsServed();
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(60, RXS_END_OF_DATA);
 
@@ -259,6 +340,62 @@ TEST_F(Exports, RecordingIsDecodedBlockByBlockAndEndsByItself)
     EXPECT_FALSE(fs::exists("CorData.prn"));
     // And the next recording starts as the first did.
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+}
+
+// What the receiver hears, kept to be decoded again: the run started next writes every
+// pass its demodulator gets into the file, whose header is finished when the run ends; a
+// later run records nothing unless asked again.
+TEST_F(Exports, InputRecordingKeepsEveryPassOfTheNextRun)
+{
+    // A ramp over six passes: a pass missing, repeated or out of place shows.
+    std::vector<int16_t> played(6 * 2048);
+    for (size_t n = 0; n < played.size(); ++n)
+        played[n] = static_cast<int16_t>(static_cast<int>(n * 7 % 20000) - 10000);
+    const std::string path = (m_dir / "ramp.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(path, played, 8000, &error)) << error;
+    const fs::path heard = m_dir / "heard.wav";
+    ASSERT_EQ(fnSetInputRecording(heard.c_str()), 0);
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+    ASSERT_EQ(m_statuses.back(), RXS_END_OF_DATA);
+    fnStopReceive();
+
+    auto file = [&]
+    {
+        std::ifstream in(heard, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // The passes as played, and the silence the engine goes on with after the recording's
+    // end, as the demodulator got them.
+    const std::string bytes = file();
+    ASSERT_GE(bytes.size(), 44 + 2 * played.size());
+    uint32_t nDataBytes = 0;
+    std::memcpy(&nDataBytes, bytes.data() + 40, 4);
+    EXPECT_EQ(nDataBytes, bytes.size() - 44);
+    EXPECT_EQ(nDataBytes % (2 * 2048), 0u);
+    EXPECT_EQ(std::memcmp(bytes.data() + 44, played.data(), 2 * played.size()), 0);
+    EXPECT_TRUE(std::all_of(bytes.begin() + 44 + 2 * static_cast<long>(played.size()), bytes.end(),
+                            [](char c) { return c == 0; }));
+
+    // Once: the next run leaves it as it is.
+    m_statuses.clear();
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+    fnStopReceive();
+    EXPECT_EQ(file(), bytes);
+
+    // One that cannot be made says why; null forgets one not begun.
+    errno = 0;
+    EXPECT_EQ(fnSetInputRecording((m_dir / "no" / "such.wav").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
+    const fs::path forgotten = m_dir / "forgotten.wav";
+    ASSERT_EQ(fnSetInputRecording(forgotten.c_str()), 0);
+    EXPECT_EQ(fnSetInputRecording(nullptr), 0);
+    m_statuses.clear();
+    EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    Serve(60, RXS_END_OF_DATA);
+    EXPECT_EQ(fs::file_size(forgotten), 44u);
 }
 
 // A beacon far from the resting frequency whose first block begins 0.3 s into the
@@ -308,6 +445,7 @@ TEST_F(Exports, TuningSetBeforeTheFirstStartHoldsInThatRun)
     std::string error;
     ASSERT_TRUE(WriteWavFile(path, samples, 8000, &error)) << error;
     ASSERT_EQ(fnSetRXFrequency(kBeaconHz), kBeaconHz);
+    PlayAsFastAsServed();
     ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(60, RXS_END_OF_DATA);
 
@@ -332,6 +470,7 @@ TEST_F(Exports, AnUntunedRunLooksBackForTheFirstBlock)
     const std::string path = (m_dir / "beacon.wav").string();
     std::string error;
     ASSERT_TRUE(WriteWavFile(path, SynthesizeBeacon(sent, options), 8000, &error)) << error;
+    PlayAsFastAsServed();
     ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     Serve(60, RXS_END_OF_DATA);
 
@@ -369,14 +508,53 @@ TEST_F(Exports, StopWritesCorrelationDumpAndRestartWorks)
     }
 }
 
+// The host says where the correlation table goes, or that it is not wanted; the name it
+// gives is its own to free.
+TEST_F(Exports, TheCorrelationFileGoesWhereTheHostSays)
+{
+    const std::string path = WriteRecording({}, 600);
+    fs::create_directories("diagnostics");
+    struct SCase
+    {
+        const char* pszSet; // nullptr: none
+        const char* pszWritten;
+    };
+    const SCase cases[] = {
+        {"diagnostics/table.prn", "diagnostics/table.prn"},
+        {nullptr, nullptr},
+        {"", nullptr},
+        {"CorData.prn", "CorData.prn"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszSet ? c.pszSet : "(null)");
+        std::string set = c.pszSet ? c.pszSet : "";
+        EXPECT_EQ(fnSetCorrelationFile(c.pszSet ? set.c_str() : nullptr), 1);
+        set.assign(set.size(), 'x'); // the engine kept a copy
+        fs::remove("CorData.prn");
+        fs::remove("diagnostics/table.prn");
+        ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+        Serve(1, -100);
+        fnStopReceive();
+        for (const char* pszFile : {"CorData.prn", "diagnostics/table.prn"})
+        {
+            const bool bWanted = c.pszWritten && std::strcmp(pszFile, c.pszWritten) == 0;
+            std::ifstream dump(pszFile);
+            int nLines = 0;
+            for (std::string line; std::getline(dump, line);)
+                ++nLines;
+            EXPECT_EQ(nLines, bWanted ? 231 : 0) << pszFile;
+        }
+    }
+}
+
 TEST_F(Exports, SecondStartRedirectsUpdatesToTheNewWindow)
 {
     const std::string path = WriteRecording({}, 600);
     EXPECT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
     const HWND hOther = RegisterMessageWindow(nullptr, nullptr);
-    const auto before = std::chrono::steady_clock::now();
+    // How long it takes is measured by bench_engine_waits.
     EXPECT_EQ(fnStartSoundReceive(hOther, -1), RXS_LOOKING_FOR_SIGNAL);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
 
     // Drain what the first window got so far, then only the new one hears updates.
     MSG msg{};
@@ -389,6 +567,19 @@ TEST_F(Exports, SecondStartRedirectsUpdatesToTheNewWindow)
     EXPECT_EQ(nUpdates, 3);
     while (PeekMessageA(&msg, m_hWnd))
         EXPECT_NE(msg.message, static_cast<unsigned>(WM_RX_UPDATE));
+
+    // It started nothing: the recording's run goes on to its end, which the new window hears.
+    PlayAsFastAsServed();
+    std::vector<int> spectrum(1024);
+    fnGetFFTData(spectrum.data(), 0, 486); // the last pass's, left unread
+    bool bEnded = false;
+    while (!bEnded && WaitMessageA(&msg, hOther, 5000))
+    {
+        if (msg.message == WM_RX_UPDATE)
+            fnGetFFTData(spectrum.data(), 0, 486);
+        bEnded = msg.message == WM_RX_STATUS && msg.wParam == RXS_END_OF_DATA;
+    }
+    EXPECT_TRUE(bEnded);
     fnStopReceive();
     UnregisterMessageWindow(hOther);
 }
@@ -432,24 +623,16 @@ TEST_F(Exports, AHostBehindReadsEveryBlockAndCodedFrameInOrder)
     ASSERT_TRUE(WriteWavFile(
         path, SynthesizeBits(TransmissionBits(blocks, payloads, options), options), 8000, &error))
         << error;
+    PlayAsFastAsServed();
     ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
 
-    std::vector<int> blockVerdicts, frameVerdicts, spectrum(1024);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    MSG msg{};
-    bool bEnded = false;
-    while (!bEnded && std::chrono::steady_clock::now() < end && WaitMessageA(&msg, m_hWnd, 500))
-    {
-        if (msg.message == WM_RX_UPDATE)
-            fnGetFFTData(spectrum.data(), 0, 486);
-        else if (msg.message == WM_RX_BLOCK)
-            blockVerdicts.push_back(static_cast<int>(msg.wParam));
-        else if (msg.message == WM_RX_CODED_FRAME)
-            frameVerdicts.push_back(static_cast<int>(msg.wParam));
-        else if (msg.message == WM_RX_STATUS)
-            bEnded = msg.wParam == RXS_END_OF_DATA;
-    }
-    ASSERT_TRUE(bEnded);
+    std::vector<int> blockVerdicts, frameVerdicts;
+    ASSERT_TRUE(PlayToTheEnd(
+        [&](const MSG& msg)
+        {
+            (msg.message == WM_RX_BLOCK ? blockVerdicts : frameVerdicts)
+                .push_back(static_cast<int>(msg.wParam));
+        }));
     EXPECT_EQ(blockVerdicts, std::vector<int>({1, 1}));
     EXPECT_EQ(frameVerdicts, std::vector<int>({1, 1}));
 
@@ -469,6 +652,111 @@ TEST_F(Exports, AHostBehindReadsEveryBlockAndCodedFrameInOrder)
         EXPECT_EQ(frame.nCorrected[0], 0);
         EXPECT_EQ(frame.nCorrected[1], 0);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// What a run received, as comparable records: kind, verdict, bytes and the figures of its
+// verdict (bits repaired, bytes corrected, detector).
+struct SReceived
+{
+    int nKind = 0;
+    int bGood = 0;
+    std::vector<unsigned char> bytes;
+    std::vector<int> figures;
+    bool operator==(const SReceived&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SReceived& r)
+{
+    out << (r.nKind == RX_REPORT_BLOCK ? "block" : "frame") << (r.bGood ? " good" : " bad");
+    for (int n : r.figures)
+        out << " " << n;
+    return out << " " << static_cast<int>(r.bytes.empty() ? -1 : r.bytes[0]);
+}
+
+// Decode Recording and Play Recording: a decoder with the worker's settings, fed the passes
+// the worker plays, receives exactly what the worker posts.
+TEST_F(Exports, ADecoderReceivesWhatTheWorkerReceives)
+{
+    const std::vector<BlockData> blocks = RandomBlocks(2, 61);
+    const std::vector<CodedPayload> payloads = RandomPayloads(1, 62);
+    SBeaconOptions options;
+    options.bNoise = true;
+    options.dEbN0Db = 9.0;
+    options.bSsbPassband = true;
+    options.nSeed = 63;
+    options.nIdleBetween = 20;
+    std::vector<int16_t> samples =
+        SynthesizeBits(TransmissionBits(blocks, payloads, options), options);
+    samples.resize(samples.size() / RX_PASS_SAMPLES * RX_PASS_SAMPLES); // the passes it plays
+    const std::string path = (m_dir / "weak.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(path, samples, 8000, &error)) << error;
+
+    fnSetRXFrequency(1600);
+    fnSetDetector(RX_DETECTOR_COHERENT);
+    fnSetRepairLevel(2);
+    ASSERT_EQ(fnStartWaveReceive(m_hWnd, path.c_str()), RXS_LOOKING_FOR_SIGNAL);
+    std::vector<SReceived> played;
+    ASSERT_TRUE(PlayToTheEnd(
+        [&played](const MSG& msg)
+        {
+            if (msg.message == WM_RX_BLOCK)
+            {
+                FramedBlock block;
+                const int nGood = fnGetDataBlock(block.data());
+                played.push_back(
+                    {RX_REPORT_BLOCK, nGood, {block.begin(), block.end()}, {fnGetRepairedBits()}});
+                return;
+            }
+            RX_CODED_FRAME frame;
+            const int nGood = fnGetCodedFrame(&frame);
+            played.push_back({RX_REPORT_CODED_FRAME,
+                              nGood,
+                              {frame.bytes, frame.bytes + RX_CODED_FRAME_BYTES},
+                              {frame.nCorrected[0], frame.nCorrected[1], frame.nDetector}});
+        }));
+
+    HDECODER hDecoder = fnCreateDecoder(1600);
+    fnSetDecoderDetector(hDecoder, RX_DETECTOR_COHERENT);
+    fnSetDecoderRepairLevel(hDecoder, 2);
+    std::vector<SReceived> decoded;
+    RX_REPORT report;
+    report.nSize = sizeof(report);
+    const auto collect = [&]
+    {
+        for (int n = 0; fnGetDecoderReport(hDecoder, n, &report) > 0; ++n)
+        {
+            if (report.nKind == RX_REPORT_BLOCK)
+                decoded.push_back({report.nKind,
+                                   report.bGood,
+                                   {report.bytes, report.bytes + report.nBytes},
+                                   {report.nRepairedBits}});
+            else
+                decoded.push_back({report.nKind,
+                                   report.bGood,
+                                   {report.bytes, report.bytes + report.nBytes},
+                                   {report.nCorrected[0], report.nCorrected[1], report.nDetector}});
+        }
+    };
+    std::vector<double> pass(RX_PASS_SAMPLES);
+    for (size_t nStart = 0; nStart < samples.size(); nStart += RX_PASS_SAMPLES)
+    {
+        std::copy(samples.begin() + nStart, samples.begin() + nStart + RX_PASS_SAMPLES,
+                  pass.begin());
+        fnDecodePass(hDecoder, pass.data(), nullptr);
+        collect();
+    }
+    while (fnFlushDecoder(hDecoder) > 0)
+        collect();
+    fnDestroyDecoder(hDecoder);
+
+    EXPECT_EQ(decoded, played);
+    EXPECT_GE(played.size(), 3u);
 }
 
 } // namespace

@@ -82,8 +82,8 @@ TEST(SoundIn, DeviceThatStopsDeliveringTimesOut)
     const auto start = Clock::now();
     EXPECT_EQ(sound.Read(samples.data(), 2048), -1);
     EXPECT_EQ(sound.LastError(), 113);
+    // Not before its wait; how soon after it, bench_engine_waits measures.
     EXPECT_GE(MsSince(start), 1900);
-    EXPECT_LT(MsSince(start), 5000);
 }
 
 TEST(SoundIn, DeviceThatDoesNotExistIsABadDeviceId)

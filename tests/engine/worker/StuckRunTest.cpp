@@ -3,6 +3,7 @@
 // reports reach the host, and must keep what it uses until it ends; a new run starts
 // meanwhile, and the engine's destruction waits for the stuck one.
 #include "BeaconSignal.h"
+#include "PostGate.h"
 #include "ScratchDirectory.h"
 #include "quadrel.h"
 #include "quadrel_window.h"
@@ -12,10 +13,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,46 +22,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-// A notifier that, once armed, holds the next post's thread until released.
-class CGate
-{
-public:
-    void Arm()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_bArmed = true;
-    }
-    void Notify()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        if (!m_bArmed)
-            return;
-        m_bArmed = false;
-        m_bHeld = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_bReleased; });
-    }
-    bool WaitUntilHeld(int nTimeoutMs)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
-                                  [this] { return m_bHeld; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_bReleased = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_bArmed = false;
-    bool m_bHeld = false;
-    bool m_bReleased = false;
-};
 
 class StuckRun : public ::testing::Test
 {
@@ -74,8 +33,8 @@ protected:
         m_path = (m_dir / "beacon.wav").string();
         std::string error;
         ASSERT_TRUE(WriteWavFile(m_path, SynthesizeBeacon({}, options), 8000, &error)) << error;
-        m_hWnd = RegisterMessageWindow([](void* pGate) { static_cast<CGate*>(pGate)->Notify(); },
-                                       &m_gate);
+        m_hWnd = RegisterMessageWindow(
+            [](void* pGate) { static_cast<CPostGate*>(pGate)->Notify(); }, &m_gate);
     }
     void TearDown() override
     {
@@ -96,7 +55,7 @@ protected:
 
     CScratchDirectory m_dir{"quadrel_stuck", true};
     std::string m_path;
-    CGate m_gate;
+    CPostGate m_gate;
     HWND m_hWnd = nullptr;
 };
 
@@ -107,9 +66,9 @@ TEST_F(StuckRun, StopGivesUpAfterItsWaitAndTheRunStaysQuietWhenItComesBack)
 
     const auto before = Clock::now();
     engine.StopReceive();
-    const auto took = Clock::now() - before;
-    EXPECT_GE(took, std::chrono::milliseconds(CReceiveThread::kStopWaitMs));
-    EXPECT_LT(took, std::chrono::milliseconds(CReceiveThread::kStopWaitMs + 1000));
+    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(CReceiveThread::kStopWaitMs));
+    // It gave up: the worker is still held. (How long after its wait: bench_engine_waits.)
+    EXPECT_TRUE(m_gate.IsHolding());
     EXPECT_TRUE(std::filesystem::exists("CorData.prn"));
     EXPECT_EQ(engine.GetStatus(), -1);
     EXPECT_FALSE(engine.IsRunning());

@@ -45,13 +45,13 @@ TEST(BeaconStop, SignalEndsItAtOnceSayingWhatItLeft)
     struct SCase
     {
         int nSignal;
-        bool bWriting; // the recording is going out (to a pipe nobody reads), else synthesised
+        bool bWriting; // the recording is going out (to a pipe nobody reads), else to a file
         const char* pSaid;
     };
     const SCase cases[] = {
-        {SIGINT, false, "stopped by SIGINT before anything was written"},
-        {SIGTERM, false, "stopped by SIGTERM before anything was written"},
-        {SIGHUP, false, "stopped by SIGHUP before anything was written"},
+        {SIGINT, false, "stopped by SIGINT; removed the partly written 'out.wav'"},
+        {SIGTERM, false, "stopped by SIGTERM; removed the partly written 'out.wav'"},
+        {SIGHUP, false, "stopped by SIGHUP; removed the partly written 'out.wav'"},
         {SIGINT, true, "stopped by SIGINT; the recording on standard output is incomplete"},
         {SIGTERM, true, "stopped by SIGTERM; the recording on standard output is incomplete"},
         {SIGHUP, true, "stopped by SIGHUP; the recording on standard output is incomplete"},
@@ -60,10 +60,10 @@ TEST(BeaconStop, SignalEndsItAtOnceSayingWhatItLeft)
     {
         SCOPED_TRACE(c.pSaid);
         const CScratchDirectory dir("quadrel_beacon_stop");
-        // A recording of the same name from before: a stop during synthesis leaves it be.
+        // A recording of the same name from before: replaced as soon as writing begins.
         std::ofstream(dir / "out.wav") << "an older recording";
-        // Some minutes of audio in noise take a while to synthesise; a few blocks to a
-        // pipe that is never read stall once it is full.
+        // Some minutes of audio in noise take a while to write; a few blocks to a pipe that
+        // is never read stall once it is full.
         const std::vector<std::string> args =
             c.bWriting
                 ? std::vector<std::string>{"--blocks", "5", "-"}
@@ -71,14 +71,18 @@ TEST(BeaconStop, SignalEndsItAtOnceSayingWhatItLeft)
         CChildProcess beacon(QUADREL_BEACON, args, dir.Path(), false,
                              c.bWriting ? EStdout::Unread : EStdout::File);
         ASSERT_TRUE(wait.Until(
-            [&] { return c.bWriting ? beacon.StdoutWaiting() > 0 : beacon.Handles(c.nSignal); }))
+            [&]
+            {
+                return c.bWriting ? beacon.StdoutWaiting() > 0
+                                  : ReadText(dir / "out.wav").starts_with("RIFF");
+            }))
             << beacon.Err();
         beacon.Signal(c.nSignal);
         EXPECT_NE(beacon.WaitUntil(wait.Deadline()), CChildProcess::kStillRunning);
         // Ended by the signal, as the shell expects of a program stopped so.
         EXPECT_EQ(beacon.TermSignal(), c.nSignal) << beacon.Err();
         EXPECT_NE(beacon.Err().find(c.pSaid), std::string::npos) << beacon.Err();
-        EXPECT_EQ(ReadText(dir / "out.wav"), "an older recording");
+        EXPECT_EQ(fs::exists(dir / "out.wav"), c.bWriting);
     }
 }
 

@@ -24,7 +24,8 @@ double NumberAfter(const std::string& text, const std::string& key)
 TEST_F(HeadlessReceiver, BlocksCarryTheBeaconsMeasuredFrequencyAndEbN0)
 {
     SBeaconOptions options;
-    options.dCarrierHz = 2345.6; // far from the resting 1600 Hz
+    options.dCarrierHz = 2345.6;  // far from the resting 1600 Hz
+    options.dTxFilterHz = 1200.0; // a transmitter that filters its keying, as real ones do
     options.bNoise = true;
     options.dEbN0Db = 14.0;
     options.nIdleBefore = 100;
@@ -38,8 +39,10 @@ TEST_F(HeadlessReceiver, BlocksCarryTheBeaconsMeasuredFrequencyAndEbN0)
     ASSERT_EQ(lines.size(), 2u) << json.out;
     for (const std::string& line : lines)
     {
-        EXPECT_NE(line.find("\"frequency_hz\":2346,"), std::string::npos) << line;
-        EXPECT_NEAR(NumberAfter(line, "\"ebn0_db\":"), 14.0, 1.0) << line;
+        // As measured, with its fraction.
+        EXPECT_NEAR(NumberAfter(line, "\"frequency_hz\":"), 2345.6, 0.2) << line;
+        EXPECT_NE(line.find("\"frequency_hz\":2345."), std::string::npos) << line;
+        EXPECT_NEAR(NumberAfter(line, "\"ebn0_db\":"), 14.0, 0.5) << line;
     }
 
     const SRunResult text = Run(wav);
@@ -52,15 +55,38 @@ TEST_F(HeadlessReceiver, BlocksCarryTheBeaconsMeasuredFrequencyAndEbN0)
             continue;
         ++nSummaries;
         EXPECT_NE(line.find("  2346 Hz  Eb/N0 "), std::string::npos) << line;
-        EXPECT_NEAR(NumberAfter(line, "Eb/N0 "), 14.0, 1.0) << line;
+        EXPECT_NEAR(NumberAfter(line, "Eb/N0 "), 14.0, 0.5) << line;
     }
     EXPECT_EQ(nSummaries, 2);
+}
+
+// Above the ceiling a figure says only "at least": in words, and in JSON beside the number.
+TEST_F(HeadlessReceiver, AStrongBeaconsFiguresSayAtLeastTheCeiling)
+{
+    SBeaconOptions options;
+    options.dTxFilterHz = 1200.0;
+    options.bNoise = true;
+    options.dEbN0Db = 45.0;
+    const std::string wav = (m_dir / "strong.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(wav, SynthesizeBeacon(RandomBlocks(1, 3), options), 8000, &error));
+
+    const SRunResult text = Run("--track " + wav);
+    EXPECT_EQ(text.nExit, 0) << text.err;
+    EXPECT_NE(text.out.find("  CRC OK  1600 Hz  Eb/N0 >30 dB"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  C/N0 >56.0 dB-Hz  locked"), std::string::npos) << text.out;
+
+    const SRunResult json = Run("--json " + wav);
+    EXPECT_EQ(json.nExit, 0) << json.err;
+    EXPECT_NE(json.out.find("\"ebn0_db\":30.00,\"ebn0_above\":true"), std::string::npos)
+        << json.out;
 }
 
 TEST_F(HeadlessReceiver, TrackPrintsTheBeaconLockOnceASecondBetweenTheBlocks)
 {
     SBeaconOptions options;
     options.dCarrierHz = 1612.5;
+    options.dTxFilterHz = 1200.0;
     options.bNoise = true;
     options.dEbN0Db = 16.0;
     const std::string wav = (m_dir / "track.wav").string();
@@ -89,7 +115,7 @@ TEST_F(HeadlessReceiver, TrackPrintsTheBeaconLockOnceASecondBetweenTheBlocks)
 
     const SRunResult json = Run("--track --json " + wav);
     EXPECT_EQ(json.nExit, 0) << json.err;
-    int nBlocks = 0, nJsonTracks = 0;
+    int nBlocks = 0, nJsonTracks = 0, nUnmeasured = 0;
     double dLastOffset = -1.0;
     for (const std::string& line : Lines(json.out))
     {
@@ -106,9 +132,15 @@ TEST_F(HeadlessReceiver, TrackPrintsTheBeaconLockOnceASecondBetweenTheBlocks)
         {
             EXPECT_NEAR(NumberAfter(line, "\"frequency_hz\":"), 1612.5, 0.1) << line;
             EXPECT_NEAR(NumberAfter(line, "\"offset_hz\":"), 12.5, 0.1) << line;
-            EXPECT_NEAR(NumberAfter(line, "\"cn0_dbhz\":"), 42.0, 1.5) << line;
+            // C/N0 over the seconds so far: unknown in the second the lock came, the carrier
+            // not yet mixed down.
+            if (line.find("\"cn0_dbhz\":null") != std::string::npos)
+                ++nUnmeasured;
+            else
+                EXPECT_NEAR(NumberAfter(line, "\"cn0_dbhz\":"), 42.0, 1.0) << line;
         }
     }
+    EXPECT_LE(nUnmeasured, 1);
     EXPECT_EQ(nBlocks, 1);
     EXPECT_EQ(nJsonTracks, nTracks);
 }

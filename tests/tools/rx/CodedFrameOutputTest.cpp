@@ -134,14 +134,23 @@ TEST_P(CodedFrameOutputCases, FramesPrintInOrderWithTheBlocks)
     }
     if (std::string(c.pszArgs).find("--hex") != std::string::npos)
     {
-        std::string firstHexLine;
+        // As the blocks' dump has it: the address, then 16 bytes in two groups of eight.
+        std::string firstHexLine = "000-";
+        for (int n = 0; n < 16; ++n)
+        {
+            char pair[8];
+            std::snprintf(pair, sizeof(pair), n == 8 ? "  [%02X]" : "[%02X]", m_payloads[0][n]);
+            firstHexLine += pair;
+        }
+        EXPECT_NE(result.out.find("\n" + firstHexLine + "\n"), std::string::npos) << result.out;
+        std::string otherFormat; // 32 bytes a line, as frames had it alone
         for (int n = 0; n < 32; ++n)
         {
             char pair[4];
             std::snprintf(pair, sizeof(pair), n == 31 ? "%02x" : "%02x ", m_payloads[0][n]);
-            firstHexLine += pair;
+            otherFormat += pair;
         }
-        EXPECT_NE(result.out.find(firstHexLine + "\n"), std::string::npos);
+        EXPECT_EQ(result.out.find(otherFormat), std::string::npos);
     }
     const bool bFailedPrinted = bJson ? result.out.find("\"rs_ok\":false") != std::string::npos
                                       : result.out.find("coded  FAILED") != std::string::npos;
@@ -163,6 +172,44 @@ INSTANTIATE_TEST_SUITE_P(
                       SOutputCase{"FailedFrameKeptText", "--keep-bad", true, 2, true},
                       SOutputCase{"FailedFrameKeptJson", "--json --keep-bad", true, 2, true}),
     [](const ::testing::TestParamInfo<SOutputCase>& info) { return info.param.pszName; });
+
+// Every kind of JSON line says the same things the same way, and the lines come in the
+// order of the audio they tell of.
+TEST_F(CodedFrameOutput, JsonLinesOfEveryKindAgreeAndComeInTimeOrder)
+{
+    const std::string wav = BeaconRecording(true);
+    const SRunResult result = Run("--json --track --keep-bad '" + wav + "'");
+    ASSERT_EQ(result.nExit, 0) << result.err;
+    double dLastOffset = -1.0;
+    int nKinds[3] = {0, 0, 0}; // uncoded, coded, track
+    for (const std::string& line : Lines(result.out))
+    {
+        SCOPED_TRACE(line);
+        const bool bTrack = line.starts_with("{\"kind\":\"track\"");
+        const bool bCoded = line.starts_with("{\"kind\":\"coded\"");
+        ++nKinds[bTrack ? 2 : bCoded ? 1 : 0];
+        // A float or null, whatever the kind.
+        const size_t nAt = line.find("\"frequency_hz\":");
+        ASSERT_NE(nAt, std::string::npos);
+        const std::string value = line.substr(nAt + 15, line.find(',', nAt) - nAt - 15);
+        EXPECT_TRUE(value == "null" ||
+                    (value.find('.') != std::string::npos && std::atof(value.c_str()) > 1500.0))
+            << value;
+        EXPECT_NE(line.find("\"ebn0_db\":"), std::string::npos);
+        // Only a frame that decoded was decoded by a detector.
+        if (line.find("\"rs_ok\":false") != std::string::npos)
+        {
+            EXPECT_EQ(line.find("\"detector\""), std::string::npos);
+        }
+        const double dOffset = std::atof(line.c_str() + line.find("\"offset_s\":") + 11);
+        EXPECT_GE(dOffset, dLastOffset);
+        dLastOffset = dOffset;
+    }
+    EXPECT_EQ(nKinds[0], 3);
+    EXPECT_EQ(nKinds[1], 2);
+    EXPECT_GT(nKinds[2], 50); // a line a second
+    EXPECT_NE(result.out.find("\"rs_ok\":false"), std::string::npos);
+}
 
 TEST_F(CodedFrameOutput, LogTakesTheDecodedFramesInADailyLogOfTheirOwn)
 {
@@ -196,7 +243,9 @@ TEST_F(CodedFrameOutput, FramesAndBlocksReportTheMeasuredCarrier)
     while ((nAt = result.out.find("\"frequency_hz\":", nAt)) != std::string::npos)
     {
         nAt += 15;
-        EXPECT_EQ(result.out.substr(nAt, 5), "1603,") << result.out.substr(nAt - 60, 120);
+        EXPECT_NEAR(std::atof(result.out.c_str() + nAt), 1603.0, 0.2)
+            << result.out.substr(nAt - 60, 120);
+        EXPECT_EQ(result.out.substr(nAt, 5), "1603.") << result.out.substr(nAt - 60, 120);
         ++nReports;
     }
     EXPECT_EQ(nReports, 5u);

@@ -100,6 +100,15 @@ protected:
     std::vector<int16_t> m_samples;
 };
 
+// How many times what occurs in text.
+inline size_t Count(const std::string& text, const std::string& what)
+{
+    size_t nCount = 0;
+    for (size_t n = text.find(what); n != std::string::npos; n = text.find(what, n + 1))
+        ++nCount;
+    return nCount;
+}
+
 inline std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -110,8 +119,7 @@ inline std::vector<std::string> Lines(const std::string& text)
 }
 
 // Any bytes as lower-case hex: a block, a coded frame's payload.
-template <typename TBytes>
-std::string Hex(const TBytes& bytes)
+template <typename TBytes> std::string Hex(const TBytes& bytes)
 {
     std::string hex;
     char pair[3];

@@ -188,7 +188,11 @@ TEST_F(HeadlessReceiver, BadInputIsRefusedInWords)
         {"", 2, "no input given"},
         {"--freq 9000 x.wav", 2, "--freq takes 200 to 3400 Hz"},
         {"--bogus x.wav", 2, "unknown option '--bogus'"},
-        {"a.wav b.wav", 2, "one input at a time"},
+        {"a.wav - b.wav -", 2, "standard input can be read once"},
+        {"--start-time 2024-01-01T00:00Z a.wav b.wav", 2, "--start-time says when one recording"},
+        {"--record r.wav a.wav b.wav", 2, "--record keeps what one run hears"},
+        {"--force a.wav", 2, "--force is for --record"},
+        {"--log-dir '' a.wav", 2, "--log-dir takes a folder, not an empty one"},
         {"--repair=3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
         {"--repair 3 x.wav", 2, "--repair takes 1 or 2, not '3'"},
         {"--repair 1", 2, "no input given"},
@@ -260,6 +264,10 @@ TEST_F(HeadlessReceiver, StartTimeStampsAndLogsBlocksAtTheirTimeOfReception)
         {"2024-03-01T00:59:55+01:00", "2024-03-01T00:00:06Z", "T240301.raw"},
         {"2031-07-04T12:00-0330", "2031-07-04T15:30:11Z", "T310704.raw"},
         {"1970-01-01T00:00:00Z", "1970-01-01T00:00:11Z", "T700101.raw"},
+        // The fraction of a second carries the block over into the next second and day.
+        {"2024-02-29T23:59:54.8Z", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2024-02-29T23:59:54,75", "2024-03-01T00:00:06Z", "T240301.raw"},
+        {"2024-02-29T23:59:48.73+00:00", "2024-02-29T23:59:59Z", "T240229.raw"},
         {"9998-12-31T23:59:55Z", "9999-01-01T00:00:06Z", "T990101.raw"},
     };
     for (const SCase& c : cases)
@@ -289,6 +297,8 @@ TEST_F(HeadlessReceiver, StartTimeStampsAndLogsBlocksAtTheirTimeOfReception)
         {"--start-time yesterday " + wav, kIso},
         {"--start-time 2024-01-01T00:00:00+25:00 " + wav, kIso},
         {"--start-time 2024-01-01 " + wav, kIso},
+        {"--start-time 2024-01-01T00:00:00.Z " + wav, kIso},
+        {"--start-time 2024-01-01T00:00.5Z " + wav, kIso},
         {"--start-time 9999-12-31T23:59:55Z " + wav, kRange},
         {"--start-time 9999-01-01T00:00Z " + wav, kRange},
         {"--start-time 1969-07-20T20:17:40Z " + wav, kRange},

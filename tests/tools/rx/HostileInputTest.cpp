@@ -19,14 +19,6 @@
 namespace
 {
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t nCount = 0;
-    for (size_t n = text.find(what); n != std::string::npos; n = text.find(what, n + 1))
-        ++nCount;
-    return nCount;
-}
-
 constexpr const char* kNonFiniteNote = "holds samples that are not finite numbers";
 
 // Samples on the 16-bit scale as 32-bit float bytes at full scale 1, with a NaN and an

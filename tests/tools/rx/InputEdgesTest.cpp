@@ -12,14 +12,6 @@
 namespace
 {
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t nCount = 0;
-    for (size_t n = text.find(what); n != std::string::npos; n = text.find(what, n + 1))
-        ++nCount;
-    return nCount;
-}
-
 TEST_F(HeadlessReceiver, OptionsTheInputMakesPointlessAreSaidOnce)
 {
     const std::vector<BlockData> sent = RandomBlocks(1, 50);

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -126,6 +134,66 @@ TEST_F(RigControl, ADaemonThatCannotBeReachedIsSaidOnceAndDecodingGoesOn)
     EXPECT_EQ(CountOf(out, "cannot reach rigctld at " + m_endpoint), 1) << out;
     EXPECT_EQ(CountOf(out, "retuned to"), 0) << out;
     EXPECT_NE(out.find("2 block(s), 2 with a good CRC"), std::string::npos) << out;
+}
+
+// A rigctld that takes connections and never answers: each of Hamlib's questions waits
+// for its time limit. The decoding must not wait with it: the radio is tried once, on a
+// thread of its own, and again only after 10 s on the clock, not of the audio.
+TEST(SilentRigctld, NeitherHoldsUpTheDecodingNorIsAskedAgainAndAgain)
+{
+    const CScratchDirectory dir("quadrel_silent_rig");
+    SBeaconOptions options;
+    options.dCarrierHz = 1620.0; // 20 Hz off: a retune is wanted after every block
+    options.bNoise = true;
+    options.dEbN0Db = 16.0;
+    const std::string wav = (dir.Path() / "beacon.wav").string();
+    std::string error;
+    ASSERT_TRUE(WriteWavFile(wav, SynthesizeBeacon(RandomBlocks(8, 6), options), 8000, &error));
+
+    // Listens on a free port of 127.0.0.1, takes every connection and says nothing.
+    const int nListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof address;
+    ASSERT_EQ(::bind(nListener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(nListener, reinterpret_cast<sockaddr*>(&address), &nLength), 0);
+    ASSERT_EQ(::listen(nListener, 64), 0);
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nConnections{0};
+    std::vector<int> connections;
+    std::thread server(
+        [&]
+        {
+            while (!bStop)
+            {
+                pollfd wait{nListener, POLLIN, 0};
+                if (::poll(&wait, 1, 20) == 1)
+                {
+                    connections.push_back(::accept(nListener, nullptr, nullptr));
+                    ++nConnections;
+                }
+            }
+        });
+    const std::string endpoint = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    int nExit = -1;
+    const std::string out =
+        ShellIn(dir.Path(), "'" QUADREL_RX "' --rigctld " + endpoint + " '" + wav + "'", &nExit);
+    bStop = true;
+    server.join();
+    for (const int nConnection : connections)
+        ::close(nConnection);
+    ::close(nListener);
+
+    EXPECT_EQ(nExit, 0) << out;
+    EXPECT_NE(out.find("8 block(s), 8 with a good CRC"), std::string::npos) << out;
+    // Once: the check that it takes connections, and Hamlib's own.
+    EXPECT_LE(nConnections.load(), 2) << out;
+    EXPECT_EQ(CountOf(out, "cannot reach rigctld at " + endpoint + ": "), 1) << out;
+    // Said with its time, and before the run's totals.
+    const size_t nSaid = out.find("cannot reach rigctld");
+    EXPECT_NE(out.rfind("Z (at ", nSaid), std::string::npos) << out;
+    EXPECT_LT(nSaid, out.find("8 block(s)")) << out;
 }
 
 TEST_F(RigControl, BadRadioArgumentsAreUsageErrors)

@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +134,33 @@ TEST(StopSignal, EndsTheRunCleanlyAtAnyMomentAfterTheReceiverTookCharge)
         }
     }
     EXPECT_TRUE(bAllSent);
+}
+
+// Held from the program's first instruction on: before any library it loads initialises
+// itself (the engine makes its receiver then, tens of milliseconds on a busy machine), so a
+// stop in that time waits for the run instead of ending the process (exit status 143).
+TEST(StopSignal, AreHeldBeforeAnyLibraryInitialises)
+{
+    const CEventWait wait;
+    const CScratchDirectory dir("quadrel_stop_early");
+    const fs::path blocked = dir.Path() / "blocked.txt";
+    // The probe comes before the sanitizers' runtime in the list of libraries, which they
+    // would otherwise refuse.
+    const std::string script = "SIGNAL_MASK_PROBE_OUT='" + blocked.string() +
+                               "' LD_PRELOAD='" SIGNAL_MASK_PROBE "' "
+                               "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" "
+                               "exec '" QUADREL_RX "' --version";
+    // Started with every signal at its default and none blocked.
+    CChildProcess rx("/bin/sh", {"-c", script}, dir.Path());
+    ASSERT_TRUE(rx.Started());
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
+    std::ifstream in(blocked);
+    std::string label, hex;
+    in >> label >> hex;
+    ASSERT_EQ(label, "SigBlk:") << "the probe wrote nothing";
+    const uint64_t nBlocked = std::stoull(hex, nullptr, 16);
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
+        EXPECT_TRUE(nBlocked >> (nSignal - 1) & 1) << SignalName(nSignal) << " is not held";
 }
 
 TEST(StopSignal, SighupStaysIgnoredUnderNohup)

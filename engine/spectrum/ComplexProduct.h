@@ -1,0 +1,12 @@
+// The product of two complex numbers, written out. std::complex's operator* computes the
+// same for finite values but checks for infinities at every call, which stops the loops
+// over samples and bins from being fast.
+#pragma once
+
+#include <complex>
+
+inline std::complex<double> Times(std::complex<double> a, std::complex<double> b)
+{
+    return std::complex<double>(a.real() * b.real() - a.imag() * b.imag(),
+                                a.real() * b.imag() + a.imag() * b.real());
+}
