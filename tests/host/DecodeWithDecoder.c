@@ -10,7 +10,6 @@
  * Exit status: 0, or 1 when the recording cannot be read or an export answers wrongly. */
 #include <quadrel.h>
 
-#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,7 +79,7 @@ static int PrintReports(HDECODER hDecoder)
         printf("%s %.2f %s ", bFrame ? "coded" : "uncoded", report.dSeconds,
                report.bGood ? "good" : "bad");
         if (report.dFrequencyHz > 0.0)
-            printf("%ld ", lround(report.dFrequencyHz));
+            printf("%.4f ", report.dFrequencyHz);
         else
             printf("null ");
         if (report.dEbN0Db > -99.0)

@@ -50,7 +50,7 @@ for line in sys.stdin:
     def text(value, form):
         return "null" if value is None else form % value
     print(r["kind"], "%.2f" % r["offset_s"], "good" if good else "bad",
-          text(r["frequency_hz"], "%d"), text(r["ebn0_db"], "%.2f"), r["bytes"])'
+          text(r["frequency_hz"], "%.4f"), text(r["ebn0_db"], "%.2f"), r["bytes"])'
 }
 "$bin/quadrel-beacon" --blocks 12 --ebn0 9.5 --ssb --seed 21 blocks.wav 2>/dev/null
 "$bin/quadrel-beacon" --mode beacon --blocks 4 --esn0 2 --phase-noise 3 --seed 5 frames.wav \

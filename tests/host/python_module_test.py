@@ -41,7 +41,7 @@ def rx_reports(path, *options):
 
 def as_rx(report):
     """A Report as quadrel-rx prints it."""
-    frequency = None if report.frequency_hz is None else round(report.frequency_hz)
+    frequency = None if report.frequency_hz is None else round(report.frequency_hz, 4)
     ebn0 = None if report.ebn0_db is None else "%.2f" % report.ebn0_db
     return (report.kind, "%.2f" % report.seconds, report.good, frequency, ebn0,
             report.data.hex())
