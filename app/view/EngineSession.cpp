@@ -15,7 +15,9 @@ CEngineSession::CEngineSession(QObject* pParent)
 {
     connect(&m_Calls, &CEngineCalls::BusyChanged, this, &CReceiverSession::BusyChanged);
     connect(&m_Decoder, &CRecordingDecoder::Progress, this, &CReceiverSession::DecodeProgress);
-    connect(&m_Decoder, &CRecordingDecoder::Block, this, &CReceiverSession::DecodedBlock);
+    connect(&m_Decoder, &CRecordingDecoder::Report, this, &CReceiverSession::DecodedReport);
+    connect(&m_Decoder, &CRecordingDecoder::Second, this, &CReceiverSession::DecodedSecond);
+    connect(&m_Decoder, &CRecordingDecoder::Warning, this, &CReceiverSession::DecodeWarning);
     connect(&m_Decoder, &CRecordingDecoder::StateChanged, this,
             &CReceiverSession::DecodeStateChanged);
     connect(&m_Decoder, &CRecordingDecoder::Finished, this, &CReceiverSession::DecodeFinished);
@@ -81,7 +83,11 @@ void CEngineSession::StopNow()
 
 bool CEngineSession::StartDecoding(const QString& path, int nHz)
 {
-    return m_Decoder.Start(path, nHz);
+    SDecodeSettings settings;
+    settings.nHz = nHz;
+    settings.nDetector = m_nDetector;
+    settings.nRepairLevel = m_nRepairLevel;
+    return m_Decoder.Start(path, settings);
 }
 
 int CEngineSession::SetTuning(int nHz)
@@ -91,12 +97,12 @@ int CEngineSession::SetTuning(int nHz)
 
 void CEngineSession::SetRepairLevel(int nLevel)
 {
-    fnSetRepairLevel(nLevel);
+    m_nRepairLevel = fnSetRepairLevel(nLevel);
 }
 
 void CEngineSession::SetDetector(int nDetector)
 {
-    fnSetDetector(nDetector);
+    m_nDetector = fnSetDetector(nDetector);
 }
 
 void CEngineSession::SetSpectrumScale(int nAverage, double dFullScale, int nReferenceDb)

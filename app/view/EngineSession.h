@@ -54,4 +54,7 @@ private:
     CEngineCalls m_Calls;
     CRecordingDecoder m_Decoder;
     CEngineMessages m_Messages;
+    // The switches as the live receiver has them, for the decodings too.
+    int m_nDetector = RX_DETECTOR_DIFFERENTIAL;
+    int m_nRepairLevel = 0;
 };

@@ -47,7 +47,8 @@ public:
     virtual void StopNow() = 0;
 
     // A recording decoded apart from the live receiver, as fast as the machine allows,
-    // tuned at first to nHz: its blocks, states, progress and end come as the Decode...
+    // tuned at first to nHz, with the detector and repair level last set: its blocks,
+    // coded frames, seconds, states, warnings, progress and end come as the Decode...
     // signals. False when a decoding runs.
     virtual bool StartDecoding(const QString& path, int nHz) = 0;
     virtual void CancelDecoding() = 0;
@@ -88,8 +89,12 @@ signals:
 
     // Seconds of the decoded recording done, of dLengthSeconds (0 when it does not say).
     void DecodeProgress(double dSeconds, double dLengthSeconds);
-    // A decoded block, RX_BLOCK_BYTES bytes, and its verdict.
-    void DecodedBlock(const QByteArray& block, bool bCrcOk);
+    // A decoded block or coded frame.
+    void DecodedReport(const RX_REPORT& report);
+    // A new second of the beacon's measure in the decoded recording, timed from its start.
+    void DecodedSecond(const RX_BEACON_TRACK& track);
+    // Something about the decoded recording the operator should know, before the end.
+    void DecodeWarning(const QString& text);
     void DecodeStateChanged(int nStatus);
     // The decoding's end: the reason in words when the recording could not be read.
     void DecodeFinished(bool bCancelled, const QString& error);

@@ -28,13 +28,13 @@ CRecordingDecoder::~CRecordingDecoder()
     m_Pool.waitForDone();
 }
 
-bool CRecordingDecoder::Start(const QString& path, int nHz)
+bool CRecordingDecoder::Start(const QString& path, const SDecodeSettings& settings)
 {
     if (m_bRunning)
         return false;
     m_bRunning = true;
     m_bCancel = false;
-    m_Pool.start([this, path, nHz] { Run(path, nHz); });
+    m_Pool.start([this, path, settings] { Run(path, settings); });
     return true;
 }
 
@@ -58,8 +58,16 @@ void CRecordingDecoder::Wait()
     m_Pool.waitForDone();
 }
 
+void CRecordingDecoder::EmitReports(HDECODER hDecoder)
+{
+    RX_REPORT report;
+    report.nSize = sizeof(report);
+    for (int n = 0; fnGetDecoderReport(hDecoder, n, &report) > 0; ++n)
+        emit Report(report);
+}
+
 // On the worker: the signals queue their reports to the receivers' thread.
-void CRecordingDecoder::Run(const QString& path, int nHz)
+void CRecordingDecoder::Run(const QString& path, const SDecodeSettings& settings)
 {
     const auto finish = [this](bool bCancelled, const QString& error)
     {
@@ -77,43 +85,63 @@ void CRecordingDecoder::Run(const QString& path, int nHz)
     const double dLength = reader.SourceRate() > 0
                                ? static_cast<double>(reader.SourceFrames()) / reader.SourceRate()
                                : 0.0;
-    HDECODER hDecoder = fnCreateDecoder(nHz);
+    HDECODER hDecoder = fnCreateDecoder(settings.nHz);
     if (!hDecoder)
     {
         finish(false, QStringLiteral("out of memory"));
         return;
     }
+    if (settings.nHz <= 0)
+        fnSetDecoderFrequency(hDecoder, 0);
+    fnSetDecoderDetector(hDecoder, settings.nDetector);
+    fnSetDecoderRepairLevel(hDecoder, settings.nRepairLevel);
     auto pSamples = std::make_unique<double[]>(RX_PASS_SAMPLES);
     long long nPasses = 0;
     int nLastState = -1;
     long nRead = 0;
+    RX_DECODER_TRACK track;
+    track.nSize = sizeof(track);
+    double dLastSecond = 0.0;
     while (!m_bCancel && (nRead = reader.Read(pSamples.get(), RX_PASS_SAMPLES, &error)) > 0)
     {
         std::fill(pSamples.get() + nRead, pSamples.get() + RX_PASS_SAMPLES, 0.0);
-        int nBlocks = 0;
-        const int nState = fnDecodePass(hDecoder, pSamples.get(), &nBlocks);
+        const int nState = fnDecodePass(hDecoder, pSamples.get(), nullptr);
         ++nPasses;
-        if (nBlocks > 0)
-        {
-            QByteArray block(RX_BLOCK_BYTES, '\0');
-            const int nOk =
-                fnGetDecodedBlock(hDecoder, reinterpret_cast<unsigned char*>(block.data()));
-            emit Block(block, nOk == 1);
-        }
+        EmitReports(hDecoder);
         if (nState != nLastState)
         {
             nLastState = nState;
             emit StateChanged(nState);
+        }
+        if (fnGetDecoderTrack(hDecoder, &track) == 1 && track.track.dSeconds > dLastSecond)
+        {
+            dLastSecond = track.track.dSeconds;
+            emit Second(track.track);
         }
         if (nPasses % kPassesPerProgress == 0)
             emit Progress(static_cast<double>(nPasses) * RX_PASS_SAMPLES /
                               BeaconFormat::kSampleRate,
                           dLength);
     }
+    // What the receiver found late by looking back, and the coded frame that ends with the
+    // recording: a cancelled run wants none of it.
+    while (!m_bCancel && fnFlushDecoder(hDecoder) > 0)
+        EmitReports(hDecoder);
     fnDestroyDecoder(hDecoder);
     const double dDone = static_cast<double>(nPasses) * RX_PASS_SAMPLES / BeaconFormat::kSampleRate;
     // At the end of a whole run the position is the recording's end, not the padded pass's.
     emit Progress(m_bCancel || nRead < 0 || dLength <= 0.0 ? dDone : dLength, dLength);
+    if (reader.HadEmptyDataSize())
+        emit Warning(QStringLiteral("its data chunk gives a size of 0, as a recorder that "
+                                    "stopped without finishing the file leaves; decoded to the "
+                                    "end of the file"));
+    if (!m_bCancel && nRead == 0 && reader.MissingFrames() > 0)
+        emit Warning(QStringLiteral("it ends %1 samples short of what its data chunk claims; "
+                                    "decoded what is there")
+                         .arg(reader.MissingFrames()));
+    if (reader.EndedEarly())
+        emit Warning(QStringLiteral("it stops before its end (%1); decoded what is there")
+                         .arg(QString::fromStdString(reader.EndedEarlyWhy())));
     if (nRead < 0)
         finish(false, QString::fromStdString(error));
     else

@@ -107,13 +107,12 @@ CTelvaneView::CTelvaneView(CTelvaneDoc* pDoc, std::unique_ptr<CReceiverSession> 
             });
     CReceiverSession* pReceiver = m_pSession.get();
     connect(pReceiver, &CReceiverSession::DecodeProgress, this, &CTelvaneView::OnDecodeProgress);
-    connect(pReceiver, &CReceiverSession::DecodedBlock, this,
-            [this](const QByteArray& block, bool bOk)
-            {
-                unsigned char bytes[RX_BLOCK_BYTES];
-                std::memcpy(bytes, block.constData(), sizeof bytes);
-                TakeBlock(bytes, bOk ? 1 : 0, 0);
-            });
+    connect(pReceiver, &CReceiverSession::DecodedReport, this, &CTelvaneView::OnDecodedReport);
+    // The recording's own seconds go to the read-outs and the chart; the lock stays with
+    // the live receiver, whose radio a recording must not move.
+    connect(pReceiver, &CReceiverSession::DecodedSecond, m_pBeaconPanel, &CBeaconPanel::ShowTrack);
+    connect(pReceiver, &CReceiverSession::DecodeWarning, this,
+            [this](const QString& text) { m_DecodeTally.warnings << text; });
     connect(pReceiver, &CReceiverSession::DecodeStateChanged, this, &CTelvaneView::OnRxStatus);
     connect(pReceiver, &CReceiverSession::DecodeFinished, this, &CTelvaneView::OnDecodeFinished);
     connect(&m_Converter, &CRecordingConverter::Converted, this,
@@ -438,8 +437,9 @@ void CTelvaneView::DecodeRecording(const QString& path)
     m_bPlayingRecording = false;
     m_pSession->Stop();
     EndReception();
+    m_pBeaconPanel->StartReception();
     m_DecodedPath = path;
-    m_nDecodeBlocksAtStart = m_nBlocksReceived;
+    m_DecodeTally = SDecodeTally{};
     m_pDecodeProgress =
         MakeProgressDialog(this, QStringLiteral("Decode Recording"),
                            QStringLiteral("Decoding %1...").arg(QFileInfo(path).fileName()),
@@ -471,15 +471,24 @@ void CTelvaneView::OnDecodeFinished(bool bCancelled, const QString& error)
 {
     CloseProgressDialog(m_pDecodeProgress);
     emit ActivityChanged(QString());
-    const int nBlocks = m_nBlocksReceived - m_nDecodeBlocksAtStart;
+    m_pBeaconPanel->EndReception();
+    const SDecodeTally& tally = m_DecodeTally;
+    const QString found = QStringLiteral("%1 blocks (%2 good), %3 coded frames (%4 decoded)")
+                              .arg(tally.nBlocks)
+                              .arg(tally.nGood)
+                              .arg(tally.nFrames)
+                              .arg(tally.nDecoded);
+    QString text;
     if (!error.isEmpty())
-        emit StatusMessage(QStringLiteral("Cannot decode %1: %2").arg(m_DecodedPath, error));
+        text = QStringLiteral("Cannot decode %1: %2; found before: %3")
+                   .arg(m_DecodedPath, error, found);
     else if (bCancelled)
-        emit StatusMessage(QStringLiteral("Decoding of %1 cancelled after %2 blocks")
-                               .arg(m_DecodedPath)
-                               .arg(nBlocks));
+        text = QStringLiteral("Decoding of %1 cancelled after %2").arg(m_DecodedPath, found);
     else
-        emit StatusMessage(QStringLiteral("Decoded %1: %2 blocks").arg(m_DecodedPath).arg(nBlocks));
+        text = QStringLiteral("Decoded %1: %2").arg(m_DecodedPath, found);
+    for (const QString& warning : tally.warnings)
+        text += QStringLiteral("; ") + warning;
+    emit StatusMessage(text);
     SetStateText(bCancelled || !error.isEmpty() ? kStoppedState : StateTextOf(RXS_END_OF_DATA));
     UpdateButtons();
 }
@@ -696,11 +705,39 @@ void CTelvaneView::TakeBlock(unsigned char* block, int bOk, int nRepairedBits)
         RefillTextPanel();
 }
 
+void CTelvaneView::OnDecodedReport(const RX_REPORT& report)
+{
+    if (report.nKind == RX_REPORT_BLOCK)
+    {
+        ++m_DecodeTally.nBlocks;
+        m_DecodeTally.nGood += report.bGood != 0;
+        unsigned char block[RX_BLOCK_BYTES];
+        std::memcpy(block, report.bytes, sizeof block);
+        TakeBlock(block, report.bGood != 0 ? 1 : 0, report.nRepairedBits);
+    }
+    else if (report.nKind == RX_REPORT_CODED_FRAME)
+    {
+        ++m_DecodeTally.nFrames;
+        m_DecodeTally.nDecoded += report.bGood != 0;
+        RX_CODED_FRAME frame{};
+        std::memcpy(frame.bytes, report.bytes, RX_CODED_FRAME_BYTES);
+        frame.bDecoded = report.bGood != 0 ? 1 : 0;
+        frame.nCorrected[0] = report.nCorrected[0];
+        frame.nCorrected[1] = report.nCorrected[1];
+        frame.nDetector = report.nDetector;
+        TakeCodedFrame(frame);
+    }
+}
+
 void CTelvaneView::OnRxCodedFrame()
 {
     RX_CODED_FRAME frame{};
-    if (m_pSession->ReadCodedFrame(&frame) < 0)
-        return;
+    if (m_pSession->ReadCodedFrame(&frame) >= 0)
+        TakeCodedFrame(frame);
+}
+
+void CTelvaneView::TakeCodedFrame(const RX_CODED_FRAME& frame)
+{
     const std::time_t tNow = std::time(nullptr);
     m_pDoc->m_Received.AddFrame(frame, tNow);
     const int nError = m_pDoc->m_CodedFrames.Add(frame, tNow, m_pDoc->m_bLogToFile);

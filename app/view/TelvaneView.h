@@ -14,6 +14,7 @@
 #include "RecordingConverter.h"
 #include "SignalPlot.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -160,6 +161,10 @@ private:
     // bit decisions the engine flipped for it to pass its CRC.
     void TakeBlock(unsigned char* pBlock, int bOk, int nRepairedBits);
     void OnRxCodedFrame();
+    // A coded frame, from the engine or a decoded recording: kept, counted, logged, shown.
+    void TakeCodedFrame(const RX_CODED_FRAME& frame);
+    // A block or a coded frame of the recording being decoded.
+    void OnDecodedReport(const RX_REPORT& report);
     // Turns logging off when a day's log (name) could not be written, and says why.
     void StopLogging(const std::string& name, int nError);
     void OnDecodeProgress(double dSeconds, double dLengthSeconds);
@@ -218,7 +223,16 @@ private:
     CRecordingConverter m_Converter;
     QString m_DecodedPath;
     QProgressDialog* m_pDecodeProgress = nullptr;
-    int m_nDecodeBlocksAtStart = 0;
+    // What the decoding has found so far, for its end's message.
+    struct SDecodeTally
+    {
+        int nBlocks = 0;
+        int nGood = 0;
+        int nFrames = 0;
+        int nDecoded = 0;
+        QStringList warnings; // about the recording
+    };
+    SDecodeTally m_DecodeTally;
     long long m_nPlayedPasses = 0; // updates since the recording started: 256 ms each
     double m_dPlayedLength = 0.0;
     std::unique_ptr<CReceiverSession> m_pSession;

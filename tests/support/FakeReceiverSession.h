@@ -168,8 +168,14 @@ public:
     // A decoding's reports.
     void DecodeBlock(const Bytes& block, bool bOk)
     {
-        emit DecodedBlock(QByteArray(reinterpret_cast<const char*>(block.data()), RX_BLOCK_BYTES),
-                          bOk);
+        RX_REPORT report{};
+        report.nSize = sizeof(report);
+        report.nKind = RX_REPORT_BLOCK;
+        report.bGood = bOk ? 1 : 0;
+        report.nBytes = RX_BLOCK_BYTES;
+        std::memcpy(report.bytes, block.data(), RX_BLOCK_BYTES);
+        report.nDetector = -1;
+        emit DecodedReport(report);
     }
     void FinishDecoding(bool bCancelled = false)
     {

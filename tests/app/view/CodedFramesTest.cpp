@@ -1,10 +1,12 @@
 // The window receiving what the beacon sends beside its blocks, and repairing weak blocks:
 // generated recordings played through the engine, in the main frame on the offscreen
 // platform, with settings and logs in a folder of the test's own.
+#include "BeaconPanel.h"
 #include "BeaconSignal.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
 #include "DetectorSwitch.h"
+#include "FrequencyChart.h"
 #include "MainFrame.h"
 #include "MessageLog.h"
 #include "PrivateUserDirs.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -42,6 +45,8 @@ private slots:
 
     void BeaconRecordingFillsTheCodedTabTheCountsAndTheLog();
     void DetectorAndRepairSwitchesAreKeptAcrossRunsAndReachTheEngine();
+    void DecodeGivesWhatPlayGives_data();
+    void DecodeGivesWhatPlayGives();
 
 private:
     void OpenWindow();
@@ -52,6 +57,8 @@ private:
     static QString DayFile(const char* pszFormat);
     // How many messages tell of a repaired block.
     int RepairMessages() const;
+    // What was received, blocks and frames in order, without the times they came at.
+    QString ReceivedWithoutTimes() const;
 
     QTemporaryDir m_Scratch;
     std::unique_ptr<CTelvaneDoc> m_pDoc;
@@ -277,6 +284,123 @@ void CCodedFramesTest::DetectorAndRepairSwitchesAreKeptAcrossRunsAndReachTheEngi
     QCOMPARE(View()->BlocksReceived(), 0);
     QCOMPARE(View()->findChild<QLabel*>(QStringLiteral("blockCounts"))->text(),
              QStringLiteral("0 (0 good, 0 bad)"));
+}
+
+QString CCodedFramesTest::ReceivedWithoutTimes() const
+{
+    static const QRegularExpression time(
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC"));
+    return QString::fromStdString(m_pDoc->m_Received.Text()).replace(time, QStringLiteral("T"));
+}
+
+void CCodedFramesTest::DecodeGivesWhatPlayGives_data()
+{
+    QTest::addColumn<bool>("bBeaconMode");
+    QTest::addColumn<bool>("bCoherent");
+    QTest::addColumn<bool>("bRepair");
+    // Blocks and coded frames in turn, the coherent detector on as it is by default.
+    QTest::newRow("beacon mode") << true << true << false;
+    // Weak blocks: one of them passes only with the repair, another only coherently.
+    QTest::newRow("weak, differential, repair") << false << false << true;
+    QTest::newRow("weak, coherent") << false << true << false;
+}
+
+void CCodedFramesTest::DecodeGivesWhatPlayGives()
+{
+    QFETCH(bool, bBeaconMode);
+    QFETCH(bool, bCoherent);
+    QFETCH(bool, bRepair);
+    SBeaconOptions options;
+    options.bNoise = true;
+    options.nIdleBefore = 250;
+    options.nIdleBetween = 30;
+    std::vector<int16_t> samples;
+    if (bBeaconMode)
+    {
+        options.dEbN0Db = 13.0;
+        options.dCarrierOffsetHz = 20.0;
+        options.nSeed = 9;
+        std::vector<CodedPayload> frames;
+        for (const char* pszText : {"ONE\nframe", "TWO\nframe", "THREE\nframe"})
+        {
+            CodedPayload payload{};
+            std::string error;
+            QVERIFY2(PayloadFromText(pszText, &payload, &error), error.c_str());
+            frames.push_back(payload);
+        }
+        samples = SynthesizeBits(TransmissionBits(RandomBlocks(3, 11), frames, options), options);
+    }
+    else
+    {
+        // As in the switches' test: the differential detector leaves a block to repair.
+        options.dEbN0Db = 11.0;
+        options.dCarrierOffsetHz = 3.0;
+        options.nSeed = 4;
+        std::vector<BlockData> blocks = DemoBlocks();
+        blocks.resize(2);
+        samples = SynthesizeBeacon(blocks, options);
+    }
+    const QString path = QDir::current().filePath(QStringLiteral("same.wav"));
+    std::string error;
+    QVERIFY2(WriteWavFile(path.toStdString(), samples, 8000, &error), error.c_str());
+    const double dSeconds = samples.size() / 8000.0;
+
+    QAction* pCoherent = m_pFrame->DetectorSwitch()->Action();
+    if (pCoherent->isChecked() != bCoherent)
+        pCoherent->trigger();
+    QAction* pRepair = m_pFrame->RepairSwitch()->Action();
+    if (pRepair->isChecked() != bRepair)
+        pRepair->trigger();
+    const QString codedLog = DayFile("T%y%m%d.coded");
+    QFile::remove(codedLog);
+    View()->findChild<QCheckBox*>(QStringLiteral("logToFile"))->click();
+    QCOMPARE(m_pDoc->m_bLogToFile, 1);
+
+    QVERIFY(PlayToTheEnd(path, dSeconds));
+    const QString played = ReceivedWithoutTimes();
+    const QString playedCounts = View()->findChild<QLabel*>(QStringLiteral("blockCounts"))->text();
+    const int nPlayedGood = View()->BlocksGood();
+    const int nPlayedFrames = m_pDoc->m_CodedFrames.Count();
+    const int nPlayedDecoded = m_pDoc->m_CodedFrames.DecodedCount();
+    const qint64 nPlayedLog = QFileInfo(codedLog).size();
+    const int nPlayedPoints = View()->BeaconPanel()->Chart()->PointCount();
+    // A recording that shows the switches at work: frames, or a block passed by them.
+    if (bBeaconMode)
+        QVERIFY2(nPlayedFrames >= 2, qPrintable(playedCounts));
+    else
+        QVERIFY2(nPlayedGood == 2, qPrintable(playedCounts));
+    QVERIFY(nPlayedPoints > 0);
+
+    View()->OnClearData();
+    QFile::remove(codedLog);
+    QSignalSpy finished(&View()->Session(), &CReceiverSession::DecodeFinished);
+    View()->DecodeRecording(path);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+
+    // The same blocks and frames, in the same order, with the same verdicts and repairs.
+    QCOMPARE(ReceivedWithoutTimes(), played);
+    QCOMPARE(View()->findChild<QLabel*>(QStringLiteral("blockCounts"))->text(), playedCounts);
+    QCOMPARE(QFileInfo(codedLog).size(), nPlayedLog);
+    QCOMPARE(QFileInfo(codedLog).size(), qint64(nPlayedFrames) * RX_CODED_FRAME_BYTES);
+    // The beacon's seconds, on the recording's own clock, to its end; its values ended.
+    const CFrequencyChart* pChart = View()->BeaconPanel()->Chart();
+    QVERIFY2(
+        std::abs(pChart->PointCount() - nPlayedPoints) <= 1,
+        qPrintable(QStringLiteral("%1 against %2").arg(pChart->PointCount()).arg(nPlayedPoints)));
+    QVERIFY(pChart->PointSeconds(pChart->PointCount() - 1) > dSeconds - 3.0);
+    QVERIFY(View()->BeaconPanel()->HasEnded());
+    // The end says what was found.
+    const QString said =
+        QStringLiteral("Decoded %1: %2 blocks (%3 good), %4 coded frames (%5 decoded)")
+            .arg(path)
+            .arg(View()->BlocksReceived())
+            .arg(nPlayedGood)
+            .arg(nPlayedFrames)
+            .arg(nPlayedDecoded);
+    QVERIFY2(m_pFrame->MessageLog()->Texts().join(QLatin1Char('\n')).contains(said),
+             qPrintable(said));
+    View()->findChild<QCheckBox*>(QStringLiteral("logToFile"))->click();
 }
 
 int RunCodedFramesTest(int argc, char** argv)

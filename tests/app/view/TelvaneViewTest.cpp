@@ -73,6 +73,7 @@ private slots:
     void CancelledConversionLeavesTheReceiverAsItWasAndNoCopy();
     void DecodedRecordingFillsTheTabsAndTheLogToItsEnd();
     void CancelStopsADecoding();
+    void DecodedRecordingCutShortIsSaidToBe();
     void EventLoopAndEngineMessagesGoOnWhileAStopWaits();
     void ClosingWhileAStopRunsEndsCleanly();
     void cleanupTestCase();
@@ -839,6 +840,27 @@ void CTelvaneViewTest::CancelStopsADecoding()
              QString::fromLatin1(CTelvaneView::kStoppedState));
     QTRY_VERIFY(ButtonsEnabled());
     QVERIFY(m_pFrame->MessageLog()->Texts().last().contains(QStringLiteral("cancelled")));
+}
+
+void CTelvaneViewTest::DecodedRecordingCutShortIsSaidToBe()
+{
+    // A recording whose last 3000 samples went missing, its header left as it was.
+    const QString path = QDir::current().filePath(QStringLiteral("cut.wav"));
+    std::string error;
+    QVERIFY2(
+        WriteWavFile(path.toStdString(), SynthesizeBeacon({MakeBlock('X', 5)}, {}), 8000, &error),
+        error.c_str());
+    QFile file(path);
+    QVERIFY(file.resize(file.size() - 3000 * 2));
+
+    QSignalSpy finished(&View()->Session(), &CReceiverSession::DecodeFinished);
+    View()->DecodeRecording(path);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.at(0).at(1).toString(), QString());
+    const QString said = m_pFrame->MessageLog()->Texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("Decoded %1: ").arg(path)), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("ends 3000 samples short of what its data chunk claims")),
+             qPrintable(said));
 }
 
 void CTelvaneViewTest::CancelledConversionLeavesTheReceiverAsItWasAndNoCopy()
