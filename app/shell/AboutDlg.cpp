@@ -1,6 +1,7 @@
 #include "AboutDlg.h"
 
 #include "DialogUnits.h"
+#include "ProgramName.h"
 #include "quadrel.h"
 
 #include <QIcon>
@@ -28,10 +29,10 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     auto* pIcon = new QLabel(this);
     pIcon->setGeometry(ToPixels(9, 9, 21, 21));
     pIcon->setPixmap(QIcon(QStringLiteral(":/telvane/telvane.png")).pixmap(pIcon->size()));
-    AddText(this, QStringLiteral("Zarel Telemetry Decoder"), ToPixels(44, 10, 130, 8));
-    AddText(this, QStringLiteral("ALPHA Version 0.2"), ToPixels(45, 24, 130, 8));
-    AddText(this, QStringLiteral("Beacon receiver for the Zarel telemetry downlink"),
-            ToPixels(27, 40, 200, 8));
+    AddText(this, ProgramName::WithVersion(), ToPixels(44, 10, 130, 8))
+        ->setObjectName(QStringLiteral("programName"));
+    AddText(this, QStringLiteral("Receiver of the Zarel telemetry beacon"),
+            ToPixels(44, 24, 180, 8));
     AddText(this, QStringLiteral("Brenvale Software"), ToPixels(25, 56, 200, 8));
     m_pEngineVersion =
         AddText(this, EngineVersionText(fnGetDLLVersion()), ToPixels(28, 75, 181, 8));
@@ -45,7 +46,5 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
 
 QString CAboutDlg::EngineVersionText(int nVersion)
 {
-    // The running library's version in hundredths. Not printf: its decimal point follows
-    // the locale, and the text is always "0.16".
-    return QStringLiteral("libquadrel.so Version = ") + QString::number(nVersion * 0.01, 'f', 2);
+    return QStringLiteral("libquadrel.so Version = ") + ProgramName::VersionText(nVersion);
 }

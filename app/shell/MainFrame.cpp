@@ -7,6 +7,7 @@
 #include "ExportTarget.h"
 #include "LevelMixer.h"
 #include "MessageLog.h"
+#include "ProgramName.h"
 #include "ReceiverSettings.h"
 #include "RecentFiles.h"
 #include "RepairSwitch.h"
@@ -51,7 +52,8 @@ const char kWindowPosKey[] = "WindowPos/WindowPos";
 const char kBarStateKey[] = "ControlBars/State";
 const char kStatusBarKey[] = "ControlBars/StatusBar";
 const char kTitle[] = "Telvane";
-const char kIdleMessage[] = "Zarel Telemetry Receiver(Ver.0.2)";
+// After the program's name and version.
+const char kIdleMessage[] = ", receiver of the Zarel telemetry beacon";
 constexpr int kStatusPeriodMs = 1000;
 // The first start's window on a screen with room for it, and the room a window manager's
 // title bar and borders take.
@@ -66,7 +68,7 @@ CMainFrame::CMainFrame(CTelvaneDoc* pDoc, std::unique_ptr<CReceiverSession> pSes
 {
     // The icon lives in a static library, where nothing else would pull it in.
     Q_INIT_RESOURCE(telvane);
-    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowTitle(ProgramName::WithVersion());
     setWindowIcon(QIcon(QStringLiteral(":/telvane/telvane.png")));
     m_pView = new CTelvaneView(pDoc, std::move(pSession), this);
     setCentralWidget(m_pView);
@@ -98,6 +100,22 @@ void CMainFrame::CreateMenus()
     QAction* pDecode = pFile->addAction(QStringLiteral("&Decode Recording..."));
     pDecode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(pDecode, &QAction::triggered, this, &CMainFrame::OnDecodeRecording);
+    m_pRecordInput = pFile->addAction(QStringLiteral("&Record Input..."));
+    m_pRecordInput->setObjectName(QStringLiteral("recordInput"));
+    m_pRecordInput->setStatusTip(QStringLiteral(
+        "Write what the receiver hears to a WAV file, to decode the pass again later"));
+    connect(m_pRecordInput, &QAction::triggered, this, &CMainFrame::OnRecordInput);
+    connect(m_pView, &CTelvaneView::InputRecordingChanged, this,
+            [this](const QString& text)
+            {
+                m_pRecordInput->setText(text.isEmpty() ? QStringLiteral("&Record Input...")
+                                                       : QStringLiteral("Stop &Recording Input"));
+                if (m_pRecordPane)
+                {
+                    SetPaneText(m_pRecordPane, text);
+                    m_pRecordPane->setVisible(!text.isEmpty());
+                }
+            });
     QAction* pExport = pFile->addAction(QStringLiteral("&Export Received..."));
     pExport->setObjectName(QStringLiteral("exportReceived"));
     pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -277,7 +295,7 @@ void CMainFrame::UpdateToolBar()
 
 void CMainFrame::CreateStatusBar()
 {
-    auto* pIdle = new QLabel(QString::fromLatin1(kIdleMessage), this);
+    auto* pIdle = new QLabel(ProgramName::WithVersion() + QString::fromLatin1(kIdleMessage), this);
     pIdle->setObjectName(QStringLiteral("idleMessage"));
     statusBar()->addWidget(pIdle, 1);
     // A message takes the idle text's place rather than being drawn over it.
@@ -289,13 +307,16 @@ void CMainFrame::CreateStatusBar()
     pPointer->show();
     m_pStatePane = new QLabel(QString::fromStdString(m_pDoc->m_StateText), this);
     m_pClockPane = new QLabel(QStringLiteral(" "), this);
-    for (QLabel* pPane : {m_pStatePane, m_pClockPane})
+    m_pRecordPane = new QLabel(QStringLiteral(" "), this);
+    m_pRecordPane->setObjectName(QStringLiteral("recordPane"));
+    for (QLabel* pPane : {m_pRecordPane, m_pStatePane, m_pClockPane})
     {
         pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pPane->setIndent(0);
         statusBar()->addPermanentWidget(pPane);
         SetPaneText(pPane, pPane->text());
     }
+    m_pRecordPane->hide();
     connect(m_pView, &CTelvaneView::StateTextChanged, this,
             [this](const QString& text) { SetPaneText(m_pStatePane, text); });
     // The message pane shows what the receiver does now ("Playing x.wav") or the latest
@@ -349,7 +370,7 @@ void CMainFrame::UpdateStatusPanes()
 {
     SetPaneText(m_pClockPane, QString::fromLatin1(FormatUtcClock(std::time(nullptr))));
     SetPaneText(m_pStatePane, QString::fromStdString(m_pDoc->m_StateText));
-    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowTitle(ProgramName::WithVersion());
 }
 
 void CMainFrame::ShowLogFolder(const QString& folder)
@@ -627,6 +648,29 @@ void CMainFrame::OnPlayRecording()
     const QString path = AskForRecording(QStringLiteral("Play Recording"));
     if (!path.isEmpty())
         m_pView->PlayRecording(path);
+}
+
+void CMainFrame::OnRecordInput()
+{
+    if (m_pView->IsRecordingInput())
+    {
+        m_pView->RecordInput(QString());
+        return;
+    }
+    const QString name =
+        QStringLiteral("input-%1.wav")
+            .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString last = RecentFiles::Read().value(0);
+    const QString folder =
+        last.isEmpty() ? CTelvaneView::LogFolder() : QFileInfo(last).absolutePath();
+    // The dialog asks before replacing a file.
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Record Input"),
+                                                      QDir(folder).filePath(name),
+                                                      QStringLiteral("WAV recordings (*.wav)"));
+    if (path.isEmpty())
+        return;
+    RecentFiles::Add(path);
+    m_pView->RecordInput(path);
 }
 
 void CMainFrame::OnDecodeRecording()

@@ -39,6 +39,9 @@ public:
     CTelvaneView* View() const { return m_pView; }
     QLabel* StatePane() const { return m_pStatePane; }
     QLabel* ClockPane() const { return m_pClockPane; }
+    // The input's recording and its length; hidden while there is none.
+    QLabel* RecordPane() const { return m_pRecordPane; }
+    QAction* RecordInputAction() const { return m_pRecordInput; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     CMessageLog* MessageLog() const { return m_pMessageLog; }
     QAction* AlwaysOnTopAction() const { return m_pAlwaysOnTop; }
@@ -86,6 +89,9 @@ public slots:
     void OnPlayRecording();
     // "Decode Recording...": asks for a recording and decodes it as fast as possible.
     void OnDecodeRecording();
+    // "Record Input...": asks for a WAV file and records what the receiver hears into it;
+    // while it records, "Stop Recording Input" ends the recording.
+    void OnRecordInput();
     void OnAlwaysOnTop();
     void OnAdjLevel();
     void OnAppAbout();
@@ -127,6 +133,8 @@ private:
     CTelvaneView* m_pView = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pStatePane = nullptr;
+    QLabel* m_pRecordPane = nullptr;
+    QAction* m_pRecordInput = nullptr;
     QLabel* m_pClockPane = nullptr;
     QAction* m_pAlwaysOnTop = nullptr;
     CMessageLog* m_pMessageLog = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 
@@ -88,6 +91,16 @@ bool CEngineSession::StartDecoding(const QString& path, int nHz)
     settings.nDetector = m_nDetector;
     settings.nRepairLevel = m_nRepairLevel;
     return m_Decoder.Start(path, settings);
+}
+
+bool CEngineSession::RecordInput(const QString& path, QString* pError)
+{
+    if (path.isEmpty())
+        return fnSetInputRecording(nullptr) == 0;
+    if (fnSetInputRecording(QFile::encodeName(path).constData()) == 0)
+        return true;
+    *pError = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 int CEngineSession::SetTuning(int nHz)

@@ -31,6 +31,8 @@ public:
     bool IsDecoding() const override { return m_Decoder.IsDecoding(); }
     void WaitForDecoding() override { m_Decoder.Wait(); }
 
+    bool RecordInput(const QString& path, QString* pError) override;
+
     int SetTuning(int nHz) override;
     void SetRepairLevel(int nLevel) override;
     void SetDetector(int nDetector) override;

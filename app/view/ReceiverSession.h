@@ -56,6 +56,11 @@ public:
     // Waits for a decoding's worker to end (for the window's end).
     virtual void WaitForDecoding() = 0;
 
+    // What the receiver hears, written from its next start to that run's end into path, a
+    // mono 16-bit WAV file at 8000 samples/s created now; an empty path ends a recording.
+    // False, with the reason in *pError, when the file cannot be created.
+    virtual bool RecordInput(const QString& path, QString* pError) = 0;
+
     // The switches. SetTuning returns the frequency the receiver took (clamped).
     virtual int SetTuning(int nHz) = 0;
     virtual void SetRepairLevel(int nLevel) = 0;

@@ -399,6 +399,9 @@ void CTelvaneView::EndConversion()
 
 void CTelvaneView::StartPlaying(const QString& path, const QString& file)
 {
+    // The run that recorded the input stops for the recording.
+    if (m_bInputRecordingRuns)
+        FinishInputRecording();
     m_bPlayingRecording = true;
     m_bPlotFrozen = false;
     m_pSession->Play(
@@ -451,6 +454,73 @@ void CTelvaneView::DecodeRecording(const QString& path)
     emit ActivityChanged(QStringLiteral("Decoding %1").arg(QFileInfo(path).fileName()));
     m_pSession->StartDecoding(path, m_nRxFrequency);
     UpdateButtons();
+}
+
+void CTelvaneView::RecordInput(const QString& path)
+{
+    QString error;
+    if (path.isEmpty())
+    {
+        m_pSession->RecordInput(QString(), &error);
+        FinishInputRecording();
+        return;
+    }
+    FinishInputRecording();
+    if (!m_pSession->RecordInput(path, &error))
+    {
+        emit StatusMessage(QStringLiteral("Cannot record the input to %1: %2").arg(path, error));
+        return;
+    }
+    m_InputRecording = path;
+    m_bInputRecordingRuns = false;
+    m_nRecordedPasses = 0;
+    ShowInputRecording();
+    // The engine records from a start on: the sound card starts afresh, ending whatever
+    // plays.
+    m_bPlotFrozen = false;
+    m_bPlayingRecording = false;
+    emit ActivityChanged(QString());
+    m_pSession->StartSoundCard(true,
+                               [this](int nResult)
+                               {
+                                   OnSoundCardStarted(nResult);
+                                   if (StartFailed(nResult))
+                                       FinishInputRecording();
+                                   else if (!m_InputRecording.isEmpty())
+                                   {
+                                       m_bInputRecordingRuns = true;
+                                       ShowInputRecording();
+                                   }
+                               });
+}
+
+void CTelvaneView::ShowInputRecording()
+{
+    // A long name is shortened in its middle: the status bar must not widen the window.
+    QString name = QFileInfo(m_InputRecording).fileName();
+    if (name.size() > 28)
+        name = name.left(12) + QChar(0x2026) + name.right(15);
+    emit InputRecordingChanged(
+        m_bInputRecordingRuns
+            ? QStringLiteral("REC %1 %2")
+                  .arg(name, PlayPosition::Time(m_nRecordedPasses * RX_PASS_SAMPLES /
+                                                BeaconFormat::kSampleRate))
+            : QStringLiteral("REC %1 starting").arg(name));
+}
+
+void CTelvaneView::FinishInputRecording()
+{
+    if (m_InputRecording.isEmpty())
+        return;
+    const long long nSeconds = m_nRecordedPasses * RX_PASS_SAMPLES / BeaconFormat::kSampleRate;
+    emit StatusMessage(m_bInputRecordingRuns
+                           ? QStringLiteral("Input recorded to %1: %2")
+                                 .arg(m_InputRecording, PlayPosition::Time(nSeconds))
+                           : QStringLiteral("Nothing recorded to %1: the receiver did not start")
+                                 .arg(m_InputRecording));
+    m_InputRecording.clear();
+    m_bInputRecordingRuns = false;
+    emit InputRecordingChanged(QString());
 }
 
 void CTelvaneView::OnDecodeProgress(double dSeconds, double dLengthSeconds)
@@ -561,6 +631,9 @@ void CTelvaneView::StartReception()
 
 void CTelvaneView::EndReception()
 {
+    // The engine's recording of the input ends with the run.
+    if (m_bInputRecordingRuns)
+        FinishInputRecording();
     SetReadingBlock(false);
     m_pBeaconSeconds->EndReception();
     m_pBeaconPanel->EndReception();
@@ -603,6 +676,12 @@ void CTelvaneView::OnRxUpdate()
     if (!m_bTuningPending)
         m_nRxFrequency = m_pSession->Tuning();
     ShowTuningValue();
+    if (m_bInputRecordingRuns)
+    {
+        // The engine writes every pass it demodulates; the pane changes once a second.
+        if (++m_nRecordedPasses % 4 == 0)
+            ShowInputRecording();
+    }
     if (m_bPlayingRecording && !m_PlayedPath.isEmpty())
     {
         ++m_nPlayedPasses;

@@ -75,6 +75,10 @@ public:
     // live receiver stopped first; its blocks fill the tabs and logs as received ones do.
     // A progress dialog shows the position and has Cancel. Returns at once.
     void DecodeRecording(const QString& path);
+    // Records what the receiver hears into path, a WAV file made now, from a fresh start on
+    // the sound card to the end of that run; an empty path ends the recording at once.
+    void RecordInput(const QString& path);
+    bool IsRecordingInput() const { return !m_InputRecording.isEmpty(); }
     QProgressDialog* DecodeProgress() const { return m_pDecodeProgress; }
 
     // Start and Stop return at once; the engine's answer comes later. The buttons stay
@@ -140,6 +144,9 @@ signals:
     // A PlayRecording has ended: the recording plays, or it cannot be played or its
     // conversion was cancelled.
     void RecordingStarted(bool bPlaying);
+    // The input's recording, for the status bar: its file and length so far ("REC x.wav
+    // 0:42"); empty when none is made.
+    void InputRecordingChanged(const QString& text);
     // The log folder has changed.
     void LogFolderChanged(const QString& folder);
 
@@ -186,6 +193,9 @@ private:
     void OnConverted(QString path, const QString& copy);
     void EndConversion();
     void UpdateButtons();
+    void ShowInputRecording();
+    // The run that recorded the input has ended (or never began): says what was recorded.
+    void FinishInputRecording();
 
     CTelvaneDoc* m_pDoc;
     QCheckBox* m_pLogToFile = nullptr;  // 1019
@@ -233,6 +243,9 @@ private:
         QStringList warnings; // about the recording
     };
     SDecodeTally m_DecodeTally;
+    QString m_InputRecording;           // the file the input goes to, empty when none
+    bool m_bInputRecordingRuns = false; // the run that records has started
+    long long m_nRecordedPasses = 0;
     long long m_nPlayedPasses = 0; // updates since the recording started: 256 ms each
     double m_dPlayedLength = 0.0;
     std::unique_ptr<CReceiverSession> m_pSession;

@@ -23,7 +23,8 @@ public:
     using Bytes = std::array<unsigned char, RX_BLOCK_BYTES>;
 
     // What the window asked for, in order: "start", "stop first; start", "play FILE",
-    // "stop", "decode PATH at HZ", "cancel decoding", "tune HZ", "repair N", "detector N".
+    // "stop", "decode PATH at HZ", "cancel decoding", "tune HZ", "repair N", "detector N",
+    // "record PATH", "record nothing".
     QStringList m_Calls;
     // The answers of starts and plays.
     int m_nStartResult = RXS_LOOKING_FOR_SIGNAL;
@@ -88,6 +89,18 @@ public:
     }
     bool IsDecoding() const override { return m_bDecoding; }
     void WaitForDecoding() override {}
+
+    // A recording's file cannot be made while this holds a reason.
+    QString m_RecordError;
+    bool RecordInput(const QString& path, QString* pError) override
+    {
+        m_Calls << (path.isEmpty() ? QStringLiteral("record nothing")
+                                   : QStringLiteral("record ") + path);
+        if (path.isEmpty() || m_RecordError.isEmpty())
+            return true;
+        *pError = m_RecordError;
+        return false;
+    }
 
     int SetTuning(int nHz) override
     {

@@ -116,7 +116,12 @@ void CStatusBarTest::ClockPaneIsRefreshedEverySecond()
     QVERIFY2(shown == QString::fromStdString(FormatUtcClock(nNow)) ||
                  shown == QString::fromStdString(FormatUtcClock(nNow - 1)),
              qPrintable(shown));
-    QCOMPARE(frame.windowTitle(), QStringLiteral("Telvane"));
+    // One name and version, the engine's, in the title, the status bar and the About box.
+    const QString name = QStringLiteral("Telvane %1").arg(QStringLiteral(QUADREL_VERSION_STRING));
+    QCOMPARE(frame.windowTitle(), name);
+    QVERIFY(frame.findChild<QLabel*>(QStringLiteral("idleMessage"))->text().startsWith(name + ','));
+    CAboutDlg about;
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("programName"))->text(), name);
 }
 
 void CStatusBarTest::StatePaneWidthFollowsItsText()
