@@ -641,7 +641,10 @@ void CTelvaneView::EndReception()
 
 void CTelvaneView::OnEngineMessage(unsigned int nMessage, WPARAM wParam)
 {
-    m_pBeaconSeconds->OnEngineMessage(nMessage, wParam);
+    // While a recording is decoded the live receiver's last reports, from before its stop,
+    // must not enter the recording's read-outs and chart.
+    if (!m_pSession->IsDecoding())
+        m_pBeaconSeconds->OnEngineMessage(nMessage, wParam);
     if (nMessage == WM_RX_STATUS)
         SetReadingBlock(static_cast<int>(static_cast<LPARAM>(wParam)) == RXS_READING_BLOCK);
     switch (nMessage)
