@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # The Coded tab's screenshot for the README: telvane in a real X window under Xvfb playing a
 # generated beacon-mode recording (blocks and coded frames alternating) with the Coded tab
-# open, once two frames are in. Writes docs/telvane-coded.png (1200 x 820).
+# open, once two frames are in, on the dark palette: docs/telvane-coded.png (1600 x 1000).
+# Then the same recording's Signal tab at scale factor 2 on the same screen, as on a small
+# high-density laptop: docs/telvane-scale2.png.
 # Its settings, logs and single-instance lock stay in a scratch directory.
-# Usage: scripts/screenshot-coded.sh [BUILD_DIR]   (default build; about 60 s)
+# Usage: scripts/screenshot-coded.sh [BUILD_DIR]   (default build; about 90 s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/telvane-window.sh
 build=${1:-build}
-# Where the Coded tab lies in the 1200 x 820 window.
-CODED_TAB_X=${CODED_TAB_X:-575}
-CODED_TAB_Y=${CODED_TAB_Y:-632}
 docs=$PWD/docs
 work=$(mktemp -d)
 cleanup() {
@@ -32,9 +31,15 @@ start_xvfb
 # No sound card here: the window opens all the same and plays the recording.
 open_telvane beacon.wav
 sleep 1
-click_telvane "$CODED_TAB_X" "$CODED_TAB_Y"
+# The Coded tab, the one before the Signal tab.
+key_telvane ctrl+Prior
 
 # A block, a frame, a block, a frame: both frames in, the third block not yet.
 sleep 55
 shoot_telvane "$docs/telvane-coded.png"
-echo "wrote $docs/telvane-coded.png"
+close_telvane
+QT_SCALE_FACTOR=2 open_telvane beacon.wav
+# The first block in and the carrier locked.
+sleep "${SCALE2_AFTER:-25}"
+shoot_telvane "$docs/telvane-scale2.png"
+echo "wrote $docs/telvane-coded.png and $docs/telvane-scale2.png"

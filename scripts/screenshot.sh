@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the desktop receiver for the README: telvane in a real X window under
 # Xvfb, receiving a generated beacon live through ALSA (the `file` plugin reading a FIFO
-# that is fed at the pace of the air). Writes docs/telvane-signal.png (spectrum,
-# waterfall, vector scope, axes, read-outs and messages, at 1200 x 820),
+# that is fed at the pace of the air), on the dark palette. Writes docs/telvane-signal.png
+# (spectrum, waterfall, vector scope, axes, read-outs and messages, at 1600 x 1000),
 # docs/telvane-rawdata.png (the Raw Data tab) and docs/telvane-menu.png (the toolbar, the
 # View menu open, the status-bar clock).
 # Its settings and single-instance lock stay in a scratch directory.
@@ -12,9 +12,6 @@ cd "$(dirname "$0")/.."
 source scripts/alsa-fifo-device.sh
 source scripts/telvane-window.sh
 build=${1:-build}
-# Where the Raw Data tab lies in the 1200 x 820 window.
-RAW_TAB_X=${RAW_TAB_X:-503}
-RAW_TAB_Y=${RAW_TAB_Y:-632}
 docs=$PWD/docs
 work=$(mktemp -d)
 feed_pid=
@@ -41,14 +38,13 @@ feed_pid=$!
 sleep 28
 shoot_telvane "$docs/telvane-signal.png"
 
-# The Raw Data tab: click it in the tab bar, which stands above the form's two rows of
-# controls, the message area and the status bar at this window size.
-click_telvane "$RAW_TAB_X" "$RAW_TAB_Y"
+# The Raw Data tab, two before the Signal tab: Ctrl+PageUp twice.
+key_telvane ctrl+Prior ctrl+Prior
 sleep 1
 shoot_telvane "$docs/telvane-rawdata.png"
 
 # The View menu open shows its check marks; the toolbar is there from the first run.
-xdotool key --window "$window" alt+v
+key_telvane alt+v
 sleep 1
 shoot_telvane "$docs/telvane-menu.png"
 xdotool key Escape
