@@ -14,6 +14,8 @@ using Complex = std::complex<double>;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kTaps = 41;
+// Samples between two settings of the oscillator's phasor from its phase.
+constexpr int kPhasorResync = 32;
 constexpr double kCutoffHz = 900.0;
 constexpr double kBasebandRate = static_cast<double>(CCarrierLine::kBasebandSamples);
 constexpr double kLineRate = static_cast<double>(CCarrierLine::kLineSamples);
@@ -106,6 +108,9 @@ void CCarrierLine::SetReference(double dReferenceHz)
 {
     m_dReferenceHz = dReferenceHz;
     m_dPhaseStep = kTwoPi * dReferenceHz / kSampleRate;
+    m_dStepCos = std::cos(m_dPhaseStep);
+    m_dStepSin = std::sin(m_dPhaseStep);
+    m_nSinceResync = 0;
     if (std::fabs(dReferenceHz - m_dImageReferenceHz) < 1.0)
         return;
     // The image sits at minus twice the reference in the baseband, and, the audio being
@@ -132,8 +137,24 @@ bool CCarrierLine::Feed(const double* pSamples, int nSamples)
         m_dPhase += m_dPhaseStep;
         if (m_dPhase > kTwoPi)
             m_dPhase -= kTwoPi;
+        // The oscillator's cosine and sine rotate a unit phasor, set from the phase itself
+        // every kPhasorResync samples so that it never strays by more than a few units in
+        // the last place.
+        if (m_nSinceResync == 0)
+        {
+            m_dCos = std::cos(m_dPhase);
+            m_dSin = std::sin(m_dPhase);
+        }
+        else
+        {
+            const double dCos = m_dCos * m_dStepCos - m_dSin * m_dStepSin;
+            m_dSin = m_dSin * m_dStepCos + m_dCos * m_dStepSin;
+            m_dCos = dCos;
+        }
+        if (++m_nSinceResync == kPhasorResync)
+            m_nSinceResync = 0;
         // Twice the mixed sample, so that the baseband carries the carrier's amplitude.
-        const Complex mixed = 2.0 * pSamples[n] * Complex(std::cos(m_dPhase), -std::sin(m_dPhase));
+        const Complex mixed = 2.0 * pSamples[n] * Complex(m_dCos, -m_dSin);
         m_pLine[m_nLineIdx] = mixed;
         m_pLine[m_nLineIdx + kTaps] = mixed;
         if (++m_nLineIdx == kTaps)
@@ -242,7 +263,7 @@ void CCarrierLine::Measure()
         for (int i = 0; i < kLineAverage; ++i)
         {
             const int n = k * kLineAverage + i;
-            m_pBasebandSquared[n] = m_pBaseband[n] * m_pBaseband[n];
+            m_pBasebandSquared[n] = Times(m_pBaseband[n], m_pBaseband[n]);
             sum += m_pBasebandSquared[n];
         }
         m_pSquared[k] = sum / static_cast<double>(kLineAverage);
@@ -304,7 +325,7 @@ void CCarrierLine::Measure()
         {
             const int k = s * kPerSegment + i;
             const double t = BasebandTime(k * kLineAverage + (kLineAverage - 1) / 2.0);
-            sum += m_pSquared[k] * std::polar(1.0, -kTwoPi * dLineHz * t);
+            sum += Times(m_pSquared[k], std::polar(1.0, -kTwoPi * dLineHz * t));
         }
         double dPhase = std::arg(sum);
         if (s > 0)
@@ -331,7 +352,7 @@ void CCarrierLine::Measure()
             dFrac = 1.0;
         const double dLinePhase = dSegPhase[s] + dFrac * (dSegPhase[s + 1] - dSegPhase[s]);
         const double dCarrierPhase = 0.5 * (kTwoPi * dLineHz * t + dLinePhase);
-        const Complex z = m_pBaseband[n] * std::polar(1.0, -dCarrierPhase);
+        const Complex z = Times(m_pBaseband[n], std::polar(1.0, -dCarrierPhase));
         dPower += std::norm(z);
         dQuadrature += z.imag() * z.imag();
     }

@@ -84,6 +84,12 @@ private:
     double m_dReferenceHz = BeaconFormat::kRestingFrequencyHz;
     double m_dPhase = 0.0;
     double m_dPhaseStep = 0.0;
+    // cos and sin of the phase, and of its step, for the rotating phasor.
+    double m_dCos = 1.0;
+    double m_dSin = 0.0;
+    double m_dStepCos = 1.0;
+    double m_dStepSin = 0.0;
+    int m_nSinceResync = 0;
     long long m_nSamplesFed = 0;
 
     std::unique_ptr<double[]> m_pTaps;               // low-pass, unit gain at 0 Hz
