@@ -1,5 +1,6 @@
 #include "CarrierLine.h"
 #include "spectrum/ComplexProduct.h"
+#include "spectrum/DoublePair.h"
 
 #include "SplitPhaseSpectrum.h"
 
@@ -164,14 +165,14 @@ bool CCarrierLine::Feed(const double* pSamples, int nSamples)
         m_nPhaseOfFour = 0;
 
         // The taps are symmetric, so the delay line may be read oldest first.
-        const Complex* pLine = &m_pLine[m_nLineIdx];
-        double dRe = 0.0, dIm = 0.0;
+        // Real and imaginary parts summed together, each in the same order as alone.
+        const double* pLine = reinterpret_cast<const double*>(&m_pLine[m_nLineIdx]);
+        const double* pTaps = m_pTaps.get();
+        DoublePair sum = {0.0, 0.0};
+#pragma GCC unroll 41
         for (int k = 0; k < kTaps; ++k)
-        {
-            dRe += m_pTaps[k] * pLine[k].real();
-            dIm += m_pTaps[k] * pLine[k].imag();
-        }
-        m_pBaseband[m_nBaseband++] = Complex(dRe, dIm);
+            sum += pTaps[k] * LoadPair(pLine + 2 * k);
+        m_pBaseband[m_nBaseband++] = Complex(sum[0], sum[1]);
         if (m_nBaseband == kBasebandSamples)
         {
             m_Last.nEndSample = m_nSamplesFed;
