@@ -104,7 +104,11 @@ double CCodedFrameReceiver::ScoreInRing(const std::array<double, kRingSize>& rin
         windows.Fill(nClass, values);
     else
         windows.Slide(nClass, at(nStart - kSyncSpacing), values[kSyncLength - 1]);
-    return SyncScore(values, windows.Median(nClass));
+    // Most positions are nowhere near a sync: their score need not be exact, only short.
+    const double dMedian = windows.Median(nClass);
+    if (SyncScoreFallsShort(values, dMedian, kSyncThreshold))
+        return -1.0;
+    return SyncScore(values, dMedian);
 }
 
 void CCodedFrameReceiver::Consider(int64_t nStart, double dScore)

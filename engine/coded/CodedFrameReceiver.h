@@ -73,6 +73,7 @@ private:
     double At(int64_t nIndex) const { return m_Ring[nIndex & (kRingSize - 1)]; }
     double ScoreAt(int64_t nStart) const;
     double ScoreInStream(int64_t nStart);
+    // The sync score at nStart, or -1 for one that surely falls short of kSyncThreshold.
     static double ScoreInRing(const std::array<double, kRingSize>& ring,
                               CSyncMagnitudeWindows& windows, int64_t nStart);
     void Consider(int64_t nStart, double dScore);
