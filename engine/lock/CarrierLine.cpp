@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace
@@ -15,6 +16,7 @@ using Complex = std::complex<double>;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kTaps = 41;
+constexpr int kSampleRateHz = CCarrierLine::kSampleRate;
 // Samples between two settings of the oscillator's phasor from its phase.
 constexpr int kPhasorResync = 32;
 constexpr double kCutoffHz = 900.0;
@@ -38,50 +40,70 @@ double BasebandTime(double n)
     return (n - (CCarrierLine::kBasebandSamples - 1) / 2.0) / kBasebandRate;
 }
 
+// The low-pass and what follows from it, the same for every measurement: built once.
+struct SLowpassTables
+{
+    double taps[kTaps];             // unit gain at 0 Hz
+    double dTapPower = 0.0;         // sum of squared taps
+    double response[kSampleRateHz]; // power response at each whole hertz from -4000
+    double dSignalFraction = 1.0;   // the beacon's power that the low-pass keeps
+};
+
+const SLowpassTables& LowpassTables()
+{
+    static const std::unique_ptr<const SLowpassTables> pTables = []
+    {
+        auto p = std::make_unique<SLowpassTables>();
+        // Blackman-windowed sinc: passes the beacon's two lobes, stops above about 1400 Hz.
+        double dSum = 0.0;
+        for (int k = 0; k < kTaps; ++k)
+        {
+            const double m = k - (kTaps - 1) / 2.0;
+            const double dSinc = m == 0.0 ? 2.0 * kCutoffHz / kSampleRateHz
+                                          : std::sin(kTwoPi * kCutoffHz / kSampleRateHz * m) /
+                                                (std::numbers::pi * m);
+            const double dWindow = 0.42 - 0.5 * std::cos(kTwoPi * k / (kTaps - 1)) +
+                                   0.08 * std::cos(2.0 * kTwoPi * k / (kTaps - 1));
+            p->taps[k] = dSinc * dWindow;
+            dSum += p->taps[k];
+        }
+        for (int k = 0; k < kTaps; ++k)
+        {
+            p->taps[k] /= dSum;
+            p->dTapPower += p->taps[k] * p->taps[k];
+        }
+        // The beacon's power that the low-pass keeps: its density weighted by the response.
+        double dKept = 0.0, dAll = 0.0;
+        for (int nHz = -kSampleRateHz / 2; nHz < kSampleRateHz / 2; ++nHz)
+        {
+            Complex response = 0.0;
+            for (int k = 0; k < kTaps; ++k)
+                response += p->taps[k] * std::polar(1.0, -kTwoPi * nHz * k / kSampleRateHz);
+            p->response[nHz + kSampleRateHz / 2] = std::norm(response);
+            const double dDensity = SplitPhaseDensity(nHz);
+            dKept += dDensity * p->response[nHz + kSampleRateHz / 2];
+            dAll += dDensity;
+        }
+        p->dSignalFraction = dKept / dAll;
+        return p;
+    }();
+    return *pTables;
+}
+
 } // namespace
 
 CCarrierLine::CCarrierLine()
-    : m_pTaps(std::make_unique<double[]>(kTaps)), m_pLine(std::make_unique<Complex[]>(2 * kTaps)),
+    : m_pLine(std::make_unique<Complex[]>(2 * kTaps)),
       m_pBaseband(std::make_unique<Complex[]>(kBasebandSamples)),
       m_pBasebandSquared(std::make_unique<Complex[]>(kBasebandSamples)),
       m_pSquared(std::make_unique<Complex[]>(kLineSamples)), m_GridFft(kGridPoints),
       m_pGrid(std::make_unique<Complex[]>(kGridPoints))
 {
-    // Blackman-windowed sinc: passes the beacon's two lobes, stops above about 1400 Hz.
-    m_nTaps = kTaps;
-    double dSum = 0.0;
-    for (int k = 0; k < kTaps; ++k)
-    {
-        const double m = k - (kTaps - 1) / 2.0;
-        const double dSinc =
-            m == 0.0 ? 2.0 * kCutoffHz / kSampleRate
-                     : std::sin(kTwoPi * kCutoffHz / kSampleRate * m) / (std::numbers::pi * m);
-        const double dWindow = 0.42 - 0.5 * std::cos(kTwoPi * k / (kTaps - 1)) +
-                               0.08 * std::cos(2.0 * kTwoPi * k / (kTaps - 1));
-        m_pTaps[k] = dSinc * dWindow;
-        dSum += m_pTaps[k];
-    }
-    m_dTapPower = 0.0;
-    for (int k = 0; k < kTaps; ++k)
-    {
-        m_pTaps[k] /= dSum;
-        m_dTapPower += m_pTaps[k] * m_pTaps[k];
-    }
-
-    // The beacon's power that the low-pass keeps: its density weighted by the response.
-    m_pResponse = std::make_unique<double[]>(kSampleRate);
-    double dKept = 0.0, dAll = 0.0;
-    for (int nHz = -kSampleRate / 2; nHz < kSampleRate / 2; ++nHz)
-    {
-        Complex response = 0.0;
-        for (int k = 0; k < kTaps; ++k)
-            response += m_pTaps[k] * std::polar(1.0, -kTwoPi * nHz * k / kSampleRate);
-        m_pResponse[nHz + kSampleRate / 2] = std::norm(response);
-        const double dDensity = SplitPhaseDensity(nHz);
-        dKept += dDensity * m_pResponse[nHz + kSampleRate / 2];
-        dAll += dDensity;
-    }
-    m_dSignalFraction = dKept / dAll;
+    const SLowpassTables& lowpass = LowpassTables();
+    m_pTaps = lowpass.taps;
+    m_pResponse = lowpass.response;
+    m_dTapPower = lowpass.dTapPower;
+    m_dSignalFraction = lowpass.dSignalFraction;
     Start(BeaconFormat::kRestingFrequencyHz);
 }
 
@@ -167,7 +189,7 @@ bool CCarrierLine::Feed(const double* pSamples, int nSamples)
         // The taps are symmetric, so the delay line may be read oldest first.
         // Real and imaginary parts summed together, each in the same order as alone.
         const double* pLine = reinterpret_cast<const double*>(&m_pLine[m_nLineIdx]);
-        const double* pTaps = m_pTaps.get();
+        const double* pTaps = m_pTaps;
         DoublePair sum = {0.0, 0.0};
 #pragma GCC unroll 41
         for (int k = 0; k < kTaps; ++k)
