@@ -20,8 +20,7 @@ Complex MinusJ(Complex z)
 
 CComplexFft::CComplexFft(int nLength)
     : m_nLength(std::max(nLength, 1)), m_pTwiddle(std::make_unique<Complex[]>(m_nLength)),
-      m_pWorkA(std::make_unique<Complex[]>(m_nLength)),
-      m_pWorkB(std::make_unique<Complex[]>(m_nLength))
+      m_pWorkA(MakeZeroedArray<Complex>(m_nLength)), m_pWorkB(MakeZeroedArray<Complex>(m_nLength))
 {
     for (int k = 0; k < m_nLength; ++k)
         m_pTwiddle[k] = std::polar(1.0, -2.0 * std::numbers::pi * k / m_nLength);
