@@ -44,7 +44,8 @@ void CCodedFrameReceiver::PushOne(double dSoft, const std::complex<double>* pZ)
     double dScore = ScoreInStream(nStart);
     // The better of the two soft bits' scores: either finds a frame.
     if (bCoherent)
-        dScore = std::max(dScore, ScoreInRing(coherent.softRing, coherent.syncMagnitudes, nStart));
+        dScore =
+            std::max(dScore, ScoreInRing(coherent.softRing.get(), coherent.syncMagnitudes, nStart));
     if (nStart >= m_nFreeFrom)
         Consider(nStart, dScore);
     // The neighbourhood has passed, and the start after the best one has arrived.
@@ -89,13 +90,13 @@ double CCodedFrameReceiver::ScoreAt(int64_t nStart) const
 
 double CCodedFrameReceiver::ScoreInStream(int64_t nStart)
 {
-    return ScoreInRing(m_Ring, m_SyncMagnitudes, nStart);
+    return ScoreInRing(m_Ring.data(), m_SyncMagnitudes, nStart);
 }
 
-double CCodedFrameReceiver::ScoreInRing(const std::array<double, kRingSize>& ring,
-                                        CSyncMagnitudeWindows& windows, int64_t nStart)
+double CCodedFrameReceiver::ScoreInRing(const double* pRing, CSyncMagnitudeWindows& windows,
+                                        int64_t nStart)
 {
-    auto at = [&](int64_t nIndex) { return ring[nIndex & (kRingSize - 1)]; };
+    auto at = [&](int64_t nIndex) { return pRing[nIndex & (kRingSize - 1)]; };
     double values[kSyncLength];
     for (int j = 0; j < kSyncLength; ++j)
         values[j] = at(nStart + SyncSymbolPosition(j));
@@ -104,7 +105,11 @@ double CCodedFrameReceiver::ScoreInRing(const std::array<double, kRingSize>& rin
         windows.Fill(nClass, values);
     else
         windows.Slide(nClass, at(nStart - kSyncSpacing), values[kSyncLength - 1]);
-    return SyncScore(values, windows.Median(nClass));
+    // Most positions are nowhere near a sync: their score need not be exact, only short.
+    const double dMedian = windows.Median(nClass);
+    if (SyncScoreFallsShort(values, dMedian, kSyncThreshold))
+        return -1.0;
+    return SyncScore(values, dMedian);
 }
 
 void CCodedFrameReceiver::Consider(int64_t nStart, double dScore)
@@ -186,7 +191,7 @@ bool CCodedFrameReceiver::DecodeCoherentFrom(int64_t nFirst, int64_t nStart, SCo
     const int nCount = static_cast<int>(m_nReceived - nFirst);
     for (int k = 0; k < nCount; ++k)
         coherent.stretch[k] = coherent.ring[(nFirst + k) & (kRingSize - 1)];
-    if (!coherent.detector.Detect(coherent.stretch.data(), nCount, coherent.llr.data()))
+    if (!coherent.detector.Detect(coherent.stretch.get(), nCount, coherent.llr.get()))
         return false;
     const int nOffset = static_cast<int>(nStart - nFirst);
     coherent.channel[0] = nOffset > 0 ? coherent.llr[nOffset - 1] : 0.0;
@@ -195,10 +200,10 @@ bool CCodedFrameReceiver::DecodeCoherentFrom(int64_t nFirst, int64_t nStart, SCo
 
     pFrame->nStart = nStart;
     pFrame->nDetector = RX_DETECTOR_COHERENT;
-    SoftDifferentialDecode(coherent.channel.data(), kCodedFrameSymbols, coherent.soft.data());
-    if (m_Decoder.Decode(coherent.soft.data(), pFrame))
+    SoftDifferentialDecode(coherent.channel.get(), kCodedFrameSymbols, coherent.soft.get());
+    if (m_Decoder.Decode(coherent.soft.get(), pFrame))
         return true;
-    return coherent.iterative.Decode(coherent.channel.data(), pFrame);
+    return coherent.iterative.Decode(coherent.channel.get(), pFrame);
 }
 
 void CCodedFrameReceiver::Queue(const SCodedFrame& frame)

@@ -20,6 +20,7 @@
 #include "CoherentSymbolDetector.h"
 #include "IterativeFrameDecoder.h"
 #include "SyncMagnitudeWindows.h"
+#include "spectrum/ZeroedArray.h"
 
 #include <array>
 #include <complex>
@@ -73,8 +74,8 @@ private:
     double At(int64_t nIndex) const { return m_Ring[nIndex & (kRingSize - 1)]; }
     double ScoreAt(int64_t nStart) const;
     double ScoreInStream(int64_t nStart);
-    static double ScoreInRing(const std::array<double, kRingSize>& ring,
-                              CSyncMagnitudeWindows& windows, int64_t nStart);
+    // The sync score at nStart, or -1 for one that surely falls short of kSyncThreshold.
+    static double ScoreInRing(const double* pRing, CSyncMagnitudeWindows& windows, int64_t nStart);
     void Consider(int64_t nStart, double dScore);
     void DecodeCandidate();
     bool DecodeAt(int64_t nStart, SCodedFrame* pFrame);
@@ -105,14 +106,17 @@ private:
     // and the working arrays.
     struct SCoherent
     {
-        std::array<std::complex<double>, kRingSize> ring{};
-        std::array<double, kRingSize> softRing{};
+        // Zeroed pages, written only as a stream arrives and frames are tried.
+        ZeroedArray<std::complex<double>> ring = MakeZeroedArray<std::complex<double>>(kRingSize);
+        ZeroedArray<double> softRing = MakeZeroedArray<double>(kRingSize);
         CSyncMagnitudeWindows syncMagnitudes;
         CCoherentSoftStream stream;
-        std::array<std::complex<double>, kRingSize> stretch{};
-        std::array<double, kRingSize> llr{};
-        std::array<double, kCodedFrameSymbols + 1> channel{}; // the symbol before first
-        std::array<double, kCodedFrameSymbols> soft{};
+        ZeroedArray<std::complex<double>> stretch =
+            MakeZeroedArray<std::complex<double>>(kRingSize);
+        ZeroedArray<double> llr = MakeZeroedArray<double>(kRingSize);
+        // The symbol before the first, then the frame's.
+        ZeroedArray<double> channel = MakeZeroedArray<double>(kCodedFrameSymbols + 1);
+        ZeroedArray<double> soft = MakeZeroedArray<double>(kCodedFrameSymbols);
         CCoherentSymbolDetector detector;
         CIterativeFrameDecoder iterative;
         SCodedFrame attempt;

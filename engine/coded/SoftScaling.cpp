@@ -6,25 +6,17 @@
 namespace
 {
 
-// Far beyond any detector output, small enough that a sum of fractions of it stays finite.
-constexpr double kLargest = 1e300;
-
-double Sanitised(double dValue)
-{
-    return std::isnan(dValue) ? 0.0 : std::clamp(dValue, -kLargest, kLargest);
-}
-
 void Divide(const double* pIn, int nCount, double dScale, double* pOut, double dClip)
 {
     for (int i = 0; i < nCount; ++i)
-        pOut[i] = std::clamp(Sanitised(pIn[i]) / dScale, -dClip, dClip);
+        pOut[i] = std::clamp(SanitisedSoftValue(pIn[i]) / dScale, -dClip, dClip);
 }
 
 } // namespace
 
 double SoftMagnitude(double dValue)
 {
-    return std::fabs(Sanitised(dValue));
+    return std::fabs(SanitisedSoftValue(dValue));
 }
 
 void ScaleSoftValues(const double* pIn, int nCount, double* pOut, double dClip)

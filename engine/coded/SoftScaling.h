@@ -6,6 +6,9 @@
 // numbers count as erasures (0).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // Clip level in units of the median magnitude (about twice the mean magnitude of the
 // detector's output near the decoding threshold).
 constexpr double kSoftClip = 3.0;
@@ -17,6 +20,15 @@ void ScaleSoftValues(const double* pIn, int nCount, double* pOut, double dClip =
 // rank nCount / 2) is already known: the result is identical to ScaleSoftValues'.
 void ScaleSoftValuesByMedian(const double* pIn, int nCount, double dMedian, double* pOut,
                              double dClip = kSoftClip);
+
+// Far beyond any detector output, small enough that a sum of fractions of it stays finite.
+constexpr double kLargestSoftValue = 1e300;
+
+// A value as the scaling takes it: erasures 0, the infinite made finite.
+inline double SanitisedSoftValue(double dValue)
+{
+    return std::isnan(dValue) ? 0.0 : std::clamp(dValue, -kLargestSoftValue, kLargestSoftValue);
+}
 
 // A value's magnitude as the scaling sees it: erasures 0, the infinite made finite.
 double SoftMagnitude(double dValue);

@@ -12,6 +12,12 @@ double SyncScore(const double* pValues);
 // The same score when the median of their SoftMagnitude is already known.
 double SyncScore(const double* pValues, double dMedianMagnitude);
 
+// True when the score of pValues falls short of dThreshold by far more than rounding could
+// move it, found without dividing: the values clipped at kSoftClip times the median and
+// summed as the score sums them give, in exact arithmetic, the same ratio. False when it
+// may not fall short (or the median is not positive): then only the score itself tells.
+bool SyncScoreFallsShort(const double* pValues, double dMedianMagnitude, double dThreshold);
+
 // The lowest score taken as a frame start. Measured at symbol level (bench_coded_sensitivity):
 // a true sync scores below it about once in 400 frames at Es/N0 1.0 dB and once in 20000
 // at 1.7 dB, the decoding threshold; noise alone reaches it about once in a million

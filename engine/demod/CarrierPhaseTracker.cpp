@@ -44,7 +44,7 @@ double CombineCarrierPhases(double dFirst, double dSecond)
 
 CCarrierPhaseTracker::CCarrierPhaseTracker(int nAcquisitionFft)
     : m_Fft(std::max(nAcquisitionFft, 2)),
-      m_pSpectrum(new std::complex<double>[std::max(nAcquisitionFft, 2)])
+      m_pSpectrum(MakeZeroedArray<std::complex<double>>(std::max(nAcquisitionFft, 2)))
 {
     UpdateGains();
     SetLevel(1.0, 1.0);

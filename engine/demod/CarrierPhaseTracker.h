@@ -15,6 +15,7 @@
 #pragma once
 
 #include "spectrum/ComplexFft.h"
+#include "spectrum/ZeroedArray.h"
 
 #include <complex>
 #include <memory>
@@ -71,7 +72,7 @@ private:
     double Update(std::complex<double> z, double dDirection);
 
     CComplexFft m_Fft;
-    std::unique_ptr<std::complex<double>[]> m_pSpectrum;
+    ZeroedArray<std::complex<double>> m_pSpectrum;
 
     double m_dLoopHz = 6.0;
     double m_dSymbolRate = 400.0;

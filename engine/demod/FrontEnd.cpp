@@ -1,5 +1,7 @@
 #include "FrontEnd.h"
 
+#include "spectrum/DoublePair.h"
+
 #include <cmath>
 
 namespace
@@ -86,25 +88,22 @@ std::pair<double, double> CFrontEnd::Step(double dX, double dStep)
     m_dTaps[m_nTapIdx][0] = dX * m_dCos;
     m_dTaps[m_nTapIdx][1] = dX * m_dSin;
 
-    // Three partial sums per branch break the chain of dependent additions, which
-    // would otherwise bound the whole loop's speed.
+    // Three partial sums, each of I and Q together, break the chain of dependent
+    // additions, which would otherwise bound the whole loop's speed.
     const double* __restrict pCoef = &kFir.m_dCoef[kTaps - m_nTapIdx];
     const double(*__restrict pTaps)[2] = m_dTaps;
-    double dI0 = 0.0, dI1 = 0.0, dI2 = 0.0;
-    double dQ0 = 0.0, dQ1 = 0.0, dQ2 = 0.0;
+    DoublePair sum0 = {0.0, 0.0}, sum1 = {0.0, 0.0}, sum2 = {0.0, 0.0};
     for (int k = 0; k < kTaps; k += 3)
     {
-        dI0 += pCoef[k] * pTaps[k][0];
-        dQ0 += pCoef[k] * pTaps[k][1];
-        dI1 += pCoef[k + 1] * pTaps[k + 1][0];
-        dQ1 += pCoef[k + 1] * pTaps[k + 1][1];
-        dI2 += pCoef[k + 2] * pTaps[k + 2][0];
-        dQ2 += pCoef[k + 2] * pTaps[k + 2][1];
+        sum0 += pCoef[k] * LoadPair(pTaps[k]);
+        sum1 += pCoef[k + 1] * LoadPair(pTaps[k + 1]);
+        sum2 += pCoef[k + 2] * LoadPair(pTaps[k + 2]);
     }
     if (--m_nTapIdx < 0)
         m_nTapIdx = kTaps - 1;
 
-    m_dFirI = (dI0 + dI1) + dI2;
-    m_dFirQ = (dQ0 + dQ1) + dQ2;
+    const DoublePair sum = (sum0 + sum1) + sum2;
+    m_dFirI = sum[0];
+    m_dFirQ = sum[1];
     return m_Lowpass.Filter(m_dFirI, m_dFirQ);
 }

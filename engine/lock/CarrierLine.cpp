@@ -1,10 +1,12 @@
 #include "CarrierLine.h"
 #include "spectrum/ComplexProduct.h"
+#include "spectrum/DoublePair.h"
 
 #include "SplitPhaseSpectrum.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace
@@ -14,6 +16,9 @@ using Complex = std::complex<double>;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kTaps = 41;
+constexpr int kSampleRateHz = CCarrierLine::kSampleRate;
+// Samples between two settings of the oscillator's phasor from its phase.
+constexpr int kPhasorResync = 32;
 constexpr double kCutoffHz = 900.0;
 constexpr double kBasebandRate = static_cast<double>(CCarrierLine::kBasebandSamples);
 constexpr double kLineRate = static_cast<double>(CCarrierLine::kLineSamples);
@@ -35,50 +40,70 @@ double BasebandTime(double n)
     return (n - (CCarrierLine::kBasebandSamples - 1) / 2.0) / kBasebandRate;
 }
 
+// The low-pass and what follows from it, the same for every measurement: built once.
+struct SLowpassTables
+{
+    double taps[kTaps];             // unit gain at 0 Hz
+    double dTapPower = 0.0;         // sum of squared taps
+    double response[kSampleRateHz]; // power response at each whole hertz from -4000
+    double dSignalFraction = 1.0;   // the beacon's power that the low-pass keeps
+};
+
+const SLowpassTables& LowpassTables()
+{
+    static const std::unique_ptr<const SLowpassTables> pTables = []
+    {
+        auto p = std::make_unique<SLowpassTables>();
+        // Blackman-windowed sinc: passes the beacon's two lobes, stops above about 1400 Hz.
+        double dSum = 0.0;
+        for (int k = 0; k < kTaps; ++k)
+        {
+            const double m = k - (kTaps - 1) / 2.0;
+            const double dSinc = m == 0.0 ? 2.0 * kCutoffHz / kSampleRateHz
+                                          : std::sin(kTwoPi * kCutoffHz / kSampleRateHz * m) /
+                                                (std::numbers::pi * m);
+            const double dWindow = 0.42 - 0.5 * std::cos(kTwoPi * k / (kTaps - 1)) +
+                                   0.08 * std::cos(2.0 * kTwoPi * k / (kTaps - 1));
+            p->taps[k] = dSinc * dWindow;
+            dSum += p->taps[k];
+        }
+        for (int k = 0; k < kTaps; ++k)
+        {
+            p->taps[k] /= dSum;
+            p->dTapPower += p->taps[k] * p->taps[k];
+        }
+        // The beacon's power that the low-pass keeps: its density weighted by the response.
+        double dKept = 0.0, dAll = 0.0;
+        for (int nHz = -kSampleRateHz / 2; nHz < kSampleRateHz / 2; ++nHz)
+        {
+            Complex response = 0.0;
+            for (int k = 0; k < kTaps; ++k)
+                response += p->taps[k] * std::polar(1.0, -kTwoPi * nHz * k / kSampleRateHz);
+            p->response[nHz + kSampleRateHz / 2] = std::norm(response);
+            const double dDensity = SplitPhaseDensity(nHz);
+            dKept += dDensity * p->response[nHz + kSampleRateHz / 2];
+            dAll += dDensity;
+        }
+        p->dSignalFraction = dKept / dAll;
+        return p;
+    }();
+    return *pTables;
+}
+
 } // namespace
 
 CCarrierLine::CCarrierLine()
-    : m_pTaps(std::make_unique<double[]>(kTaps)), m_pLine(std::make_unique<Complex[]>(2 * kTaps)),
+    : m_pLine(std::make_unique<Complex[]>(2 * kTaps)),
       m_pBaseband(std::make_unique<Complex[]>(kBasebandSamples)),
       m_pBasebandSquared(std::make_unique<Complex[]>(kBasebandSamples)),
       m_pSquared(std::make_unique<Complex[]>(kLineSamples)), m_GridFft(kGridPoints),
       m_pGrid(std::make_unique<Complex[]>(kGridPoints))
 {
-    // Blackman-windowed sinc: passes the beacon's two lobes, stops above about 1400 Hz.
-    m_nTaps = kTaps;
-    double dSum = 0.0;
-    for (int k = 0; k < kTaps; ++k)
-    {
-        const double m = k - (kTaps - 1) / 2.0;
-        const double dSinc =
-            m == 0.0 ? 2.0 * kCutoffHz / kSampleRate
-                     : std::sin(kTwoPi * kCutoffHz / kSampleRate * m) / (std::numbers::pi * m);
-        const double dWindow = 0.42 - 0.5 * std::cos(kTwoPi * k / (kTaps - 1)) +
-                               0.08 * std::cos(2.0 * kTwoPi * k / (kTaps - 1));
-        m_pTaps[k] = dSinc * dWindow;
-        dSum += m_pTaps[k];
-    }
-    m_dTapPower = 0.0;
-    for (int k = 0; k < kTaps; ++k)
-    {
-        m_pTaps[k] /= dSum;
-        m_dTapPower += m_pTaps[k] * m_pTaps[k];
-    }
-
-    // The beacon's power that the low-pass keeps: its density weighted by the response.
-    m_pResponse = std::make_unique<double[]>(kSampleRate);
-    double dKept = 0.0, dAll = 0.0;
-    for (int nHz = -kSampleRate / 2; nHz < kSampleRate / 2; ++nHz)
-    {
-        Complex response = 0.0;
-        for (int k = 0; k < kTaps; ++k)
-            response += m_pTaps[k] * std::polar(1.0, -kTwoPi * nHz * k / kSampleRate);
-        m_pResponse[nHz + kSampleRate / 2] = std::norm(response);
-        const double dDensity = SplitPhaseDensity(nHz);
-        dKept += dDensity * m_pResponse[nHz + kSampleRate / 2];
-        dAll += dDensity;
-    }
-    m_dSignalFraction = dKept / dAll;
+    const SLowpassTables& lowpass = LowpassTables();
+    m_pTaps = lowpass.taps;
+    m_pResponse = lowpass.response;
+    m_dTapPower = lowpass.dTapPower;
+    m_dSignalFraction = lowpass.dSignalFraction;
     Start(BeaconFormat::kRestingFrequencyHz);
 }
 
@@ -106,6 +131,9 @@ void CCarrierLine::SetReference(double dReferenceHz)
 {
     m_dReferenceHz = dReferenceHz;
     m_dPhaseStep = kTwoPi * dReferenceHz / kSampleRate;
+    m_dStepCos = std::cos(m_dPhaseStep);
+    m_dStepSin = std::sin(m_dPhaseStep);
+    m_nSinceResync = 0;
     if (std::fabs(dReferenceHz - m_dImageReferenceHz) < 1.0)
         return;
     // The image sits at minus twice the reference in the baseband, and, the audio being
@@ -132,8 +160,24 @@ bool CCarrierLine::Feed(const double* pSamples, int nSamples)
         m_dPhase += m_dPhaseStep;
         if (m_dPhase > kTwoPi)
             m_dPhase -= kTwoPi;
+        // The oscillator's cosine and sine rotate a unit phasor, set from the phase itself
+        // every kPhasorResync samples so that it never strays by more than a few units in
+        // the last place.
+        if (m_nSinceResync == 0)
+        {
+            m_dCos = std::cos(m_dPhase);
+            m_dSin = std::sin(m_dPhase);
+        }
+        else
+        {
+            const double dCos = m_dCos * m_dStepCos - m_dSin * m_dStepSin;
+            m_dSin = m_dSin * m_dStepCos + m_dCos * m_dStepSin;
+            m_dCos = dCos;
+        }
+        if (++m_nSinceResync == kPhasorResync)
+            m_nSinceResync = 0;
         // Twice the mixed sample, so that the baseband carries the carrier's amplitude.
-        const Complex mixed = 2.0 * pSamples[n] * Complex(std::cos(m_dPhase), -std::sin(m_dPhase));
+        const Complex mixed = 2.0 * pSamples[n] * Complex(m_dCos, -m_dSin);
         m_pLine[m_nLineIdx] = mixed;
         m_pLine[m_nLineIdx + kTaps] = mixed;
         if (++m_nLineIdx == kTaps)
@@ -143,14 +187,14 @@ bool CCarrierLine::Feed(const double* pSamples, int nSamples)
         m_nPhaseOfFour = 0;
 
         // The taps are symmetric, so the delay line may be read oldest first.
-        const Complex* pLine = &m_pLine[m_nLineIdx];
-        double dRe = 0.0, dIm = 0.0;
+        // Real and imaginary parts summed together, each in the same order as alone.
+        const double* pLine = reinterpret_cast<const double*>(&m_pLine[m_nLineIdx]);
+        const double* pTaps = m_pTaps;
+        DoublePair sum = {0.0, 0.0};
+#pragma GCC unroll 41
         for (int k = 0; k < kTaps; ++k)
-        {
-            dRe += m_pTaps[k] * pLine[k].real();
-            dIm += m_pTaps[k] * pLine[k].imag();
-        }
-        m_pBaseband[m_nBaseband++] = Complex(dRe, dIm);
+            sum += pTaps[k] * LoadPair(pLine + 2 * k);
+        m_pBaseband[m_nBaseband++] = Complex(sum[0], sum[1]);
         if (m_nBaseband == kBasebandSamples)
         {
             m_Last.nEndSample = m_nSamplesFed;
@@ -242,7 +286,7 @@ void CCarrierLine::Measure()
         for (int i = 0; i < kLineAverage; ++i)
         {
             const int n = k * kLineAverage + i;
-            m_pBasebandSquared[n] = m_pBaseband[n] * m_pBaseband[n];
+            m_pBasebandSquared[n] = Times(m_pBaseband[n], m_pBaseband[n]);
             sum += m_pBasebandSquared[n];
         }
         m_pSquared[k] = sum / static_cast<double>(kLineAverage);
@@ -304,7 +348,7 @@ void CCarrierLine::Measure()
         {
             const int k = s * kPerSegment + i;
             const double t = BasebandTime(k * kLineAverage + (kLineAverage - 1) / 2.0);
-            sum += m_pSquared[k] * std::polar(1.0, -kTwoPi * dLineHz * t);
+            sum += Times(m_pSquared[k], std::polar(1.0, -kTwoPi * dLineHz * t));
         }
         double dPhase = std::arg(sum);
         if (s > 0)
@@ -331,7 +375,7 @@ void CCarrierLine::Measure()
             dFrac = 1.0;
         const double dLinePhase = dSegPhase[s] + dFrac * (dSegPhase[s + 1] - dSegPhase[s]);
         const double dCarrierPhase = 0.5 * (kTwoPi * dLineHz * t + dLinePhase);
-        const Complex z = m_pBaseband[n] * std::polar(1.0, -dCarrierPhase);
+        const Complex z = Times(m_pBaseband[n], std::polar(1.0, -dCarrierPhase));
         dPower += std::norm(z);
         dQuadrature += z.imag() * z.imag();
     }

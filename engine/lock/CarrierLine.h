@@ -84,17 +84,22 @@ private:
     double m_dReferenceHz = BeaconFormat::kRestingFrequencyHz;
     double m_dPhase = 0.0;
     double m_dPhaseStep = 0.0;
+    // cos and sin of the phase, and of its step, for the rotating phasor.
+    double m_dCos = 1.0;
+    double m_dSin = 0.0;
+    double m_dStepCos = 1.0;
+    double m_dStepSin = 0.0;
+    int m_nSinceResync = 0;
     long long m_nSamplesFed = 0;
 
-    std::unique_ptr<double[]> m_pTaps;               // low-pass, unit gain at 0 Hz
+    const double* m_pTaps = nullptr;                 // low-pass, unit gain at 0 Hz (shared)
     std::unique_ptr<std::complex<double>[]> m_pLine; // delay line, twice over
-    int m_nTaps = 0;
     int m_nLineIdx = 0;
     int m_nPhaseOfFour = 0; // input samples since the last decimated output
     double m_dTapPower = 0.0;
     double m_dSignalFraction = 1.0;
     // The low-pass's power response at each whole hertz from -kSampleRate / 2.
-    std::unique_ptr<double[]> m_pResponse;
+    const double* m_pResponse = nullptr; // shared
     // The carrier's mirror image in the low-pass at the reference, over its own part.
     double m_dImageFraction = 0.0;
     double m_dImageReferenceHz = -1.0;

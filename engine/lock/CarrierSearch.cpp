@@ -3,6 +3,7 @@
 #include "SplitPhaseSpectrum.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace
@@ -26,25 +27,50 @@ double HannPower(double u)
     return w * w;
 }
 
+// The density smeared by the window's response, out to the compared half-width: the
+// same for every search, built once.
+struct SShapeTable
+{
+    int nHalf = 0;
+    std::unique_ptr<double[]> pShape;
+};
+
+const SShapeTable& ShapeTable()
+{
+    static const SShapeTable table = []
+    {
+        SShapeTable t;
+        t.nHalf = static_cast<int>(CCarrierSearch::kHalfWidthHz / kStepHz) +
+                  2 * CCarrierSearch::kStepsPerBin;
+        t.pShape = std::make_unique<double[]>(2 * t.nHalf + 1);
+        constexpr int kKernelHalf = 3 * CCarrierSearch::kStepsPerBin;
+        double kernel[2 * kKernelHalf + 1];
+        double dKernelSum = 0.0;
+        for (int k = -kKernelHalf; k <= kKernelHalf; ++k)
+        {
+            kernel[k + kKernelHalf] =
+                HannPower(static_cast<double>(k) / CCarrierSearch::kStepsPerBin);
+            dKernelSum += kernel[k + kKernelHalf];
+        }
+        for (int n = -t.nHalf; n <= t.nHalf; ++n)
+        {
+            double dSum = 0.0;
+            for (int k = -kKernelHalf; k <= kKernelHalf; ++k)
+                dSum += kernel[k + kKernelHalf] * SplitPhaseDensity((n - k) * kStepHz);
+            t.pShape[n + t.nHalf] = dSum / dKernelSum;
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 CCarrierSearch::CCarrierSearch()
 {
-    // The density smeared by the window's response, out to the compared half-width.
-    m_nShapeHalf = static_cast<int>(kHalfWidthHz / kStepHz) + 2 * kStepsPerBin;
-    m_pShape = std::make_unique<double[]>(2 * m_nShapeHalf + 1);
-    constexpr int kKernelHalf = 3 * kStepsPerBin;
-    double dKernelSum = 0.0;
-    for (int k = -kKernelHalf; k <= kKernelHalf; ++k)
-        dKernelSum += HannPower(static_cast<double>(k) / kStepsPerBin);
-    for (int n = -m_nShapeHalf; n <= m_nShapeHalf; ++n)
-    {
-        double dSum = 0.0;
-        for (int k = -kKernelHalf; k <= kKernelHalf; ++k)
-            dSum += HannPower(static_cast<double>(k) / kStepsPerBin) *
-                    SplitPhaseDensity((n - k) * kStepHz);
-        m_pShape[n + m_nShapeHalf] = dSum / dKernelSum;
-    }
+    const SShapeTable& table = ShapeTable();
+    m_nShapeHalf = table.nHalf;
+    m_pShape = table.pShape.get();
 }
 
 CCarrierSearch::~CCarrierSearch() = default;

@@ -44,6 +44,6 @@ private:
     // Expected power at dOffsetHz from the carrier, as the 1024-point Hann spectrum sees it.
     double ExpectedPower(double dOffsetHz) const;
 
-    std::unique_ptr<double[]> m_pShape; // ExpectedPower on a grid of 1/kStepsPerBin bins
-    int m_nShapeHalf = 0;               // grid points either side of the carrier
+    const double* m_pShape = nullptr; // ExpectedPower on a grid of 1/kStepsPerBin bins, shared
+    int m_nShapeHalf = 0;             // grid points either side of the carrier
 };

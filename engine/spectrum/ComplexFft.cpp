@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 namespace
@@ -16,16 +18,29 @@ Complex MinusJ(Complex z)
     return Complex(z.imag(), -z.real());
 }
 
+// The twiddles of a length, shared by every transform of that length while one lives:
+// the receivers of one process (the library's own and each decoder's) need the same.
+std::shared_ptr<const Complex[]> SharedTwiddles(int nLength)
+{
+    static std::mutex lock;
+    static std::map<int, std::weak_ptr<const Complex[]>> tables;
+    std::lock_guard<std::mutex> guard(lock);
+    std::weak_ptr<const Complex[]>& known = tables[nLength];
+    if (std::shared_ptr<const Complex[]> pShared = known.lock())
+        return pShared;
+    std::shared_ptr<Complex[]> pTable(new Complex[nLength]);
+    for (int k = 0; k < nLength; ++k)
+        pTable[k] = std::polar(1.0, -2.0 * std::numbers::pi * k / nLength);
+    known = pTable;
+    return pTable;
+}
+
 } // namespace
 
 CComplexFft::CComplexFft(int nLength)
-    : m_nLength(std::max(nLength, 1)), m_pTwiddle(std::make_unique<Complex[]>(m_nLength)),
-      m_pWorkA(std::make_unique<Complex[]>(m_nLength)),
-      m_pWorkB(std::make_unique<Complex[]>(m_nLength))
+    : m_nLength(std::max(nLength, 1)), m_pTwiddle(SharedTwiddles(m_nLength)),
+      m_pWorkA(MakeZeroedArray<Complex>(m_nLength)), m_pWorkB(MakeZeroedArray<Complex>(m_nLength))
 {
-    for (int k = 0; k < m_nLength; ++k)
-        m_pTwiddle[k] = std::polar(1.0, -2.0 * std::numbers::pi * k / m_nLength);
-
     // Fours first, then the other small primes; whatever is left is one direct stage.
     int nRest = m_nLength;
     int nLargest = 1;

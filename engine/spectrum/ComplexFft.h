@@ -7,6 +7,8 @@
 // allocates nothing.
 #pragma once
 
+#include "spectrum/ZeroedArray.h"
+
 #include <complex>
 #include <memory>
 
@@ -35,8 +37,9 @@ private:
     int m_nLength = 0;
     int m_nFactors = 0;
     int m_Factors[kMaxFactors] = {};
-    std::unique_ptr<std::complex<double>[]> m_pTwiddle; // e^{-j 2 pi k / N}, k < N
-    std::unique_ptr<std::complex<double>[]> m_pWorkA;
-    std::unique_ptr<std::complex<double>[]> m_pWorkB;
+    // e^{-j 2 pi k / N}, k < N: shared with every other transform of the same length.
+    std::shared_ptr<const std::complex<double>[]> m_pTwiddle;
+    ZeroedArray<std::complex<double>> m_pWorkA;
+    ZeroedArray<std::complex<double>> m_pWorkB;
     std::unique_ptr<std::complex<double>[]> m_pGather; // one butterfly's inputs
 };

@@ -9,7 +9,7 @@
 #include <cstring>
 
 CLookBack::CLookBack()
-    : m_pSamples(std::make_unique<double[]>(static_cast<size_t>(kPasses) * kPassSamples)),
+    : m_pSamples(MakeZeroedArray<double>(static_cast<size_t>(kPasses) * kPassSamples)),
       m_pTunedHz(std::make_unique<int[]>(kPasses)),
       m_pQueue(std::make_unique<SWaiting[]>(kQueueCapacity)),
       m_pReplayResult(std::make_unique<SPassResult>())

@@ -20,6 +20,7 @@
 
 #include "demod/PassResult.h"
 #include "format/BeaconFormat.h"
+#include "spectrum/ZeroedArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,7 +96,7 @@ private:
 
     bool Accept(bool bBlock, int64_t nPass);
 
-    std::unique_ptr<double[]> m_pSamples; // kPasses passes, a ring
+    ZeroedArray<double> m_pSamples; // kPasses passes, a ring
     int m_nNewest = -1;
     int m_nKept = 0;
     int64_t m_nPasses = 0;      // passes kept since Start

@@ -1,7 +1,8 @@
 // The sliding sync-position medians against a full selection at every start of a stream,
 // and the sync score from a known median against the score that finds it itself. Streams
 // of several kinds: plain noise, values on a coarse grid (many ties), mostly erasures
-// (a zero median), and the odd non-number or infinity.
+// (a zero median), and the odd non-number or infinity; and the quick test of a score that
+// falls short against the score itself.
 #include "coded/SyncMagnitudeWindows.h"
 #include "coded/SoftScaling.h"
 #include "coded/SyncScore.h"
@@ -99,6 +100,15 @@ TEST_P(SyncMagnitudeWindowsStream, MedianAndScoreMatchAFullSelectionAtEveryStart
         const double dScore = SyncScore(values);
         const double dKnown = SyncScore(values, windows.Median(nClass));
         ASSERT_TRUE(dScore == dKnown) << c.pName << " start " << nStart;
+        // The quick test never calls short a score that reaches the threshold, and calls
+        // short every one clearly below it (a zero median leaves it to the score).
+        const double dMedianKnown = windows.Median(nClass);
+        EXPECT_FALSE(SyncScoreFallsShort(values, dMedianKnown, dScore))
+            << c.pName << " start " << nStart;
+        EXPECT_FALSE(SyncScoreFallsShort(values, dMedianKnown, dScore - 1e-3))
+            << c.pName << " start " << nStart;
+        EXPECT_EQ(SyncScoreFallsShort(values, dMedianKnown, dScore + 1e-6), dMedianKnown > 0.0)
+            << c.pName << " start " << nStart;
     }
     if (c.kind == EKind::MostlyErased)
     {

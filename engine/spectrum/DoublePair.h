@@ -1,0 +1,16 @@
+// Two doubles that one vector instruction handles together: the real and imaginary parts
+// (or I and Q) of a filter's sum take the same coefficient, so a pair halves the work,
+// and each lane rounds exactly as the same sum written for one part alone would.
+#pragma once
+
+#include <cstring>
+
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// Reads two consecutive doubles, whatever their alignment.
+inline DoublePair LoadPair(const double* p)
+{
+    DoublePair pair;
+    std::memcpy(&pair, p, sizeof(pair));
+    return pair;
+}
