@@ -36,6 +36,10 @@ for host in DecodeRecording DecodeWithDecoder; do
     "${CC:-cc}" -std=c11 -Wall -Wextra -Werror -pedantic ${HOST_CFLAGS:-} -o "$work/$host" \
         "$here/$host.c" $(pkg-config --cflags --libs quadrel) -lm
 done
+# The installed quadrel-rx; the ThreadSanitizer tree installs the library alone, and its
+# quadrel-rx is the build tree's.
+rx=$prefix/bin/quadrel-rx
+[ -x "$rx" ] || rx=$bin/quadrel-rx
 cd "$work" # the engine writes its correlation table here
 export LD_LIBRARY_PATH=$libdir
 ./DecodeRecording beacon.wav block.raw
@@ -62,7 +66,7 @@ for recording in blocks frames; do
         options=(--detector "$detector")
         [ "$repair" = 0 ] || options+=(--repair "$repair")
         [ -z "$hz" ] || options+=(--freq "$hz")
-        "$prefix/bin/quadrel-rx" --json --keep-bad "${options[@]}" $recording.wav 2>/dev/null |
+        "$rx" --json --keep-bad "${options[@]}" $recording.wav 2>/dev/null |
             as_reports >rx.txt
         grep -v '^track ' host.txt >reports.txt
         [ -s rx.txt ] || { echo "quadrel-rx found nothing in $recording.wav" >&2; exit 1; }
