@@ -1,5 +1,6 @@
 #include "FrontEnd.h"
 
+#include "spectrum/ComplexProduct.h"
 #include "spectrum/DoublePair.h"
 
 #include <cmath>
@@ -78,11 +79,7 @@ std::pair<double, double> CFrontEnd::Step(double dX, double dStep)
         m_dSin = std::sin(m_dPhase);
     }
     else
-    {
-        const double dRotCos = m_dCos * m_dStepCos - m_dSin * m_dStepSin;
-        m_dSin = m_dSin * m_dStepCos + m_dCos * m_dStepSin;
-        m_dCos = dRotCos;
-    }
+        RotatePhasor(m_dCos, m_dSin, m_dStepCos, m_dStepSin);
     ++m_nSample;
 
     m_dTaps[m_nTapIdx][0] = dX * m_dCos;

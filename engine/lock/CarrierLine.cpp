@@ -169,11 +169,7 @@ bool CCarrierLine::Feed(const double* pSamples, int nSamples)
             m_dSin = std::sin(m_dPhase);
         }
         else
-        {
-            const double dCos = m_dCos * m_dStepCos - m_dSin * m_dStepSin;
-            m_dSin = m_dSin * m_dStepCos + m_dCos * m_dStepSin;
-            m_dCos = dCos;
-        }
+            RotatePhasor(m_dCos, m_dSin, m_dStepCos, m_dStepSin);
         if (++m_nSinceResync == kPhasorResync)
             m_nSinceResync = 0;
         // Twice the mixed sample, so that the baseband carries the carrier's amplitude.

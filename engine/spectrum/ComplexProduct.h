@@ -10,3 +10,12 @@ inline std::complex<double> Times(std::complex<double> a, std::complex<double> b
     return std::complex<double>(a.real() * b.real() - a.imag() * b.imag(),
                                 a.real() * b.imag() + a.imag() * b.real());
 }
+
+// Turns the unit phasor (dCos, dSin) by the step whose cosine and sine are given: the
+// oscillators' way from one sample to the next between their resets from the phase.
+inline void RotatePhasor(double& dCos, double& dSin, double dStepCos, double dStepSin)
+{
+    const double dTurnedCos = dCos * dStepCos - dSin * dStepSin;
+    dSin = dSin * dStepCos + dCos * dStepSin;
+    dCos = dTurnedCos;
+}
