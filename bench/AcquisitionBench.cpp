@@ -6,11 +6,13 @@
 // look-back, both searches, the coherent detector), with 0.2 Hz/s drift and a 30 ppm
 // sound-card clock; coded frames also carry 3 degrees of phase noise per symbol. A block
 // or frame counts when it comes out good with the bytes that were sent; one that comes
-// out good with other bytes is counted as wrong. Last, the signal figures' errors
-// (SignalFiguresTable.h).
+// out good with other bytes is counted as wrong. A table of its own puts the signal
+// behind an SSB receiver's 300-2700 Hz audio passband (noise included), by carrier. Last,
+// the signal figures' errors (SignalFiguresTable.h).
 //
-// Usage: bench_acquisition [RECORDINGS_PER_POINT]   (default 8)
-//        bench_acquisition --quick                  (2 per point, fewer points)
+// Usage: bench_acquisition [RECORDINGS_PER_POINT [TABLE]]   (default 8, every table)
+//        bench_acquisition --quick                          (2 per point, fewer points)
+// TABLE: carrier, near, lead, ssb, coded or figures.
 #include "BeaconSignal.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
@@ -40,6 +42,7 @@ struct SPoint
     double dCarrierHz = 1600.0;
     double dLeadSeconds = 1.0;
     bool bFiltered = false;
+    bool bSsb = false;
     double dSnrDb = 13.0; // Eb/N0 of blocks, Es/N0 of coded frames
 };
 
@@ -117,6 +120,7 @@ STally Measure(const SPoint& point, int nRecordings, uint32_t nSeedBase)
         options.dCarrierHz = point.dCarrierHz;
         options.dLeadSeconds = point.dLeadSeconds;
         options.dTxFilterHz = point.bFiltered ? kTxFilterHz : 0.0;
+        options.bSsbPassband = point.bSsb;
         options.bNoise = true;
         options.dEbN0Db = point.dSnrDb;
         options.dDriftHzPerSec = 0.2;
@@ -258,15 +262,56 @@ void LeadTable(bool bCoded, const std::vector<double>& carriers, const std::vect
     PrintTotals(totals, "| all | |");
 }
 
+// Rows of carriers behind the SSB passband against columns of transmitter and signal to
+// noise.
+void SsbTable(const std::vector<double>& carriers, const std::vector<double>& snrs, int nRecordings,
+              const char* pszTitle)
+{
+    std::printf("\n%s\n\n| carrier Hz |", pszTitle);
+    for (double dSnr : snrs)
+        std::printf(" hard-keyed %.0f dB | band-limited %.0f dB |", dSnr, dSnr);
+    std::printf("\n|---|");
+    for (size_t n = 0; n < 2 * snrs.size(); ++n)
+        std::printf("---|");
+    std::printf("\n");
+    std::vector<STally> totals(2 * snrs.size());
+    for (double dHz : carriers)
+    {
+        std::printf("| %.0f |", dHz);
+        for (size_t nSnr = 0; nSnr < snrs.size(); ++nSnr)
+            for (bool bFiltered : {false, true})
+            {
+                SPoint point;
+                point.dCarrierHz = dHz;
+                point.dSnrDb = snrs[nSnr];
+                point.bFiltered = bFiltered;
+                point.bSsb = true;
+                const STally t = Run(point, nRecordings,
+                                     static_cast<uint32_t>(dHz * 10 + snrs[nSnr] + bFiltered));
+                Add(totals[2 * nSnr + bFiltered], t);
+                std::printf(" %s |", Cell(t).c_str());
+                std::fflush(stdout);
+            }
+        std::printf("\n");
+    }
+    PrintTotals(totals, "| all |");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool bQuick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const int nRecordings = bQuick ? 2 : argc > 1 ? std::atoi(argv[1]) : 8;
-    if (nRecordings < 1)
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto wanted = [&](const char* pszTable) { return only.empty() || only == pszTable; };
+    static const char* const kTables[] = {"carrier", "near", "lead", "ssb", "coded", "figures"};
+    const bool bKnownTable = only.empty() || std::find(std::begin(kTables), std::end(kTables),
+                                                       only) != std::end(kTables);
+    if (nRecordings < 1 || !bKnownTable)
     {
-        std::fprintf(stderr, "usage: bench_acquisition [RECORDINGS_PER_POINT | --quick]\n");
+        std::fprintf(stderr, "usage: bench_acquisition [RECORDINGS_PER_POINT [carrier|near|lead|"
+                             "ssb|coded|figures] | --quick]\n");
         return 2;
     }
     const auto tStart = std::chrono::steady_clock::now();
@@ -285,19 +330,36 @@ int main(int argc, char** argv)
     }
     std::sort(nearRest.begin(), nearRest.end());
 
-    FrequencyTable(false, wide, {10.0, 13.0, 20.0}, nRecordings,
-                   "Blocks by carrier (rows alternate hard-keyed and band-limited)");
-    FrequencyTable(false, nearRest, {10.0, 13.0}, nRecordings, "Blocks near the resting 1600 Hz");
-    LeadTable(false, {500.0, 1500.0, 2700.0}, {10.0, 13.0, 20.0}, nRecordings,
-              "Blocks by lead and transmitter (carriers 500, 1500 and 2700 Hz together)");
+    if (wanted("carrier"))
+        FrequencyTable(false, wide, {10.0, 13.0, 20.0}, nRecordings,
+                       "Blocks by carrier (rows alternate hard-keyed and band-limited)");
+    if (wanted("near"))
+        FrequencyTable(false, nearRest, {10.0, 13.0}, nRecordings,
+                       "Blocks near the resting 1600 Hz");
+    if (wanted("lead"))
+        LeadTable(false, {500.0, 1500.0, 2700.0}, {10.0, 13.0, 20.0}, nRecordings,
+                  "Blocks by lead and transmitter (carriers 500, 1500 and 2700 Hz together)");
+    if (wanted("ssb"))
+    {
+        std::vector<double> ssbCarriers;
+        for (int nHz = 400; nHz <= 3000; nHz += bQuick ? 400 : 100)
+            ssbCarriers.push_back(nHz);
+        SsbTable(ssbCarriers, {13.0, 20.0}, nRecordings,
+                 "Blocks behind a 300-2700 Hz SSB passband, by carrier and transmitter");
+    }
     std::vector<double> codedCarriers;
     for (int nHz = 300; nHz <= 3300; nHz += bQuick ? 1000 : 300)
         codedCarriers.push_back(nHz);
-    FrequencyTable(true, codedCarriers, {1.5, 3.0}, nRecordings,
-                   "Coded frames by carrier, Es/N0 (rows alternate hard-keyed and band-limited)");
-    LeadTable(true, {1500.0}, {1.5, 3.0}, nRecordings,
-              "Coded frames by lead and transmitter (carrier 1500 Hz)");
-    PrintSignalFigureTables(nRecordings, bQuick);
+    if (wanted("coded"))
+    {
+        FrequencyTable(true, codedCarriers, {1.5, 3.0}, nRecordings,
+                       "Coded frames by carrier, Es/N0 (rows alternate hard-keyed and "
+                       "band-limited)");
+        LeadTable(true, {1500.0}, {1.5, 3.0}, nRecordings,
+                  "Coded frames by lead and transmitter (carrier 1500 Hz)");
+    }
+    if (wanted("figures"))
+        PrintSignalFigureTables(nRecordings, bQuick);
 
     const double dSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
