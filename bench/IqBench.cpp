@@ -1,10 +1,12 @@
 // Complex baseband (I/Q) against audio: the blocks decoded from the same beacon given as a
 // radio's audio at 1600 Hz and as I/Q at offsets across the band, at 48 and 240 kS/s
-// (2400 kS/s with --wide), Eb/N0 8 to 12 dB; then the processor time of the I/Q path
-// (cu8 decoded, the I/Q stage, the receive path) at 240 and 2400 kS/s, as a multiple of
-// real time on one core.
+// (2400 kS/s with --wide), Eb/N0 8 to 12 dB, the coherent detector; then the processor time of the
+// I/Q path (cu8 decoded, the I/Q stage, the receive path) at 240 and 2400 kS/s, as a multiple of
+// real time on one core. Each recording is made whole in memory before it is decoded, which
+// at 2400 kS/s takes 1.7 GB for 4 blocks: hence --wide only when asked for.
 //
 // Usage: bench_iq [RECORDINGS_PER_POINT] [--wide]   (default 3 recordings of 4 blocks)
+//        bench_iq --speed                            (the processor time alone)
 #include "IqSampleFormat.h"
 #include "IqTestSignal.h"
 
@@ -124,10 +126,14 @@ void Speed(int nRate, double dSeconds)
         }
         fnDestroyDecoder(hDecoder);
         const double dCpu = static_cast<double>(std::clock() - tStart) / CLOCKS_PER_SEC;
-        std::printf("| %d kS/s cu8 | %s | %.2f s | %.0f x |%s\n", nRate / 1000,
-                    bDecode ? "I/Q stage and receive path" : "I/Q stage alone", dCpu,
-                    dSeconds / dCpu,
-                    bDecode ? (" " + std::to_string(nGood) + " block(s) |").c_str() : " |");
+        std::printf("| %d kS/s cu8 | %s | %.2f s | %.0f x |", nRate / 1000,
+                    bDecode ? "I/Q stage and receive path"
+                            : "I/Q stage alone, searching throughout",
+                    dCpu, dSeconds / dCpu);
+        if (bDecode)
+            std::printf(" %d block(s) |\n", nGood);
+        else
+            std::printf(" |\n");
         std::fflush(stdout);
     }
 }
@@ -138,10 +144,13 @@ int main(int argc, char** argv)
 {
     int nRecordings = 3;
     bool bWide = false;
+    bool bSpeedOnly = false;
     for (int n = 1; n < argc; ++n)
     {
         if (std::strcmp(argv[n], "--wide") == 0)
             bWide = true;
+        else if (std::strcmp(argv[n], "--speed") == 0)
+            bSpeedOnly = true;
         else
             nRecordings = std::max(1, std::atoi(argv[n]));
     }
@@ -155,40 +164,44 @@ int main(int argc, char** argv)
                                     {48000, 21000.0}, {240000, -105000.0}, {240000, 60000.0}};
     if (bWide)
         configs.push_back({2400000, -1000000.0});
-    std::printf("Blocks decoded of %d (%d recordings of %d blocks each), coherent detector\n\n",
-                nRecordings * kBlocksPerRecording, nRecordings, kBlocksPerRecording);
-    std::printf("| input |");
-    for (double d : ebn0)
-        std::printf(" %.0f dB |", d);
-    std::printf("\n|---|");
-    for (size_t n = 0; n < std::size(ebn0); ++n)
-        std::printf("---|");
-    std::printf("\n");
-    for (const SConfig& config : configs)
+    if (!bSpeedOnly)
     {
-        if (config.nRate == 0)
-            std::printf("| audio, 1600 Hz |");
-        else
-            std::printf("| I/Q %d kS/s, %+.0f kHz |", config.nRate / 1000, config.dOffsetHz / 1000);
-        for (double dEbN0 : ebn0)
-        {
-            int nGood = 0;
-            for (int r = 0; r < nRecordings; ++r)
-            {
-                const uint32_t nSeed = static_cast<uint32_t>(100 + r);
-                nGood += config.nRate == 0
-                             ? AudioGoodBlocks(dEbN0, nSeed)
-                             : IqGoodBlocks(config.nRate, config.dOffsetHz, dEbN0, nSeed);
-            }
-            std::printf(" %d |", nGood);
-            std::fflush(stdout);
-        }
+        std::printf("Blocks decoded of %d (%d recordings of %d blocks each), coherent detector\n\n",
+                    nRecordings * kBlocksPerRecording, nRecordings, kBlocksPerRecording);
+        std::printf("| input |");
+        for (double d : ebn0)
+            std::printf(" %.0f dB |", d);
+        std::printf("\n|---|");
+        for (size_t n = 0; n < std::size(ebn0); ++n)
+            std::printf("---|");
         std::printf("\n");
+        for (const SConfig& config : configs)
+        {
+            if (config.nRate == 0)
+                std::printf("| audio, 1600 Hz |");
+            else
+                std::printf("| I/Q %d kS/s, %+.0f kHz |", config.nRate / 1000,
+                            config.dOffsetHz / 1000);
+            for (double dEbN0 : ebn0)
+            {
+                int nGood = 0;
+                for (int r = 0; r < nRecordings; ++r)
+                {
+                    const uint32_t nSeed = static_cast<uint32_t>(100 + r);
+                    nGood += config.nRate == 0
+                                 ? AudioGoodBlocks(dEbN0, nSeed)
+                                 : IqGoodBlocks(config.nRate, config.dOffsetHz, dEbN0, nSeed);
+                }
+                std::printf(" %d |", nGood);
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
     }
     std::printf(
-        "\nProcessor time on one core, 20 s of cu8 (10 s at 2400 kS/s)\n\n"
+        "\nProcessor time on one core, 24 s of cu8 (13 s at 2400 kS/s)\n\n"
         "| input | work | processor time | x real time | decoded |\n|---|---|---|---|---|\n");
-    Speed(240000, 20.0);
-    Speed(2400000, 10.0);
+    Speed(240000, 24.0);
+    Speed(2400000, 13.0);
     return 0;
 }

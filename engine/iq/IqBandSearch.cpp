@@ -12,6 +12,7 @@ namespace
 constexpr double kWidestBinHz = 50.0;
 constexpr int kShapeSteps = 16; // points of the density averaged over a bin
 constexpr double kShapePeakOverNoise = 4.0;
+constexpr int kCoarseStep = 2;
 
 } // namespace
 
@@ -161,9 +162,22 @@ void CIqBandSearch::Search()
         m_pSpectrum[n] = std::sqrt(std::sqrt(dSum));
     }
     const int nEdge = static_cast<int>(kBandFraction * m_nRate / m_dBinHz);
+    // Every kCoarseStep bins (the score's peak is a lobe wide, many bins), then each bin
+    // around the best.
     int nBest = 0;
     double dBest = -2.0;
-    for (int c = -nEdge; c <= nEdge; ++c)
+    for (int c = -nEdge; c <= nEdge; c += kCoarseStep)
+    {
+        const double dScore = Score(c);
+        if (dScore > dBest)
+        {
+            dBest = dScore;
+            nBest = c;
+        }
+    }
+    const int nCoarse = nBest;
+    for (int c = std::max(-nEdge, nCoarse - kCoarseStep + 1);
+         c <= std::min(nEdge, nCoarse + kCoarseStep - 1); ++c)
     {
         const double dScore = Score(c);
         if (dScore > dBest)

@@ -151,7 +151,7 @@ int RunDecode(const SOptions& options)
     double dLastTrack = 0.0;
     RX_DECODER_TRACK track;
     track.nSize = sizeof(track);
-    while (!StopRequested() && !sink.WantsStop() &&
+    while ((bIq || !StopRequested()) && !sink.WantsStop() &&
            (nRead = bIq ? iq.Read(pSamples.get(), RX_PASS_SAMPLES, &error)
                         : input.Read(pSamples.get(), RX_PASS_SAMPLES, &error)) > 0)
     {

@@ -1,5 +1,7 @@
 #include "IqPasses.h"
 
+#include "StopSignals.h"
+
 bool CIqPasses::Open(const SOptions& options, int nStopFd, std::string* pError)
 {
     SIqInputOptions input;
@@ -29,6 +31,9 @@ int CIqPasses::Read(double* pDst, int nSamples, std::string* pError)
     {
         if (m_bDone)
             return 0;
+        // A stop ends the input: what the stage holds back still goes out.
+        if (StopRequested())
+            m_bInputEnded = true;
         if (m_bInputEnded)
         {
             m_bDone = !m_pStage->Finish();

@@ -20,6 +20,8 @@ public:
     bool Open(const SOptions& options, int nStopFd, std::string* pError);
 
     // One pass of nSamples (RX_PASS_SAMPLES): nSamples, 0 at the end, -1 on a read error.
+    // After a stop request the input counts as ended and the stage's second held back
+    // comes out, so that a block completed before the stop is not lost.
     int Read(double* pDst, int nSamples, std::string* pError);
 
     // The decoder's second that ended at dSeconds of audio.
