@@ -1,12 +1,16 @@
 // quadrel-rx on complex baseband: every way I/Q comes in decodes the generator's blocks
 // and gives the beacon's frequency in the band, and bad I/Q input is refused with a reason.
 #include "BeaconTool.h"
+#include "ChildProcess.h"
+#include "EventWait.h"
 #include "HeadlessReceiverFixture.h"
+#include "UdpPorts.h"
 
 #include <sndfile.h>
 
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -150,4 +154,35 @@ TEST_F(IqInput, BadInputIsRefusedWithItsReason)
         // One line of reason; the totals of what was read before a read error follow it.
         EXPECT_EQ(Count(run.err, "quadrel-rx: "), 1u) << c.pArgs << "\n" << run.err;
     }
+}
+
+TEST_F(IqInput, UdpDatagramsOfIqDecodeAndAStopKeepsTheBlockHeldBack)
+{
+    ASSERT_EQ(Generate("--iq --rate 48000 --ebn0 16 --blocks 1 --freq 9000 --format cs16 "
+                       "DIR/iq.cs16"),
+              0);
+    const std::string bytes = ReadFile(Path("iq.cs16"));
+    const CEventWait wait;
+    const int nPort = FreeUdpPorts(1).at(0);
+    CChildProcess rx(QUADREL_RX,
+                     {"--json", "--iq", "--format", "cs16", "--rate", "48000", "--udp",
+                      "127.0.0.1:" + std::to_string(nPort)},
+                     m_dir.Path());
+    ASSERT_TRUE(rx.Started());
+    ASSERT_TRUE(wait.Until([&] { return rx.Err().find("Listening") != std::string::npos; }))
+        << rx.Err();
+    // 1024 samples a datagram, eight times faster than real time.
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t n = 0; n < bytes.size(); n += 4096)
+    {
+        ASSERT_TRUE(SendDatagrams("127.0.0.1", nPort, pBytes + n,
+                                  {std::min<size_t>(4096, bytes.size() - n)}));
+        std::this_thread::sleep_for(std::chrono::microseconds(1024 * 1000000 / 48000 / 8));
+    }
+    // Everything read: the end of the block is still in the second the stage holds back.
+    ASSERT_TRUE(wait.Until([&] { return rx.Err().find("no datagram") != std::string::npos; }))
+        << rx.Err();
+    rx.Signal(SIGINT);
+    EXPECT_EQ(rx.WaitUntil(wait.Deadline()), 0) << rx.Err();
+    EXPECT_EQ(Count(rx.Out(), "\"crc_ok\":true"), 1u) << rx.Err();
 }
