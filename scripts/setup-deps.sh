@@ -6,12 +6,13 @@ set -euo pipefail
 # python3: the tests build a C host of the installed engine and run the README's Python
 # example. QtConcurrent comes with qt6-base-dev. libhamlib-dev: quadrel-rx and telvane
 # keep the radio on frequency through Hamlib; libhamlib-utils: rigctld, which their tests
-# start with the dummy radio. ninja-build and ccache: the builds (CMakePresets.json), compiled
+# start with the dummy radio. nlohmann-json3-dev: quadrel-rx reads and quadrel-beacon writes
+# the metadata of SigMF I/Q recordings. ninja-build and ccache: the builds (CMakePresets.json), compiled
 # objects kept in ~/.cache/ccache for the next tree or clone.
 packages=(cmake g++ gcc python3 make ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
           libcli11-dev libsndfile1-dev libsoxr-dev time procps qt6-base-dev xvfb xauth imagemagick
           xdotool locales dpkg-dev file
-          libhamlib-dev libhamlib-utils)
+          libhamlib-dev libhamlib-utils nlohmann-json3-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -44,6 +44,15 @@ std::string FormatNumber(double dValue)
 
 const SBeaconOptions kDefaults{};
 
+constexpr double kAudioLowestRate = 6000.0;
+constexpr double kAudioHighestRate = 96000.0;
+constexpr double kIqLowestRate = 8000.0;
+constexpr double kIqHighestRate = 2400000.0;
+// --freq and --rate are checked once the output's kind is known (RangeForKind).
+constexpr double kAnyValue = 1e15;
+// The band an I/Q carrier may lie in, as a fraction of the rate either side of the centre.
+constexpr double kIqBandFraction = 0.45;
+
 // --ebn0 and --esn0: a channel bit and a channel symbol are one and the same.
 void SetNoise(SBeaconCommandLine& line, double dDb)
 {
@@ -52,10 +61,36 @@ void SetNoise(SBeaconCommandLine& line, double dDb)
 }
 
 const SOptionEntry kOptions[] = {
-    {"--freq", EValueKind::Number, BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz,
+    {"--freq", EValueKind::Number, -kAnyValue, kAnyValue,
      [](SBeaconCommandLine& line, double d) { line.signal.dCarrierHz = d; }, nullptr, "HZ",
-     "audio frequency of the carrier, 200 to 3400 Hz (default %s)",
+     "audio frequency of the carrier, 200 to 3400 Hz (default %s); with --iq the carrier's "
+     "offset from the centre, either sign, within 0.45 times the rate",
      [] { return FormatNumber(kDefaults.dCarrierHz); }},
+    {"--iq", EValueKind::Flag, 0.0, 0.0,
+     [](SBeaconCommandLine& line, double) { line.signal.bIq = true; }, nullptr, nullptr,
+     "write complex baseband (I/Q) as an SDR gives it instead of audio: a 2-channel WAV file "
+     "(I left, Q right) for OUTPUT.wav, SigMF for OUTPUT.sigmf-meta or with --sigmf, raw "
+     "interleaved samples otherwise (and for - with --format). With noise, I and Q each have "
+     "an RMS of 0.2 of full scale whatever the rate",
+     nullptr},
+    {"--format", EValueKind::Choice, 0.0, 0.0, nullptr,
+     [](SBeaconCommandLine& line, const std::string& text)
+     {
+         ParseIqFormat(text, &line.iqFormat);
+         line.bFormatGiven = true;
+     },
+     "cu8|cs16|cf32",
+     "with --iq: the samples' format, unsigned 8-bit (as rtl_sdr writes), signed 16-bit or "
+     "32-bit float, I first (default %s)",
+     [] { return std::string("cs16"); }},
+    {"--sigmf", EValueKind::Flag, 0.0, 0.0,
+     [](SBeaconCommandLine& line, double) { line.bSigmf = true; }, nullptr, nullptr,
+     "with --iq: write OUTPUT.sigmf-meta and OUTPUT.sigmf-data", nullptr},
+    {"--center-freq", EValueKind::Number, 0.0, 1e12,
+     [](SBeaconCommandLine& line, double d) { line.dCentreHz = d; }, nullptr, "HZ",
+     "with --iq and SigMF output: the centre frequency the metadata gives (core:frequency), "
+     "0 to 1e12 Hz (default: none)",
+     nullptr},
     {"--amplitude", EValueKind::Number, 1.0, 32767.0,
      [](SBeaconCommandLine& line, double d) { line.signal.dAmplitude = d; }, nullptr, "A",
      "carrier amplitude on the 16-bit scale, 1 to 32767 (default %s)",
@@ -171,10 +206,11 @@ const SOptionEntry kOptions[] = {
      [](SBeaconCommandLine& line, double d) { line.signal.nSeed = static_cast<uint32_t>(d); },
      nullptr, "N", "noise seed, 0 to 4294967295; same seed, same file (default %s)",
      [] { return FormatNumber(kDefaults.nSeed); }},
-    {"--rate", EValueKind::Integer, 6000.0, 96000.0,
+    {"--rate", EValueKind::Integer, -kAnyValue, kAnyValue,
      [](SBeaconCommandLine& line, double d) { line.signal.dSampleRate = d; }, nullptr, "HZ",
      "sample rate of the file, 6000 to 96000 Hz (default %s); quadrel-rx and the desktop "
-     "receiver take recordings at 8000 to 192000 samples/s, converting them to their 8000",
+     "receiver take recordings at 8000 to 192000 samples/s, converting them to their 8000; "
+     "with --iq 8000 to 2400000",
      [] { return FormatNumber(kDefaults.dSampleRate); }},
     {"--help", EValueKind::Flag, 0.0, 0.0,
      [](SBeaconCommandLine& line, double) { line.bHelp = true; }, nullptr, nullptr,
@@ -299,12 +335,56 @@ std::string ConflictingOptions(const CLI::App& app, const SBeaconCommandLine& li
             if (given(pName))
                 return std::string("option '") + pName +
                        "' is for uncoded blocks: give --mode blocks or --mode beacon";
+    if (!line.signal.bIq)
+    {
+        for (const char* pName : {"--format", "--sigmf", "--center-freq"})
+            if (given(pName))
+                return std::string("option '") + pName + "' is for I/Q output: give --iq";
+    }
+    else
+    {
+        for (const char* pName : {"--ssb", "--clip"})
+            if (given(pName))
+                return std::string("option '") + pName + "' is for audio, not for --iq";
+    }
     if (given("--payload"))
     {
         CodedPayload payload;
         std::string reason;
         if (!PayloadFromText(line.payloadText, &payload, &reason))
             return "option '--payload': " + reason;
+    }
+    return "";
+}
+
+// --freq and --rate take wider values with --iq than for audio: the reason a value given
+// is out of the range of the output's kind, or empty.
+std::string RangeForKind(const CLI::App& app, const SBeaconCommandLine& line)
+{
+    struct SRange
+    {
+        const char* pName;
+        double dAudioMin, dAudioMax, dIqMin, dIqMax;
+    };
+    const SRange ranges[] = {
+        {"--freq", BeaconFormat::kMinTuneHz, BeaconFormat::kMaxTuneHz, -kIqHighestRate,
+         kIqHighestRate},
+        {"--rate", kAudioLowestRate, kAudioHighestRate, kIqLowestRate, kIqHighestRate},
+    };
+    for (const SRange& range : ranges)
+    {
+        const CLI::Option* pOption = app.get_option(range.pName);
+        if (pOption->count() == 0 || pOption->results().empty())
+            continue;
+        const std::string& value = pOption->results().back();
+        double dValue = 0.0;
+        ParseFiniteNumber(value, &dValue);
+        const double dMin = line.signal.bIq ? range.dIqMin : range.dAudioMin;
+        const double dMax = line.signal.bIq ? range.dIqMax : range.dAudioMax;
+        if (dValue < dMin || dValue > dMax)
+            return "option '" + std::string(range.pName) + "' must be between " +
+                   FormatNumber(dMin) + " and " + FormatNumber(dMax) +
+                   (line.signal.bIq ? " with --iq" : "") + ", not " + value;
     }
     return "";
 }
@@ -361,7 +441,23 @@ bool ParseBeaconCommandLine(const std::vector<std::string>& args, SBeaconCommand
         return false;
     }
 
+    if (const std::string reason = RangeForKind(app, *pLine); !reason.empty())
+    {
+        *pError = reason;
+        return false;
+    }
     const double dCarrier = pLine->signal.dCarrierHz + pLine->signal.dCarrierOffsetHz;
+    if (pLine->signal.bIq)
+    {
+        const double dEdge = kIqBandFraction * pLine->signal.dSampleRate;
+        if (std::fabs(dCarrier) > dEdge)
+        {
+            *pError = "carrier plus offset (" + FormatNumber(dCarrier) + " Hz) must lie within " +
+                      FormatNumber(dEdge) + " Hz of the centre, 0.45 times the rate";
+            return false;
+        }
+        return true;
+    }
     const double dNyquist = pLine->signal.dSampleRate / 2.0;
     if (dCarrier <= 0.0 || dCarrier >= dNyquist)
     {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BeaconSignal.h"
+#include "IqSampleFormat.h"
 #include "Transmission.h"
 
 #include <string>
@@ -18,8 +19,14 @@ struct SBeaconCommandLine
     std::string payloadFile; // 256 bytes of data for every frame; empty: pseudo-random
     std::string symbolsPath; // where to write the frames' packed channel symbols; empty: not
     std::string outputPath;  // the WAV file to write
-    bool bHelp = false;      // print the usage text and stop
-    bool bVersion = false;   // print the version and stop
+    // With signal.bIq: the raw samples' format, SigMF output (also when the output's name
+    // ends in .sigmf-meta), and the centre frequency its metadata gives (< 0: none).
+    EIqFormat iqFormat = EIqFormat::Cs16;
+    bool bFormatGiven = false;
+    bool bSigmf = false;
+    double dCentreHz = -1.0;
+    bool bHelp = false;    // print the usage text and stop
+    bool bVersion = false; // print the version and stop
 
     bool operator==(const SBeaconCommandLine&) const = default;
 };

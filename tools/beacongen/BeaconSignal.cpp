@@ -214,6 +214,45 @@ private:
     double m_dNoiseSigma = 0.0;
 };
 
+// Complex baseband: the carrier's amplitude and white Gaussian noise on I and Q. Eb/N0
+// as the audio path takes it: the carrier's power C = A^2 (A/sqrt(2) on each of I and Q),
+// Eb = C Tb, and complex noise sampled at fs has density N0 = E|n|^2 / fs.
+class CIqPath
+{
+public:
+    explicit CIqPath(const SBeaconOptions& options)
+        : m_Noise(options.nSeed), m_bNoise(options.bNoise),
+          m_dAmplitude(options.dAmplitude / 32768.0)
+    {
+        if (!m_bNoise)
+            return;
+        // 2 sigma^2 = N0 fs = A^2 fs / (Rb Eb/N0): the noise's share r of the total power.
+        const double dRatio =
+            options.dSampleRate / (kBitRate * std::pow(10.0, options.dEbN0Db / 10.0));
+        const double dTotal = 2.0 * CBeaconSynthesizer::kIqRms * CBeaconSynthesizer::kIqRms;
+        m_dAmplitude = std::sqrt(dTotal / (1.0 + dRatio));
+        m_dNoiseSigma = std::sqrt(m_dAmplitude * m_dAmplitude * dRatio / 2.0);
+    }
+
+    std::complex<double> Emit(double dLevel, double dCycles)
+    {
+        const double dAngle = 2.0 * std::numbers::pi * dCycles;
+        std::complex<double> value = m_dAmplitude * dLevel * std::polar(1.0, dAngle);
+        if (m_bNoise)
+        {
+            const double dI = m_Noise.Next();
+            value += std::complex<double>(m_dNoiseSigma * dI, m_dNoiseSigma * m_Noise.Next());
+        }
+        return value;
+    }
+
+private:
+    CGaussianNoise m_Noise;
+    bool m_bNoise;
+    double m_dAmplitude;
+    double m_dNoiseSigma = 0.0;
+};
+
 // The oscillator's phase noise: a Wiener process stepped once per output sample, its
 // variance growing by (DEG/360)^2 cycles^2 per channel symbol. Its own random stream, so
 // the additive noise stays the same whether phase noise is on or off.
@@ -342,7 +381,7 @@ struct CBeaconSynthesizer::SState
           dClockRate(options.dSampleRate * (1.0 + options.dClockErrorPpm * 1e-6)),
           nSkippedHalves(options.nStartHalf != 0 ? 1 : 0),
           dHalfCount(2.0 * static_cast<double>(nBits)), nLead(LeadSamples(options)),
-          dCarrierHz(options.dCarrierHz + options.dCarrierOffsetHz), path(options),
+          dCarrierHz(options.dCarrierHz + options.dCarrierOffsetHz), path(options), iqPath(options),
           oscillator(options.dPhaseNoiseDeg, kBitRate / dClockRate, options.nSeed),
           keying(options.dTxFilterHz, dClockRate)
     {
@@ -373,6 +412,22 @@ struct CBeaconSynthesizer::SState
 
     int16_t Sample(uint64_t n)
     {
+        double dLevel = 0.0, dCycles = 0.0;
+        Waveform(n, &dLevel, &dCycles);
+        return path.Emit(dLevel * options.dAmplitude * std::cos(2.0 * std::numbers::pi * dCycles));
+    }
+
+    std::complex<double> ComplexSample(uint64_t n)
+    {
+        double dLevel = 0.0, dCycles = 0.0;
+        Waveform(n, &dLevel, &dCycles);
+        return iqPath.Emit(dLevel, dCycles);
+    }
+
+    // The transmitted waveform at the signal's sample n: the keyed level (+-1 before the
+    // keying filter) and the carrier's phase in cycles.
+    void Waveform(uint64_t n, double* pLevel, double* pCycles)
+    {
         const double dHalfPos = HalfPosition(n);
         const uint64_t nHalf = static_cast<uint64_t>(dHalfPos);
         // Differential encoding: the phase state of each bit (0 or pi), a 1 flipping it.
@@ -391,8 +446,8 @@ struct CBeaconSynthesizer::SState
 
         // Second half: the first half's phase plus pi.
         const bool bInverted = (nPhase ^ (nHalf & 1)) != 0;
-        const double dKeyed = keying.Process(bInverted ? -1.0 : 1.0);
-        return path.Emit(dKeyed * options.dAmplitude * std::cos(2.0 * std::numbers::pi * dCycles));
+        *pLevel = keying.Process(bInverted ? -1.0 : 1.0);
+        *pCycles = dCycles;
     }
 
     CBitSource& bits;
@@ -403,6 +458,7 @@ struct CBeaconSynthesizer::SState
     const uint64_t nLead;
     const double dCarrierHz;
     CAudioPath path;
+    CIqPath iqPath;
     COscillatorPhase oscillator;
     CKeyingFilter keying;
     uint64_t nBitsTaken = 0;
@@ -438,6 +494,20 @@ size_t CBeaconSynthesizer::Next(int16_t* pOut, size_t nMax)
     const uint64_t nEnd = state.nLead + state.nSignalSamples;
     for (; nDone < nMax && state.nNext < nEnd; ++nDone, ++state.nNext)
         pOut[nDone] = state.Sample(state.nNext - state.nLead);
+    return nDone;
+}
+
+size_t CBeaconSynthesizer::NextComplex(std::complex<double>* pOut, size_t nMax)
+{
+    if (!m_pState)
+        return 0;
+    SState& state = *m_pState;
+    size_t nDone = 0;
+    for (; nDone < nMax && state.nNext < state.nLead; ++nDone, ++state.nNext)
+        pOut[nDone] = state.iqPath.Emit(0.0, 0.0);
+    const uint64_t nEnd = state.nLead + state.nSignalSamples;
+    for (; nDone < nMax && state.nNext < nEnd; ++nDone, ++state.nNext)
+        pOut[nDone] = state.ComplexSample(state.nNext - state.nLead);
     return nDone;
 }
 

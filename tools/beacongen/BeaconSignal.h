@@ -7,6 +7,7 @@
 #include "BeaconFormat.h"
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ struct SBeaconOptions
     int nIdleBefore = 40;          // idle bytes before the first block
     int nIdleBetween = 40;         // idle bytes after each block
     uint32_t nSeed = 1;            // noise seed; same seed, same samples
+    // Complex baseband (I/Q) as an SDR gives it instead of a receiver's audio: dCarrierHz
+    // is then the beacon's offset from the centre, either sign, and the levels are on a
+    // full scale of 1 (CBeaconSynthesizer::NextComplex).
+    bool bIq = false;
 
     bool operator==(const SBeaconOptions&) const = default;
 };
@@ -99,6 +104,13 @@ public:
 
     // The next samples, up to nMax of them, into pOut; fewer only at the end, 0 after it.
     size_t Next(int16_t* pOut, size_t nMax);
+
+    // The same for complex baseband (options.bIq), full scale 1 on I and on Q, not
+    // quantised. Without noise the carrier's amplitude is dAmplitude / 32768. With noise
+    // the level is set so that I and Q each have an RMS of kIqRms, whatever the rate and
+    // the Eb/N0: a wide band holds far more noise than the beacon's power.
+    static constexpr double kIqRms = 0.2;
+    size_t NextComplex(std::complex<double>* pOut, size_t nMax);
 
 private:
     struct SState;

@@ -4,12 +4,14 @@
 #include "BeaconSignal.h"
 #include "CodedPayloads.h"
 #include "DemoBlocks.h"
+#include "IqRecordingWriter.h"
 #include "OutputOnStop.h"
 #include "Transmission.h"
 #include "WaveFileWriter.h"
 #include "quadrel_version.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,6 +29,16 @@ std::string UnwritableReason(uint64_t nBits, const SBeaconOptions& signal)
     char text[200];
     const double dFinal = FinalCarrierHzForBits(nBits, signal);
     const double dNyquist = signal.dSampleRate / 2.0;
+    if (signal.bIq)
+    {
+        if (std::fabs(dFinal) < dNyquist)
+            return {};
+        std::snprintf(text, sizeof text,
+                      "--drift carries the carrier to %.1f Hz by the end of the transmission "
+                      "(%.1f s), out of the band -%.0f to %.0f Hz",
+                      dFinal, SecondsForBits(nBits, signal), dNyquist, dNyquist);
+        return text;
+    }
     if (dFinal <= 0.0 || dFinal >= dNyquist)
     {
         std::snprintf(text, sizeof text,
@@ -114,6 +126,31 @@ std::string CountsText(EBeaconMode mode, size_t nBlocks, size_t nFrames)
     return blocks + " and " + frames;
 }
 
+// The transmission as complex baseband, in the container the output's name chooses. The
+// file written is named in *pShown.
+bool WriteIq(const SBeaconCommandLine& line, CBeaconSynthesizer& synthesizer, std::string* pShown,
+             std::string* pError)
+{
+    SSigmfMeta meta;
+    meta.format = line.iqFormat;
+    meta.dSampleRate = line.signal.dSampleRate;
+    meta.bHaveFrequency = line.dCentreHz >= 0.0;
+    meta.dFrequencyHz = line.dCentreHz;
+    const EIqContainer container = IqContainerFor(line.outputPath, line.bSigmf, line.bFormatGiven);
+    CIqRecordingWriter writer;
+    if (!writer.Open(line.outputPath, container, meta, synthesizer.TotalSamples(), pError))
+        return false;
+    OutputStarted(writer.Shown() == "standard output" ? "-" : writer.Shown());
+    std::complex<double> piece[4096];
+    for (size_t nGot; (nGot = synthesizer.NextComplex(piece, std::size(piece))) > 0;)
+        if (!writer.Write(piece, nGot))
+            break;
+    const bool bWritten = writer.Finish(pError);
+    OutputFinished();
+    *pShown = writer.Shown();
+    return bWritten;
+}
+
 } // namespace
 
 int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -180,18 +217,25 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
     CBeaconSynthesizer synthesizer(bits, nBits, line.signal);
     const uint64_t nSamples = synthesizer.TotalSamples();
     const int nRate = static_cast<int>(line.signal.dSampleRate);
-    OutputStarted(line.outputPath);
-    CWaveFileWriter writer;
-    bool bWritten = writer.Open(line.outputPath, nRate, nSamples, true, &error);
-    if (bWritten)
+    std::string shown = line.outputPath == "-" ? std::string("standard output") : line.outputPath;
+    bool bWritten = false;
+    if (line.signal.bIq)
+        bWritten = WriteIq(line, synthesizer, &shown, &error);
+    else
     {
-        int16_t piece[8192];
-        for (size_t nGot; (nGot = synthesizer.Next(piece, std::size(piece))) > 0;)
-            if (!writer.Write(piece, nGot))
-                break;
-        bWritten = writer.Finish(&error, true);
+        OutputStarted(line.outputPath);
+        CWaveFileWriter writer;
+        bWritten = writer.Open(line.outputPath, nRate, nSamples, true, &error);
+        if (bWritten)
+        {
+            int16_t piece[8192];
+            for (size_t nGot; (nGot = synthesizer.Next(piece, std::size(piece))) > 0;)
+                if (!writer.Write(piece, nGot))
+                    break;
+            bWritten = writer.Finish(&error, true);
+        }
+        OutputFinished();
     }
-    OutputFinished();
     if (!bWritten)
     {
         err << kProgram << ": " << error << "\n";
@@ -208,7 +252,6 @@ int RunBeaconTool(const std::vector<std::string>& args, std::ostream& out, std::
         return kBeaconExitFailure;
     }
     err << kProgram << ": wrote " << CountsText(line.mode, nBlocks, nFrames) << ", " << seconds
-        << " s (" << nSamples << " samples at " << nRate << " Hz) to "
-        << (line.outputPath == "-" ? std::string("standard output") : line.outputPath) << "\n";
+        << " s (" << nSamples << " samples at " << nRate << " Hz) to " << shown << "\n";
     return kBeaconExitOk;
 }

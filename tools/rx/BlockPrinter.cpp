@@ -68,13 +68,23 @@ void PrintJsonLine(std::FILE* pOut, const SReceivedBlock& block)
                  "\"crc_ok\":%s,\"frequency_hz\":%s,",
                  InputJson(block.pInput).c_str(), UtcTimestamp(block.nTime).c_str(), block.dSeconds,
                  type, block.bCrcOk ? "true" : "false", FrequencyJson(block.dFrequencyHz).c_str());
-    std::fprintf(pOut, "\"ebn0_db\":%s,", EbN0Json(block.dEbN0Db).c_str());
+    std::fprintf(pOut, "%s\"ebn0_db\":%s,", LoErrorJson(block.dLoErrorHz).c_str(),
+                 EbN0Json(block.dEbN0Db).c_str());
     if (block.nRepaired >= 0)
         std::fprintf(pOut, "\"repaired\":%d,", block.nRepaired);
     std::fputs("\"bytes\":\"", pOut);
     for (int n = 0; n < RX_BLOCK_BYTES; ++n)
         std::fprintf(pOut, "%02x", block.pBytes[n]);
     std::fputs("\"}\n", pOut);
+}
+
+std::string LoErrorJson(double dLoErrorHz)
+{
+    if (std::isnan(dLoErrorHz))
+        return "";
+    char text[64];
+    std::snprintf(text, sizeof(text), "\"lo_error_hz\":%.4f,", dLoErrorHz);
+    return text;
 }
 
 std::string FrequencyText(double dHz)

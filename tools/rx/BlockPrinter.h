@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 
 struct SReceivedBlock
@@ -16,12 +17,19 @@ struct SReceivedBlock
     int nRepaired;       // decisions the repair flipped; -1 with repair off
     double dEbN0Db;      // the block's Eb/N0 in dB; kNoEbN0 when no carrier was measured
     const std::string* pInput = nullptr; // the input it came from, when a run has several
+    // From I/Q with the centre and the beacon's own frequency known: the received frequency
+    // less the beacon's; NaN otherwise.
+    double dLoErrorHz = std::numeric_limits<double>::quiet_NaN();
 };
 
 inline constexpr double kNoEbN0 = -99.0;
 // The frequency of a block or frame when the beacon's carrier is not locked: the
 // demodulator's tuning may be an alias of it, one bit rate or more away, so it is not said.
-inline constexpr double kUnknownHz = 0.0;
+// Below every frequency, for I/Q gives offsets of either sign from the centre.
+inline constexpr double kUnknownHz = -std::numeric_limits<double>::infinity();
+
+// ,"lo_error_hz":-12.3456 when dLoErrorHz is a number; empty otherwise.
+std::string LoErrorJson(double dLoErrorHz);
 
 // "1607 Hz" (whole hertz), or "frequency unknown" for kUnknownHz.
 std::string FrequencyText(double dHz);

@@ -47,7 +47,7 @@ void CBlockSink::OnBlock(const unsigned char* pBlock, bool bCrcOk, int nRepaired
     PrintTrackUpTo(dSeconds);
     const SReceivedBlock received{pBlock,   bCrcOk,   dFrequencyHz,
                                   dSeconds, m_tBlock, m_Options.nRepair ? nRepaired : -1,
-                                  dEbN0Db,  m_pInput};
+                                  dEbN0Db,  m_pInput, LoErrorHz(dFrequencyHz)};
     if (m_Output.Printing())
     {
         if (m_Options.bJson)
@@ -94,7 +94,8 @@ void CBlockSink::OnCodedFrame(const RX_CODED_FRAME& frame, double dFrequencyHz, 
         // was decoded by one of them; the differential one prints as it did.
         m_Options.nDetector == RX_DETECTOR_COHERENT && frame.bDecoded ? frame.nDetector : -1,
         dEbN0Db,
-        m_pInput};
+        m_pInput,
+        LoErrorHz(dFrequencyHz)};
     // A frame that failed has no check at all on its bytes: shown only when asked for.
     const bool bShown = received.bDecoded || m_Options.bKeepBad;
     if (bShown && m_Output.Printing())

@@ -10,7 +10,11 @@
 #include "TelemetryTexts.h"
 #include "TrackPrinter.h"
 
+#include "BlockPrinter.h"
+
 #include <array>
+#include <cmath>
+#include <limits>
 
 class CBlockSink
 {
@@ -35,6 +39,17 @@ public:
     // it ended, so there a second is held back that long. nTime is set here, as for blocks.
     void OnTrack(STrackLine track);
 
+    // From I/Q with the centre known: the beacon's own frequency, from which blocks and
+    // coded frames give the station's error.
+    void SetBeaconHz(double dHz) { m_dBeaconHz = dHz; }
+    // A frequency's error from the beacon's own, or NaN where there is none to give.
+    double LoErrorHz(double dFrequencyHz) const
+    {
+        return std::isnan(m_dBeaconHz) || !(dFrequencyHz > kUnknownHz)
+                   ? std::numeric_limits<double>::quiet_NaN()
+                   : dFrequencyHz - m_dBeaconHz;
+    }
+
     // With --log: whether the day's logs can be written; false with the reason.
     bool CheckLogs(std::string* pError) const;
 
@@ -57,6 +72,7 @@ public:
     int CodedFrames() const { return m_nCodedFrames; }
 
 private:
+    double m_dBeaconHz = std::numeric_limits<double>::quiet_NaN();
     void PrintRendering(unsigned char nType);
     // Prints the held seconds of the lock that ended at dSeconds or before.
     void PrintTrackUpTo(double dSeconds);

@@ -30,7 +30,8 @@ void PrintCodedJsonLine(std::FILE* pOut, const SReceivedCodedFrame& frame)
                  InputJson(frame.pInput).c_str(), UtcTimestamp(frame.nTime).c_str(), frame.dSeconds,
                  frame.bDecoded ? "true" : "false", frame.nCorrected[0], frame.nCorrected[1],
                  FrequencyJson(frame.dFrequencyHz).c_str());
-    std::fprintf(pOut, "\"ebn0_db\":%s,", EbN0Json(frame.dEbN0Db).c_str());
+    std::fprintf(pOut, "%s\"ebn0_db\":%s,", LoErrorJson(frame.dLoErrorHz).c_str(),
+                 EbN0Json(frame.dEbN0Db).c_str());
     if (frame.nDetector >= 0)
         std::fprintf(pOut, "\"detector\":\"%s\",",
                      frame.nDetector == RX_DETECTOR_COHERENT ? "coherent" : "differential");

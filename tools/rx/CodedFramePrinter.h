@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 
 struct SReceivedCodedFrame
@@ -21,6 +22,7 @@ struct SReceivedCodedFrame
     int nDetector;
     double dEbN0Db; // over the frame's length; kNoEbN0 when no carrier was measured
     const std::string* pInput = nullptr; // the input it came from, when a run has several
+    double dLoErrorHz = std::numeric_limits<double>::quiet_NaN(); // as SReceivedBlock's
 };
 
 // "2026-12-17T02:03:12Z  coded  RS corrected 3+0 bytes  1600 Hz  (at 12.34 s)"; a frame

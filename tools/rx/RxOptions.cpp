@@ -3,6 +3,7 @@
 #include "BeaconFormat.h"
 #include "CommandLine.h"
 #include "IsoTime.h"
+#include "SigmfMeta.h"
 #include "quadrel_version.h"
 
 #include <algorithm>
@@ -70,11 +71,28 @@ void PrintUsage()
                "  --channel left|right|mix\n"
                "               the channel of a stereo recording to decode; default mix, the\n"
                "               two averaged\n"
-               "  --rate N     raw input's sample rate, 8000 to 192000; default 8000 on standard\n"
-               "               input, 48000 with --udp. A recording's header gives its own\n"
+               "  --rate N     raw input's sample rate, 8000 to 192000 (with --iq 8000 to\n"
+               "               2400000); default 8000 on standard input, 48000 with --udp.\n"
+               "               A recording's header gives its own\n"
                "  --format s16|f32\n"
                "               raw input's samples: signed 16-bit or 32-bit float (full scale\n"
-               "               1.0), little-endian, mono; default s16\n"
+               "               1.0), little-endian, mono; default s16. With --iq: cu8|cs16|cf32\n"
+               "  --iq         the input is complex baseband from an SDR: a 2-channel recording\n"
+               "               (I left, Q right) or, with --format cu8|cs16|cf32 and --rate,\n"
+               "               raw interleaved I/Q from INPUT, standard input or --udp, as in\n"
+               "                 rtl_sdr -f F -s 240000 - | quadrel-rx --iq --format cu8 \\\n"
+               "                   --rate 240000 -\n"
+               "               A SigMF recording (x.sigmf-meta beside x.sigmf-data: cf32_le,\n"
+               "               ci16_le or cu8) is I/Q without it. The beacon is searched for\n"
+               "               across +-0.45 times the rate and followed there; frequencies\n"
+               "               are given in the band: from the centre, or at RF with\n"
+               "               --center-freq or SigMF's core:frequency\n"
+               "  --center-freq HZ\n"
+               "               with --iq: the band's centre, to give the beacon's received\n"
+               "               frequency at RF\n"
+               "  --beacon-freq HZ\n"
+               "               with --iq and a centre: the beacon's own frequency, to give the\n"
+               "               station's error (LO error in --track, lo_error_hz in JSON)\n"
                "               (an option the input makes pointless is said once on standard\n"
                "               error: --channel on mono, --rate or --format with a recording)\n"
                "  --udp [ADDR:]PORT\n"
@@ -175,6 +193,39 @@ void PrintUsage()
 }
 
 constexpr int kUdpRate = 48000; // what SDR programs send
+constexpr int kIqHighestRate = 2400000;
+
+// What --iq changes on the command line: the formats and rates raw input takes, the options
+// only it uses and those it cannot. The reason a line is refused, or empty.
+std::string IqConflict(const CLI::App& app, SOptions& options, const std::string& format)
+{
+    const bool bIqFormat = ParseIqFormat(format, &options.iqFormat);
+    if (!options.bIq)
+    {
+        if (bIqFormat)
+            return "--format " + format + " is complex baseband: give --iq";
+        if (options.recording.nRawRate > kHighestRate)
+            return "--rate takes 8000 to 192000 samples/s, not '" +
+                   std::to_string(options.recording.nRawRate) + "' (up to 2400000 with --iq)";
+        for (const char* pName : {"--center-freq", "--beacon-freq"})
+            if (app.count(pName))
+                return std::string(pName) + " is for I/Q input: give --iq";
+        return "";
+    }
+    if (options.bFormatGiven && !bIqFormat)
+        return "--format takes cu8, cs16 or cf32 with --iq, not '" + format + "'";
+    if (options.bUdp && !options.bFormatGiven)
+        return "--iq with --udp needs the datagrams' --format: cu8, cs16 or cf32";
+    if (options.bLive)
+        return "--iq is for recordings, standard input and UDP, not the sound card";
+    if (options.bRigGiven || options.bRigctldGiven)
+        return "--rig and --rigctld steer a radio from its audio; with --iq the receiver's "
+               "own mixer follows the beacon";
+    if (options.bChannelGiven)
+        return "--channel picks audio from a stereo recording; with --iq the 2 channels are I "
+               "and Q";
+    return "";
+}
 
 // Stamps keep four-digit years even a year of audio after the start.
 constexpr std::time_t kEarliestStart = 0;            // 1970-01-01T00:00:00Z
@@ -273,18 +324,37 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
                            }))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--rate", pOptions->recording.nRawRate)
-        ->check(ValueCheck("--rate", IntegerIn(kLowestRate, kHighestRate,
-                                               "--rate takes 8000 to 192000 samples/s")))
+        ->check(ValueCheck("--rate", IntegerIn(kLowestRate, kIqHighestRate,
+                                               "--rate takes 8000 to 192000 samples/s (8000 to "
+                                               "2400000 with --iq)")))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--format", format)
         ->check(ValueCheck("--format",
                            [](const std::string& value)
                            {
-                               return value == "s16" || value == "f32"
+                               EIqFormat iqFormat;
+                               return value == "s16" || value == "f32" ||
+                                              ParseIqFormat(value, &iqFormat)
                                           ? std::string()
-                                          : "--format takes s16 or f32, not '" + value + "'";
+                                          : "--format takes s16 or f32 (cu8, cs16 or cf32 with "
+                                            "--iq), not '" +
+                                                value + "'";
                            }))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--iq", pOptions->bIq)->disable_flag_override();
+    for (auto [pName, pValue] : {std::pair{"--center-freq", &pOptions->dCentreHz},
+                                 std::pair{"--beacon-freq", &pOptions->dBeaconHz}})
+        app.add_option(pName, *pValue)
+            ->check(ValueCheck(pName,
+                               [pName](const std::string& value)
+                               {
+                                   double d = 0.0;
+                                   return ParseFiniteNumber(value, &d) && d >= 0.0 && d <= 1e12
+                                              ? std::string()
+                                              : std::string(pName) + " takes 0 to 1e12 Hz, not '" +
+                                                    value + "'";
+                               }))
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--detector", detector)
         ->check(ValueCheck("--detector",
                            [](const std::string& value)
@@ -398,6 +468,11 @@ int ParseArguments(int argc, char** argv, SOptions* pOptions)
         return UsageError("--start-time says when one recording began: give one input with it");
     if (nInputs > 1 && !pOptions->recordPath.empty())
         return UsageError("--record keeps what one run hears: give one input with it");
+    // SigMF recordings are complex baseband whether or not --iq says so.
+    if (nInputs > 0 && std::all_of(pOptions->inputs.begin(), pOptions->inputs.end(), IsSigmfPath))
+        pOptions->bIq = true;
+    if (const std::string reason = IqConflict(app, *pOptions, format); !reason.empty())
+        return UsageError(reason);
     if (pOptions->bForce && pOptions->recordPath.empty())
         return UsageError("--force is for --record: it lets the recording replace a file");
     return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BeaconFormat.h"
+#include "IqSampleFormat.h"
 #include "RecordingReader.h"
 #include "UdpEndpoint.h"
 #include "quadrel.h"
@@ -29,6 +30,12 @@ struct SOptions
     bool bChannelGiven = false;           // --channel, --rate, --format on the command line
     bool bRateGiven = false;
     bool bFormatGiven = false;
+    // Complex baseband (--iq, or a SigMF recording): the raw samples' format, the centre
+    // frequency and the beacon's own (< 0: not given).
+    bool bIq = false;
+    EIqFormat iqFormat = EIqFormat::Cs16;
+    double dCentreHz = -1.0;
+    double dBeaconHz = -1.0;
     bool bStartTime = false;     // blocks are stamped from tStart, not from the decoding time
     std::time_t tStart = 0;      // when the recording began (UTC), whole seconds
     double dStartFraction = 0.0; // and the fraction of a second after them

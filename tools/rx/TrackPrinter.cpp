@@ -3,6 +3,8 @@
 #include "BeaconFormat.h"
 #include "BlockPrinter.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -38,7 +40,14 @@ void PrintTrackLine(std::FILE* pOut, const STrackLine& track)
         std::fprintf(pOut, "  C/N0 %.1f dB-Hz", track.dCn0DbHz);
     else
         std::fputs("  C/N0 unknown", pOut);
-    if (track.bLocked)
+    if (track.bLocked && track.bBand)
+    {
+        std::fputs("  locked", pOut);
+        if (!std::isnan(track.dLoErrorHz))
+            std::fprintf(pOut, "  LO error %+.3f Hz", track.dLoErrorHz);
+        std::fputc('\n', pOut);
+    }
+    else if (track.bLocked)
         std::fprintf(pOut, "  locked  %+.3f Hz from %d\n", track.dHz - track.nLockToHz,
                      track.nLockToHz);
     else
@@ -59,6 +68,13 @@ void PrintTrackJson(std::FILE* pOut, const STrackLine& track)
     PrintJsonNumber(pOut, "ebn0_db", "%.2f", track.dEbN0Db, track.dEbN0Db > kNotMeasured);
     if (track.dEbN0Db >= BeaconFormat::kHighestEbN0Db)
         std::fputs(",\"ebn0_above\":true", pOut);
+    if (track.bBand)
+    {
+        if (!std::isnan(track.dLoErrorHz))
+            PrintJsonNumber(pOut, "lo_error_hz", "%.4f", track.dLoErrorHz, track.bLocked);
+        std::fputs("}\n", pOut);
+        return;
+    }
     std::fprintf(pOut, ",\"lock_to_hz\":%d", track.nLockToHz);
     PrintJsonNumber(pOut, "offset_hz", "%.4f", track.dHz - track.nLockToHz, track.bLocked);
     std::fputs("}\n", pOut);

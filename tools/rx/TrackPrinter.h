@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 
 struct STrackLine
@@ -17,9 +18,14 @@ struct STrackLine
     double dEbN0Db;                      // over the last block's length; -99 when no carrier showed
     int nLockToHz;                       // the target the offset is measured from
     const std::string* pInput = nullptr; // the input, when a run has several
+    // From I/Q: dHz is the beacon's frequency in the band (at RF, or from the centre) and
+    // nLockToHz means nothing; the station's error when it is known, else NaN.
+    bool bBand = false;
+    double dLoErrorHz = std::numeric_limits<double>::quiet_NaN();
 };
 
-// "2026-12-17T02:03:12Z  1600.213 Hz +- 0.004  C/N0 41.9 dB-Hz  locked  +0.213 Hz from 1600"
+// "2026-12-17T02:03:12Z  1600.213 Hz +- 0.004  C/N0 41.9 dB-Hz  locked  +0.213 Hz from 1600";
+// from I/Q "... locked" or "... locked  LO error +1234.567 Hz"
 void PrintTrackLine(std::FILE* pOut, const STrackLine& track);
 
 // {"kind":"track","time":...,"offset_s":...,"locked":...,"frequency_hz":...,
