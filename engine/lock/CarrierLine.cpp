@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -44,6 +45,7 @@ double BasebandTime(double n)
 struct SLowpassTables
 {
     double taps[kTaps];             // unit gain at 0 Hz
+    double tapPairs[2 * kTaps];     // each tap twice: for the real and imaginary parts
     double dTapPower = 0.0;         // sum of squared taps
     double response[kSampleRateHz]; // power response at each whole hertz from -4000
     double dSignalFraction = 1.0;   // the beacon's power that the low-pass keeps
@@ -71,6 +73,7 @@ const SLowpassTables& LowpassTables()
         {
             p->taps[k] /= dSum;
             p->dTapPower += p->taps[k] * p->taps[k];
+            p->tapPairs[2 * k] = p->tapPairs[2 * k + 1] = p->taps[k];
         }
         // The beacon's power that the low-pass keeps: its density weighted by the response.
         double dKept = 0.0, dAll = 0.0;
@@ -100,7 +103,7 @@ CCarrierLine::CCarrierLine()
       m_pGrid(std::make_unique<Complex[]>(kGridPoints))
 {
     const SLowpassTables& lowpass = LowpassTables();
-    m_pTaps = lowpass.taps;
+    m_pTapPairs = lowpass.tapPairs;
     m_pResponse = lowpass.response;
     m_dTapPower = lowpass.dTapPower;
     m_dSignalFraction = lowpass.dSignalFraction;
@@ -153,52 +156,75 @@ void CCarrierLine::SetReference(double dReferenceHz)
 
 bool CCarrierLine::Feed(const double* pSamples, int nSamples)
 {
+    // The oscillator and the delay line's place are kept in locals through the loop: the
+    // stores into the delay line might otherwise alias them, and every sample would read
+    // them again. They go back into the members before a second's measure, which moves
+    // the reference, and are read again after it.
+    double dPhase = m_dPhase, dCos = m_dCos, dSin = m_dSin;
+    double dPhaseStep = m_dPhaseStep, dStepCos = m_dStepCos, dStepSin = m_dStepSin;
+    int nSinceResync = m_nSinceResync, nLineIdx = m_nLineIdx, nPhaseOfFour = m_nPhaseOfFour;
+    double* const pDelay = reinterpret_cast<double*>(m_pLine.get());
+    const double* const pTapPairs = m_pTapPairs;
     bool bEnded = false;
     for (int n = 0; n < nSamples; ++n)
     {
-        ++m_nSamplesFed;
-        m_dPhase += m_dPhaseStep;
-        if (m_dPhase > kTwoPi)
-            m_dPhase -= kTwoPi;
+        dPhase += dPhaseStep;
+        if (dPhase > kTwoPi)
+            dPhase -= kTwoPi;
         // The oscillator's cosine and sine rotate a unit phasor, set from the phase itself
         // every kPhasorResync samples so that it never strays by more than a few units in
         // the last place.
-        if (m_nSinceResync == 0)
+        if (nSinceResync == 0)
         {
-            m_dCos = std::cos(m_dPhase);
-            m_dSin = std::sin(m_dPhase);
+            dCos = std::cos(dPhase);
+            dSin = std::sin(dPhase);
         }
         else
-            RotatePhasor(m_dCos, m_dSin, m_dStepCos, m_dStepSin);
-        if (++m_nSinceResync == kPhasorResync)
-            m_nSinceResync = 0;
+            RotatePhasor(dCos, dSin, dStepCos, dStepSin);
+        if (++nSinceResync == kPhasorResync)
+            nSinceResync = 0;
         // Twice the mixed sample, so that the baseband carries the carrier's amplitude.
-        const Complex mixed = 2.0 * pSamples[n] * Complex(m_dCos, -m_dSin);
-        m_pLine[m_nLineIdx] = mixed;
-        m_pLine[m_nLineIdx + kTaps] = mixed;
-        if (++m_nLineIdx == kTaps)
-            m_nLineIdx = 0;
-        if (++m_nPhaseOfFour < kDecimation)
+        const double dTwice = 2.0 * pSamples[n];
+        const DoublePair mixed = {dTwice * dCos, dTwice * -dSin};
+        std::memcpy(pDelay + 2 * nLineIdx, &mixed, sizeof(mixed));
+        std::memcpy(pDelay + 2 * (nLineIdx + kTaps), &mixed, sizeof(mixed));
+        if (++nLineIdx == kTaps)
+            nLineIdx = 0;
+        if (++nPhaseOfFour < kDecimation)
             continue;
-        m_nPhaseOfFour = 0;
+        nPhaseOfFour = 0;
 
         // The taps are symmetric, so the delay line may be read oldest first.
         // Real and imaginary parts summed together, each in the same order as alone.
-        const double* pLine = reinterpret_cast<const double*>(&m_pLine[m_nLineIdx]);
-        const double* pTaps = m_pTaps;
+        const double* pLine = pDelay + 2 * nLineIdx;
         DoublePair sum = {0.0, 0.0};
 #pragma GCC unroll 41
         for (int k = 0; k < kTaps; ++k)
-            sum += pTaps[k] * LoadPair(pLine + 2 * k);
+            sum += LoadPair(pTapPairs + 2 * k) * LoadPair(pLine + 2 * k);
         m_pBaseband[m_nBaseband++] = Complex(sum[0], sum[1]);
         if (m_nBaseband == kBasebandSamples)
         {
-            m_Last.nEndSample = m_nSamplesFed;
+            m_dPhase = dPhase;
+            m_dCos = dCos;
+            m_dSin = dSin;
+            m_nSinceResync = nSinceResync;
+            m_Last.nEndSample = m_nSamplesFed + n + 1;
             Measure();
             m_nBaseband = 0;
             bEnded = true;
+            dPhaseStep = m_dPhaseStep;
+            dStepCos = m_dStepCos;
+            dStepSin = m_dStepSin;
+            nSinceResync = m_nSinceResync;
         }
     }
+    m_nSamplesFed += nSamples;
+    m_dPhase = dPhase;
+    m_dCos = dCos;
+    m_dSin = dSin;
+    m_nSinceResync = nSinceResync;
+    m_nLineIdx = nLineIdx;
+    m_nPhaseOfFour = nPhaseOfFour;
     return bEnded;
 }
 
