@@ -370,7 +370,7 @@ void CCarrierLine::Measure()
         {
             const int k = s * kPerSegment + i;
             const double t = BasebandTime(k * kLineAverage + (kLineAverage - 1) / 2.0);
-            sum += Times(m_pSquared[k], std::polar(1.0, -kTwoPi * dLineHz * t));
+            sum += Times(m_pSquared[k], UnitPhasor(-kTwoPi * dLineHz * t));
         }
         double dPhase = std::arg(sum);
         if (s > 0)
@@ -397,7 +397,7 @@ void CCarrierLine::Measure()
             dFrac = 1.0;
         const double dLinePhase = dSegPhase[s] + dFrac * (dSegPhase[s + 1] - dSegPhase[s]);
         const double dCarrierPhase = 0.5 * (kTwoPi * dLineHz * t + dLinePhase);
-        const Complex z = Times(m_pBaseband[n], std::polar(1.0, -dCarrierPhase));
+        const Complex z = Times(m_pBaseband[n], UnitPhasor(-dCarrierPhase));
         dPower += std::norm(z);
         dQuadrature += z.imag() * z.imag();
     }
