@@ -35,6 +35,25 @@ constexpr int kAliasesEachSide = 2;
 // this but for a chance of about 1e-7 a second.
 constexpr double kDetectRatio = 20.0;
 
+// sum_k p[k] rotor step^k over nCount values, the rotor turned by the step as it goes:
+// Times written out on pairs (real, imaginary), the same products summed in the same
+// order. A product a b is (a.re, a.re) (b.re, b.im) + (a.im, a.im) (-b.im, b.re), and
+// the negation is exact, so the step's second pair is made once.
+Complex RotatedSum(const Complex* p, int nCount, Complex rotor, Complex step)
+{
+    const double* pValues = reinterpret_cast<const double*>(p);
+    const DoublePair turn = {step.real(), step.imag()};
+    const DoublePair turnCrossed = {-step.imag(), step.real()};
+    DoublePair sum = {0.0, 0.0}, turned = {rotor.real(), rotor.imag()};
+    for (int k = 0; k < nCount; ++k)
+    {
+        const DoublePair crossed = {-turned[1], turned[0]};
+        sum += pValues[2 * k] * turned + pValues[2 * k + 1] * crossed;
+        turned = turned[0] * turn + turned[1] * turnCrossed;
+    }
+    return Complex(sum[0], sum[1]);
+}
+
 // Time of baseband sample n from the middle of the second, in seconds.
 double BasebandTime(double n)
 {
@@ -232,14 +251,8 @@ double CCarrierLine::LinePower(double dHz) const
 {
     // The line samples sit at the middles of their averaging spans.
     const Complex step = std::polar(1.0, -kTwoPi * dHz / kLineRate);
-    Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime((kLineAverage - 1) / 2.0));
-    Complex sum = 0.0;
-    for (int k = 0; k < kLineSamples; ++k)
-    {
-        sum += Times(m_pSquared[k], rotor);
-        rotor = Times(rotor, step);
-    }
-    return std::norm(sum);
+    const Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime((kLineAverage - 1) / 2.0));
+    return std::norm(RotatedSum(m_pSquared.get(), kLineSamples, rotor, step));
 }
 
 double CCarrierLine::GridPeakHz()
@@ -280,13 +293,8 @@ double CCarrierLine::ResolveAlias(double dAveragedHz) const
     {
         const double dHz = dAveragedHz + k * kLineRate;
         const Complex step = std::polar(1.0, -kTwoPi * dHz / kBasebandRate);
-        Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime(0.0));
-        Complex sum = 0.0;
-        for (int n = 0; n < kBasebandSamples; ++n)
-        {
-            sum += Times(m_pBasebandSquared[n], rotor);
-            rotor = Times(rotor, step);
-        }
+        const Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime(0.0));
+        const Complex sum = RotatedSum(m_pBasebandSquared.get(), kBasebandSamples, rotor, step);
         if (std::norm(sum) > dBest)
         {
             dBest = std::norm(sum);
