@@ -391,21 +391,49 @@ void CCarrierLine::Measure()
         dSegPhase[s] = dPhase;
         dSegTime[s] = BasebandTime((s + 0.5) * kPerSegment * kLineAverage - 0.5);
     }
+    // The phase runs straight within a segment (and before the first middle and after the
+    // last): there a phasor turned from sample to sample follows it, set from the phase
+    // itself at each bend and every kPhasorResync samples.
     double dPower = 0.0, dQuadrature = 0.0;
     int s = 0;
+    int nStretch = -1; // the straight stretch the phasor turns in: 3 s, + 1 or 2 clamped
+    int nSinceResync = 0;
+    Complex phasor, turn;
     for (int n = 0; n < kBasebandSamples; ++n)
     {
         const double t = BasebandTime(n);
         while (s < kPhaseSegments - 2 && t > dSegTime[s + 1])
             ++s;
         double dFrac = (t - dSegTime[s]) / (dSegTime[s + 1] - dSegTime[s]);
+        int nThisStretch = 3 * s;
         if (dFrac < 0.0 && s == 0)
+        {
             dFrac = 0.0;
+            nThisStretch += 1;
+        }
         if (dFrac > 1.0)
+        {
             dFrac = 1.0;
+            nThisStretch += 2;
+        }
         const double dLinePhase = dSegPhase[s] + dFrac * (dSegPhase[s + 1] - dSegPhase[s]);
         const double dCarrierPhase = 0.5 * (kTwoPi * dLineHz * t + dLinePhase);
-        const Complex z = Times(m_pBaseband[n], UnitPhasor(-dCarrierPhase));
+        if (nThisStretch != nStretch)
+        {
+            const double dLineSlope = nThisStretch % 3 != 0 ? 0.0
+                                                            : (dSegPhase[s + 1] - dSegPhase[s]) /
+                                                                  (dSegTime[s + 1] - dSegTime[s]);
+            turn = UnitPhasor(-0.5 * (kTwoPi * dLineHz + dLineSlope) / kBasebandRate);
+            nStretch = nThisStretch;
+            nSinceResync = 0;
+        }
+        if (nSinceResync == 0)
+            phasor = UnitPhasor(-dCarrierPhase);
+        else
+            phasor = Times(phasor, turn);
+        if (++nSinceResync == kPhasorResync)
+            nSinceResync = 0;
+        const Complex z = Times(m_pBaseband[n], phasor);
         dPower += std::norm(z);
         dQuadrature += z.imag() * z.imag();
     }
