@@ -11,6 +11,7 @@
 #include "DemoBlocks.h"
 #include "Transmission.h"
 #include "quadrel.h"
+#include "spectrum/Spectrum.h"
 #include "worker/StandaloneReceiver.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +57,11 @@ void BM_ReceivePass(benchmark::State& state)
         receiver.Demodulator().SetDetector(RX_DETECTOR_COHERENT);
         receiver.Demodulator().SetRepairLevel(2);
     }
-    const SReceiveObjects objects{&receiver.Demodulator(), &receiver.Spectrum(), &g_lock, &g_bFed,
+    // The worker's display spectrum, which steers the demodulator here (no beacon lock).
+    CSpectrum spectrum;
+    spectrum.SetParams(BeaconFormat::kDisplayAverageCount, BeaconFormat::kDisplayFullScale,
+                       BeaconFormat::kDisplayReferenceDb);
+    const SReceiveObjects objects{&receiver.Demodulator(), &spectrum, &g_lock, &g_bFed,
                                   bCoded ? &receiver.CodedReceiver() : nullptr};
     auto pResult = std::make_unique<SPassResult>();
     CNoReports reports;

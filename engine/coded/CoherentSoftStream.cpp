@@ -2,6 +2,7 @@
 
 #include "CoherentSymbolDetector.h"
 #include "DifferentialSiso.h"
+#include "spectrum/ComplexProduct.h"
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ double CCoherentSoftStream::Push(std::complex<double> z)
             Reacquire();
     }
     const double dPhase = m_Tracker.Step(z);
-    const double dLlr = m_dLlrScale * (z * std::polar(1.0, -dPhase)).real();
+    const double dLlr = m_dLlrScale * (z * UnitPhasor(-dPhase)).real();
     const double channel[2] = {m_dPreviousLlr, dLlr};
     m_dPreviousLlr = dLlr;
     double dSoft = 0.0;

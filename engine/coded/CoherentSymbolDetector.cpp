@@ -1,5 +1,7 @@
 #include "CoherentSymbolDetector.h"
 
+#include "spectrum/ComplexProduct.h"
+
 #include <algorithm>
 
 CCoherentSymbolDetector::CCoherentSymbolDetector()
@@ -21,7 +23,7 @@ bool CCoherentSymbolDetector::Detect(const std::complex<double>* pZ, int nCount,
     for (int k = 0; k < nCount; ++k)
     {
         const double dPhase = CombineCarrierPhases(m_pForward[k], m_pBackward[k]);
-        pLlr[k] = dScale * (pZ[k] * std::polar(1.0, -dPhase)).real();
+        pLlr[k] = dScale * (pZ[k] * UnitPhasor(-dPhase)).real();
     }
     return true;
 }

@@ -56,18 +56,29 @@ bool SyncScoreFallsShort(const double* pValues, double dMedianMagnitude, double 
 {
     if (!(dMedianMagnitude > 0.0))
         return false;
-    // Clipping at the smaller of the two levels is clipping at both in turn; written
-    // without branches, so that the loops vectorise.
+    // Clipping at the smaller of the two levels is clipping at both in turn. The values are
+    // taken in pairs, the even ones in one lane and the odd ones in the other, and summed
+    // so: another order than the score's, which the margin covers, and half the additions
+    // in a row.
+    static_assert(kSyncLength % 2 == 1, "pairs and one value left");
     const double dClip = std::min(kSoftClip * dMedianMagnitude, kLargestSoftValue);
-    double clipped[kSyncLength];
-    for (int j = 0; j < kSyncLength; ++j)
+    const DoublePair clip = {dClip, dClip};
+    const DoublePair zero = {0.0, 0.0};
+    DoublePair correlation = zero, magnitude = zero;
+    for (int j = 0; j + 1 < kSyncLength; j += 2)
     {
-        double d = pValues[j] == pValues[j] ? pValues[j] : 0.0;
-        d = d < -dClip ? -dClip : d;
-        clipped[j] = d > dClip ? dClip : d;
+        DoublePair d = LoadPair(&pValues[j]);
+        d = d == d ? d : zero; // not a number counts as 0
+        d = d < -clip ? -clip : d;
+        d = d > clip ? clip : d;
+        correlation += LoadPair(&kSyncSign.m_dSign[j]) * d;
+        magnitude += AbsolutePair(d);
     }
-    DoublePair sums = {0.0, 0.0}; // the correlation and the magnitude
-    for (int j = 0; j < kSyncLength; ++j)
-        sums += DoublePair{kSyncSign.m_dSign[j] * clipped[j], std::fabs(clipped[j])};
+    double dLast =
+        pValues[kSyncLength - 1] == pValues[kSyncLength - 1] ? pValues[kSyncLength - 1] : 0.0;
+    dLast = std::clamp(dLast, -dClip, dClip);
+    const DoublePair sums = {correlation[0] + correlation[1] +
+                                 kSyncSign.m_dSign[kSyncLength - 1] * dLast,
+                             magnitude[0] + magnitude[1] + std::fabs(dLast)};
     return sums[1] > 0.0 && sums[0] / sums[1] < dThreshold - kShortMargin;
 }

@@ -1,5 +1,7 @@
 #include "CarrierPhaseTracker.h"
 
+#include "spectrum/ComplexProduct.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -136,7 +138,7 @@ bool CCarrierPhaseTracker::Acquire(const std::complex<double>* pZ, int nCount)
     std::complex<double> line = 0.0;
     const double dMiddleIndex = 0.5 * (nCount - 1);
     for (int k = 0; k < nCount; ++k)
-        line += pZ[k] * pZ[k] * std::polar(1.0, -dDoubled * (k - dMiddleIndex));
+        line += pZ[k] * pZ[k] * UnitPhasor(-dDoubled * (k - dMiddleIndex));
     const double dFrequency = 0.5 * dDoubled;
     SetState(WrapPhase(0.5 * std::arg(line) - dFrequency * dMiddleIndex), dFrequency);
     return true;
@@ -156,7 +158,7 @@ double CCarrierPhaseTracker::PhaseError(std::complex<double> y) const
 double CCarrierPhaseTracker::Update(std::complex<double> z, double dDirection)
 {
     const double dUsed = m_dPhase;
-    const double dError = PhaseError(z * std::polar(1.0, -dUsed));
+    const double dError = PhaseError(z * UnitPhasor(-dUsed));
     // Backward, the loop sees time reversed: its frequency is the forward one negated.
     m_dFrequency += dDirection * m_dIntegral * dError;
     m_dPhase = WrapPhase(m_dPhase + dDirection * m_dFrequency + m_dProportional * dError);

@@ -1,5 +1,7 @@
 #include "CoherentDetector.h"
 
+#include "spectrum/ComplexProduct.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +20,7 @@ void CCoherentDetector::Reset()
 
 double CCoherentDetector::Decide(std::complex<double> z)
 {
-    const double dY = std::real(z * std::polar(1.0, -m_Tracker.Step(z)));
+    const double dY = std::real(z * UnitPhasor(-m_Tracker.Step(z)));
     const double dMagnitude = std::min(std::fabs(dY), std::fabs(m_dPrevious));
     // Opposite signs: the phase reversed, a 1.
     const double dSoft = (dY < 0.0) != (m_dPrevious < 0.0) ? dMagnitude : -dMagnitude;

@@ -11,21 +11,23 @@ namespace
 const double kTwoPi = 8.0 * std::atan(1.0);
 
 // 21-tap linear-phase FIR, stored twice in a row so that one pass over the delay
-// line needs no modulo: slot k of the line takes coefficient 21 - tapIdx + k.
+// line needs no modulo: slot k of the line takes coefficient 21 - tapIdx + k. Each
+// coefficient is held twice over, for the I and Q branches, so that a tap is one vector
+// multiply.
 constexpr double kFirHalf[11] = {-0.00039171975, -0.0035452392, -0.010823429, -0.021086277,
                                  -0.027422866,   -0.018390751,  0.016085453,  0.076403237,
                                  0.14856133,     0.20793765,    0.23097343};
 
 struct CFirTable
 {
-    double m_dCoef[2 * CFrontEnd::kTaps];
+    double m_dCoef[2 * CFrontEnd::kTaps][2];
     constexpr CFirTable() : m_dCoef()
     {
         for (int k = 0; k < CFrontEnd::kTaps; ++k)
         {
             const double h = k <= 10 ? kFirHalf[k] : kFirHalf[20 - k];
-            m_dCoef[k] = h;
-            m_dCoef[k + CFrontEnd::kTaps] = h;
+            m_dCoef[k][0] = m_dCoef[k][1] = h;
+            m_dCoef[k + CFrontEnd::kTaps][0] = m_dCoef[k + CFrontEnd::kTaps][1] = h;
         }
     }
 };
@@ -87,14 +89,14 @@ std::pair<double, double> CFrontEnd::Step(double dX, double dStep)
 
     // Three partial sums, each of I and Q together, break the chain of dependent
     // additions, which would otherwise bound the whole loop's speed.
-    const double* __restrict pCoef = &kFir.m_dCoef[kTaps - m_nTapIdx];
+    const double(*__restrict pCoef)[2] = &kFir.m_dCoef[kTaps - m_nTapIdx];
     const double(*__restrict pTaps)[2] = m_dTaps;
     DoublePair sum0 = {0.0, 0.0}, sum1 = {0.0, 0.0}, sum2 = {0.0, 0.0};
     for (int k = 0; k < kTaps; k += 3)
     {
-        sum0 += pCoef[k] * LoadPair(pTaps[k]);
-        sum1 += pCoef[k + 1] * LoadPair(pTaps[k + 1]);
-        sum2 += pCoef[k + 2] * LoadPair(pTaps[k + 2]);
+        sum0 += LoadPair(pCoef[k]) * LoadPair(pTaps[k]);
+        sum1 += LoadPair(pCoef[k + 1]) * LoadPair(pTaps[k + 1]);
+        sum2 += LoadPair(pCoef[k + 2]) * LoadPair(pTaps[k + 2]);
     }
     if (--m_nTapIdx < 0)
         m_nTapIdx = kTaps - 1;

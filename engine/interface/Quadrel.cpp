@@ -1,5 +1,5 @@
-// The library's exports and its load and unload hooks. Each export reads the engine
-// pointer once and answers with a fixed value when there is no engine.
+// The library's exports. Each export reads the engine pointer once and answers with a
+// fixed value when there is no engine.
 #include "quadrel.h"
 
 #include "HostRecords.h"
@@ -10,8 +10,8 @@
 #include "worker/ReceiveThread.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,31 +21,46 @@
 namespace
 {
 
-CReceiveThread* g_pEngine = nullptr;
-
 int Clamp(int nValue, int nLow, int nHigh)
 {
     return nValue < nLow ? nLow : (nValue > nHigh ? nHigh : nValue);
 }
 
-__attribute__((constructor)) void LoadEngine()
+// The engine is made at the first export that needs it, not as the library loads: a host
+// that only runs decoders of its own (quadrel-rx) never pays for its buffers. The static's
+// initialisation is thread-safe; the engine is stopped and freed when the library unloads.
+class CEngineOwner
 {
-    g_pEngine = new (std::nothrow) CReceiveThread;
-    if (g_pEngine && !g_pEngine->CreateObjects())
+public:
+    CEngineOwner() : m_pEngine(new (std::nothrow) CReceiveThread)
     {
-        // Running on a half-made engine would fail later and obscurely.
-        std::fputs("libquadrel: cannot create the receiver engine's objects\n", stderr);
-        std::abort();
+        if (m_pEngine && !m_pEngine->CreateObjects())
+        {
+            // Running on a half-made engine would fail later and obscurely.
+            std::fputs("libquadrel: cannot create the receiver engine's objects\n", stderr);
+            std::abort();
+        }
     }
-}
+    ~CEngineOwner()
+    {
+        if (!m_pEngine)
+            return;
+        m_pEngine->StopReceive();
+        delete m_pEngine;
+    }
+    CEngineOwner(const CEngineOwner&) = delete;
+    CEngineOwner& operator=(const CEngineOwner&) = delete;
 
-__attribute__((destructor)) void UnloadEngine()
+    CReceiveThread* Engine() const { return m_pEngine; }
+
+private:
+    CReceiveThread* m_pEngine;
+};
+
+CReceiveThread* Engine()
 {
-    if (!g_pEngine)
-        return;
-    g_pEngine->StopReceive();
-    delete g_pEngine;
-    g_pEngine = nullptr;
+    static CEngineOwner owner;
+    return owner.Engine();
 }
 
 } // namespace
@@ -55,7 +70,7 @@ extern "C"
 
     int fnStartSoundReceive(HWND hWnd, int nDeviceId)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine)
             return 0;
         pEngine->SetCaptureDevice(nDeviceId);
@@ -64,7 +79,7 @@ extern "C"
 
     int fnStartWaveReceive(HWND hWnd, const char* pszPath)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine)
             return 0;
         const int nCode = pEngine->OpenWaveFile(pszPath);
@@ -75,14 +90,14 @@ extern "C"
 
     void fnStopReceive(void)
     {
-        if (CReceiveThread* pEngine = g_pEngine)
+        if (CReceiveThread* pEngine = Engine())
             pEngine->StopReceive();
     }
 
     int fnSetRXFrequency(int nHz)
     {
         const int nClamped = ReceiverSettings::Tuning(nHz);
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->SetFrequency(nClamped, 1);
         if (pEngine && pEngine->Tracker())
@@ -92,7 +107,7 @@ extern "C"
 
     int fnGetRXFrequency(void)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine || !pEngine->Demodulator())
             return BeaconFormat::kRestingFrequencyHz;
         return pEngine->Demodulator()->GetFrequency();
@@ -100,7 +115,7 @@ extern "C"
 
     int fnGetFFTData(int* pDst, int nFirst, int nLast)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine)
             return 0;
         return pEngine->ReadSpectrum(pDst, Clamp(nFirst, 0, 1022), Clamp(nLast, 1, 1023));
@@ -108,7 +123,7 @@ extern "C"
 
     int fnGetDataBlock(unsigned char* pDst)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine || !pEngine->Demodulator())
             return 0;
         SCompletedBlock block;
@@ -120,7 +135,7 @@ extern "C"
 
     int fnGetCodedFrame(RX_CODED_FRAME* pDst)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         SCodedFrame frame;
         if (!pEngine || !pEngine->CodedFrames().Read(&frame))
             return -1;
@@ -129,7 +144,7 @@ extern "C"
 
     void fnGetErrorString(char* pszDst)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         std::string text;
         if (pEngine)
             pEngine->GetErrorText(text);
@@ -138,7 +153,7 @@ extern "C"
 
     int fnGetDebugData(double* pValue1, double* pValue2)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine || !pEngine->Demodulator())
         {
             *pValue1 = 0.0;
@@ -150,7 +165,7 @@ extern "C"
 
     int fnGetSyncData(int* pDst)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine || !pEngine->Demodulator())
             return 0;
         return pEngine->Demodulator()->GetSyncData(pDst);
@@ -158,7 +173,7 @@ extern "C"
 
     void fnGetVectorData(int* pDst)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (pEngine && pEngine->Demodulator())
             pEngine->Demodulator()->GetVectorData(pDst);
     }
@@ -171,19 +186,19 @@ extern "C"
 
     void fnSetFFTParams(int nParam1, double dParam2, int nParam3)
     {
-        if (CReceiveThread* pEngine = g_pEngine)
+        if (CReceiveThread* pEngine = Engine())
             pEngine->SetFFTParams(nParam1, dParam2, nParam3);
     }
 
     int fnSetCorrelationFile(const char* pszPath)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         return !pEngine || pEngine->SetCorrelationFile(pszPath) ? 1 : 0;
     }
 
     int fnSetRepairLevel(int nLevel)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         const int nClamped = ReceiverSettings::RepairLevel(nLevel);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetRepairLevel(nClamped);
@@ -192,7 +207,7 @@ extern "C"
 
     int fnSetDetector(int nDetector)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         const int nClamped = ReceiverSettings::Detector(nDetector);
         if (pEngine && pEngine->Demodulator())
             return pEngine->Demodulator()->SetDetector(nClamped);
@@ -201,7 +216,7 @@ extern "C"
 
     int fnGetRepairedBits(void)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine || !pEngine->Demodulator())
             return 0;
         SCompletedBlock block;
@@ -213,7 +228,7 @@ extern "C"
     int fnGetBeaconTrack(RX_BEACON_TRACK* pTrack)
     {
         SBeaconTrack track;
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         const bool bMeasured =
             pEngine && pEngine->Tracker() && pEngine->Tracker()->Published(&track);
         return ExportTrack(track, bMeasured, pTrack);
@@ -223,14 +238,14 @@ extern "C"
     {
         // Not a number is no pace: the audio's own.
         const double dClamped = std::isnan(dPace) ? 1.0 : std::clamp(dPace, 0.0, 1.0);
-        if (CReceiveThread* pEngine = g_pEngine)
+        if (CReceiveThread* pEngine = Engine())
             pEngine->SetPlaybackPace(dClamped);
         return dClamped;
     }
 
     int fnSetInputRecording(const char* pszPath)
     {
-        CReceiveThread* pEngine = g_pEngine;
+        CReceiveThread* pEngine = Engine();
         if (!pEngine)
         {
             errno = ENOMEM;

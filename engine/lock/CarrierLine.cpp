@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -34,6 +35,25 @@ constexpr int kAliasesEachSide = 2;
 // this but for a chance of about 1e-7 a second.
 constexpr double kDetectRatio = 20.0;
 
+// sum_k p[k] rotor step^k over nCount values, the rotor turned by the step as it goes:
+// Times written out on pairs (real, imaginary), the same products summed in the same
+// order. A product a b is (a.re, a.re) (b.re, b.im) + (a.im, a.im) (-b.im, b.re), and
+// the negation is exact, so the step's second pair is made once.
+Complex RotatedSum(const Complex* p, int nCount, Complex rotor, Complex step)
+{
+    const double* pValues = reinterpret_cast<const double*>(p);
+    const DoublePair turn = {step.real(), step.imag()};
+    const DoublePair turnCrossed = {-step.imag(), step.real()};
+    DoublePair sum = {0.0, 0.0}, turned = {rotor.real(), rotor.imag()};
+    for (int k = 0; k < nCount; ++k)
+    {
+        const DoublePair crossed = {-turned[1], turned[0]};
+        sum += pValues[2 * k] * turned + pValues[2 * k + 1] * crossed;
+        turned = turned[0] * turn + turned[1] * turnCrossed;
+    }
+    return Complex(sum[0], sum[1]);
+}
+
 // Time of baseband sample n from the middle of the second, in seconds.
 double BasebandTime(double n)
 {
@@ -44,6 +64,7 @@ double BasebandTime(double n)
 struct SLowpassTables
 {
     double taps[kTaps];             // unit gain at 0 Hz
+    double tapPairs[2 * kTaps];     // each tap twice: for the real and imaginary parts
     double dTapPower = 0.0;         // sum of squared taps
     double response[kSampleRateHz]; // power response at each whole hertz from -4000
     double dSignalFraction = 1.0;   // the beacon's power that the low-pass keeps
@@ -71,6 +92,7 @@ const SLowpassTables& LowpassTables()
         {
             p->taps[k] /= dSum;
             p->dTapPower += p->taps[k] * p->taps[k];
+            p->tapPairs[2 * k] = p->tapPairs[2 * k + 1] = p->taps[k];
         }
         // The beacon's power that the low-pass keeps: its density weighted by the response.
         double dKept = 0.0, dAll = 0.0;
@@ -100,7 +122,7 @@ CCarrierLine::CCarrierLine()
       m_pGrid(std::make_unique<Complex[]>(kGridPoints))
 {
     const SLowpassTables& lowpass = LowpassTables();
-    m_pTaps = lowpass.taps;
+    m_pTapPairs = lowpass.tapPairs;
     m_pResponse = lowpass.response;
     m_dTapPower = lowpass.dTapPower;
     m_dSignalFraction = lowpass.dSignalFraction;
@@ -153,52 +175,75 @@ void CCarrierLine::SetReference(double dReferenceHz)
 
 bool CCarrierLine::Feed(const double* pSamples, int nSamples)
 {
+    // The oscillator and the delay line's place are kept in locals through the loop: the
+    // stores into the delay line might otherwise alias them, and every sample would read
+    // them again. They go back into the members before a second's measure, which moves
+    // the reference, and are read again after it.
+    double dPhase = m_dPhase, dCos = m_dCos, dSin = m_dSin;
+    double dPhaseStep = m_dPhaseStep, dStepCos = m_dStepCos, dStepSin = m_dStepSin;
+    int nSinceResync = m_nSinceResync, nLineIdx = m_nLineIdx, nPhaseOfFour = m_nPhaseOfFour;
+    double* const pDelay = reinterpret_cast<double*>(m_pLine.get());
+    const double* const pTapPairs = m_pTapPairs;
     bool bEnded = false;
     for (int n = 0; n < nSamples; ++n)
     {
-        ++m_nSamplesFed;
-        m_dPhase += m_dPhaseStep;
-        if (m_dPhase > kTwoPi)
-            m_dPhase -= kTwoPi;
+        dPhase += dPhaseStep;
+        if (dPhase > kTwoPi)
+            dPhase -= kTwoPi;
         // The oscillator's cosine and sine rotate a unit phasor, set from the phase itself
         // every kPhasorResync samples so that it never strays by more than a few units in
         // the last place.
-        if (m_nSinceResync == 0)
+        if (nSinceResync == 0)
         {
-            m_dCos = std::cos(m_dPhase);
-            m_dSin = std::sin(m_dPhase);
+            dCos = std::cos(dPhase);
+            dSin = std::sin(dPhase);
         }
         else
-            RotatePhasor(m_dCos, m_dSin, m_dStepCos, m_dStepSin);
-        if (++m_nSinceResync == kPhasorResync)
-            m_nSinceResync = 0;
+            RotatePhasor(dCos, dSin, dStepCos, dStepSin);
+        if (++nSinceResync == kPhasorResync)
+            nSinceResync = 0;
         // Twice the mixed sample, so that the baseband carries the carrier's amplitude.
-        const Complex mixed = 2.0 * pSamples[n] * Complex(m_dCos, -m_dSin);
-        m_pLine[m_nLineIdx] = mixed;
-        m_pLine[m_nLineIdx + kTaps] = mixed;
-        if (++m_nLineIdx == kTaps)
-            m_nLineIdx = 0;
-        if (++m_nPhaseOfFour < kDecimation)
+        const double dTwice = 2.0 * pSamples[n];
+        const DoublePair mixed = {dTwice * dCos, dTwice * -dSin};
+        std::memcpy(pDelay + 2 * nLineIdx, &mixed, sizeof(mixed));
+        std::memcpy(pDelay + 2 * (nLineIdx + kTaps), &mixed, sizeof(mixed));
+        if (++nLineIdx == kTaps)
+            nLineIdx = 0;
+        if (++nPhaseOfFour < kDecimation)
             continue;
-        m_nPhaseOfFour = 0;
+        nPhaseOfFour = 0;
 
         // The taps are symmetric, so the delay line may be read oldest first.
         // Real and imaginary parts summed together, each in the same order as alone.
-        const double* pLine = reinterpret_cast<const double*>(&m_pLine[m_nLineIdx]);
-        const double* pTaps = m_pTaps;
+        const double* pLine = pDelay + 2 * nLineIdx;
         DoublePair sum = {0.0, 0.0};
 #pragma GCC unroll 41
         for (int k = 0; k < kTaps; ++k)
-            sum += pTaps[k] * LoadPair(pLine + 2 * k);
+            sum += LoadPair(pTapPairs + 2 * k) * LoadPair(pLine + 2 * k);
         m_pBaseband[m_nBaseband++] = Complex(sum[0], sum[1]);
         if (m_nBaseband == kBasebandSamples)
         {
-            m_Last.nEndSample = m_nSamplesFed;
+            m_dPhase = dPhase;
+            m_dCos = dCos;
+            m_dSin = dSin;
+            m_nSinceResync = nSinceResync;
+            m_Last.nEndSample = m_nSamplesFed + n + 1;
             Measure();
             m_nBaseband = 0;
             bEnded = true;
+            dPhaseStep = m_dPhaseStep;
+            dStepCos = m_dStepCos;
+            dStepSin = m_dStepSin;
+            nSinceResync = m_nSinceResync;
         }
     }
+    m_nSamplesFed += nSamples;
+    m_dPhase = dPhase;
+    m_dCos = dCos;
+    m_dSin = dSin;
+    m_nSinceResync = nSinceResync;
+    m_nLineIdx = nLineIdx;
+    m_nPhaseOfFour = nPhaseOfFour;
     return bEnded;
 }
 
@@ -206,14 +251,8 @@ double CCarrierLine::LinePower(double dHz) const
 {
     // The line samples sit at the middles of their averaging spans.
     const Complex step = std::polar(1.0, -kTwoPi * dHz / kLineRate);
-    Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime((kLineAverage - 1) / 2.0));
-    Complex sum = 0.0;
-    for (int k = 0; k < kLineSamples; ++k)
-    {
-        sum += Times(m_pSquared[k], rotor);
-        rotor = Times(rotor, step);
-    }
-    return std::norm(sum);
+    const Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime((kLineAverage - 1) / 2.0));
+    return std::norm(RotatedSum(m_pSquared.get(), kLineSamples, rotor, step));
 }
 
 double CCarrierLine::GridPeakHz()
@@ -254,13 +293,8 @@ double CCarrierLine::ResolveAlias(double dAveragedHz) const
     {
         const double dHz = dAveragedHz + k * kLineRate;
         const Complex step = std::polar(1.0, -kTwoPi * dHz / kBasebandRate);
-        Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime(0.0));
-        Complex sum = 0.0;
-        for (int n = 0; n < kBasebandSamples; ++n)
-        {
-            sum += Times(m_pBasebandSquared[n], rotor);
-            rotor = Times(rotor, step);
-        }
+        const Complex rotor = std::polar(1.0, -kTwoPi * dHz * BasebandTime(0.0));
+        const Complex sum = RotatedSum(m_pBasebandSquared.get(), kBasebandSamples, rotor, step);
         if (std::norm(sum) > dBest)
         {
             dBest = std::norm(sum);
@@ -344,7 +378,7 @@ void CCarrierLine::Measure()
         {
             const int k = s * kPerSegment + i;
             const double t = BasebandTime(k * kLineAverage + (kLineAverage - 1) / 2.0);
-            sum += Times(m_pSquared[k], std::polar(1.0, -kTwoPi * dLineHz * t));
+            sum += Times(m_pSquared[k], UnitPhasor(-kTwoPi * dLineHz * t));
         }
         double dPhase = std::arg(sum);
         if (s > 0)
@@ -357,21 +391,49 @@ void CCarrierLine::Measure()
         dSegPhase[s] = dPhase;
         dSegTime[s] = BasebandTime((s + 0.5) * kPerSegment * kLineAverage - 0.5);
     }
+    // The phase runs straight within a segment (and before the first middle and after the
+    // last): there a phasor turned from sample to sample follows it, set from the phase
+    // itself at each bend and every kPhasorResync samples.
     double dPower = 0.0, dQuadrature = 0.0;
     int s = 0;
+    int nStretch = -1; // the straight stretch the phasor turns in: 3 s, + 1 or 2 clamped
+    int nSinceResync = 0;
+    Complex phasor, turn;
     for (int n = 0; n < kBasebandSamples; ++n)
     {
         const double t = BasebandTime(n);
         while (s < kPhaseSegments - 2 && t > dSegTime[s + 1])
             ++s;
         double dFrac = (t - dSegTime[s]) / (dSegTime[s + 1] - dSegTime[s]);
+        int nThisStretch = 3 * s;
         if (dFrac < 0.0 && s == 0)
+        {
             dFrac = 0.0;
+            nThisStretch += 1;
+        }
         if (dFrac > 1.0)
+        {
             dFrac = 1.0;
+            nThisStretch += 2;
+        }
         const double dLinePhase = dSegPhase[s] + dFrac * (dSegPhase[s + 1] - dSegPhase[s]);
         const double dCarrierPhase = 0.5 * (kTwoPi * dLineHz * t + dLinePhase);
-        const Complex z = Times(m_pBaseband[n], std::polar(1.0, -dCarrierPhase));
+        if (nThisStretch != nStretch)
+        {
+            const double dLineSlope = nThisStretch % 3 != 0 ? 0.0
+                                                            : (dSegPhase[s + 1] - dSegPhase[s]) /
+                                                                  (dSegTime[s + 1] - dSegTime[s]);
+            turn = UnitPhasor(-0.5 * (kTwoPi * dLineHz + dLineSlope) / kBasebandRate);
+            nStretch = nThisStretch;
+            nSinceResync = 0;
+        }
+        if (nSinceResync == 0)
+            phasor = UnitPhasor(-dCarrierPhase);
+        else
+            phasor = Times(phasor, turn);
+        if (++nSinceResync == kPhasorResync)
+            nSinceResync = 0;
+        const Complex z = Times(m_pBaseband[n], phasor);
         dPower += std::norm(z);
         dQuadrature += z.imag() * z.imag();
     }

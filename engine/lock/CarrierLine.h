@@ -92,7 +92,7 @@ private:
     int m_nSinceResync = 0;
     long long m_nSamplesFed = 0;
 
-    const double* m_pTaps = nullptr;                 // low-pass, unit gain at 0 Hz (shared)
+    const double* m_pTapPairs = nullptr; // low-pass, unit gain at 0 Hz, each tap twice (shared)
     std::unique_ptr<std::complex<double>[]> m_pLine; // delay line, twice over
     int m_nLineIdx = 0;
     int m_nPhaseOfFour = 0; // input samples since the last decimated output

@@ -3,6 +3,7 @@
 // over samples and bins from being fast.
 #pragma once
 
+#include <cmath>
 #include <complex>
 
 inline std::complex<double> Times(std::complex<double> a, std::complex<double> b)
@@ -18,4 +19,13 @@ inline void RotatePhasor(double& dCos, double& dSin, double dStepCos, double dSt
     const double dTurnedCos = dCos * dStepCos - dSin * dStepSin;
     dSin = dSin * dStepCos + dCos * dStepSin;
     dCos = dTurnedCos;
+}
+
+// The unit phasor at dAngle rad: std::polar(1.0, dAngle) to the last bit, its cosine and
+// sine found by one call rather than two.
+inline std::complex<double> UnitPhasor(double dAngle)
+{
+    double dSin, dCos;
+    ::sincos(dAngle, &dSin, &dCos);
+    return std::complex<double>(dCos, dSin);
 }

@@ -14,3 +14,11 @@ inline DoublePair LoadPair(const double* p)
     std::memcpy(&pair, p, sizeof(pair));
     return pair;
 }
+
+// Both values' magnitudes: their sign bits cleared, as std::fabs does.
+inline DoublePair AbsolutePair(DoublePair pair)
+{
+    using BitsPair = long long __attribute__((vector_size(2 * sizeof(long long))));
+    constexpr long long kAllButSign = 0x7fffffffffffffffLL;
+    return reinterpret_cast<DoublePair>(reinterpret_cast<BitsPair>(pair) & kAllButSign);
+}

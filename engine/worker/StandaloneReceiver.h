@@ -1,7 +1,7 @@
-// A demodulator and a spectrum analyser with their lock and hand-over flag, for hosts
-// that run the receive passes themselves rather than on the engine's worker: file
-// decoders and measurements. Such a host reads the newest spectrum at every pass, so
-// the carrier search always sees it.
+// A demodulator, the beacon lock and the coded-frame receiver, for hosts that run the
+// receive passes themselves rather than on the engine's worker: file decoders and
+// measurements. The beacon lock steers the demodulator, and no one displays a spectrum,
+// so there is no display spectrum to analyse.
 #pragma once
 
 #include "coded/CodedFrameReceiver.h"
@@ -9,13 +9,10 @@
 #include "demod/PassResult.h"
 #include "lock/BeaconTracker.h"
 #include "quadrel.h"
-#include "spectrum/Spectrum.h"
 #include "worker/LookBack.h"
 #include "worker/ReceivePass.h"
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 class CStandaloneReceiver
 {
@@ -41,7 +38,6 @@ public:
     const SPassResult& LastPass() const { return *m_pResult; }
 
     CDemodulator& Demodulator() { return *m_pDemodulator; }
-    CSpectrum& Spectrum() { return *m_pSpectrum; }
     CCodedFrameReceiver& CodedReceiver() { return *m_pCoded; }
     CBeaconTracker& Tracker() { return *m_pTracker; }
 
@@ -50,13 +46,10 @@ public:
 
 private:
     std::unique_ptr<CDemodulator> m_pDemodulator;
-    std::unique_ptr<CSpectrum> m_pSpectrum;
     std::unique_ptr<CCodedFrameReceiver> m_pCoded;
     std::unique_ptr<SPassResult> m_pResult;
     std::unique_ptr<CBeaconTracker> m_pTracker;
     std::unique_ptr<CLookBack> m_pLookBack;
-    std::mutex m_lock;
-    std::atomic<int> m_bSpectrumFed{0};
     SReceiveObjects m_objects;
     CWindowReports m_reports;
 };

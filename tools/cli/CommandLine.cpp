@@ -1,10 +1,5 @@
 #include "CommandLine.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
 namespace
 {
 
@@ -114,29 +109,4 @@ bool HasFlagBeforeEnd(const std::vector<std::string>& args,
                 return true;
     }
     return false;
-}
-
-bool ParseWholeNumber(const std::string& text, long long* pValue)
-{
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
-        return false;
-    char* pEnd = nullptr;
-    errno = 0;
-    const long long nValue = std::strtoll(text.c_str(), &pEnd, 10);
-    if (errno != 0 || *pEnd != '\0')
-        return false;
-    *pValue = nValue;
-    return true;
-}
-
-bool ParseFiniteNumber(const std::string& text, double* pValue)
-{
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
-        return false;
-    char* pEnd = nullptr;
-    const double dValue = std::strtod(text.c_str(), &pEnd);
-    if (*pEnd != '\0' || !std::isfinite(dValue))
-        return false;
-    *pValue = dValue;
-    return true;
 }

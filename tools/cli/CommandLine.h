@@ -3,6 +3,8 @@
 // of text in the tools' own words.
 #pragma once
 
+#include "NumberText.h"
+
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -27,7 +29,3 @@ bool LooksLikeOption(const std::string& arg);
 // whatever else is on the line.
 bool HasFlagBeforeEnd(const std::vector<std::string>& args,
                       std::initializer_list<const char*> names);
-
-// Whole string, no surrounding blanks: a decimal integer or a finite number.
-bool ParseWholeNumber(const std::string& text, long long* pValue);
-bool ParseFiniteNumber(const std::string& text, double* pValue);

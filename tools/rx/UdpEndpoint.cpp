@@ -1,6 +1,6 @@
 #include "UdpEndpoint.h"
 
-#include "CommandLine.h"
+#include "NumberText.h"
 
 #include <cstring>
 #include <netdb.h>
