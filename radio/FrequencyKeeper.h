@@ -1,9 +1,9 @@
 // Keeping the radio on frequency: decides, second by second from the beacon lock, when and
-// by how much to retune the radio so that the beacon's audio frequency comes back to its
-// target. A retune is asked for only when the beacon has stayed beyond the deadband on
-// confident estimates for kConfidentSeconds in a row, never while a block or a coded frame
-// is being read, at most once every kMinIntervalS seconds, and by at most the settings'
-// largest step at a time.
+// by how much to retune the radio so that the beacon's frequency (its audio's, or from I/Q
+// its received one at RF) comes back to its target. A retune is asked for only when the
+// beacon has stayed beyond the deadband on confident estimates for kConfidentSeconds in a
+// row, never while a block or a coded frame is being read, at most once every
+// kMinIntervalS seconds, and by at most the settings' largest step at a time.
 #pragma once
 
 #include "BeaconFormat.h"

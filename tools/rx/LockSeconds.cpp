@@ -1,6 +1,10 @@
 #include "LockSeconds.h"
 
+#include "IqBandSearch.h"
 #include "StandardError.h"
+
+#include <cmath>
+#include <cstdio>
 
 CLockSeconds::CLockSeconds(const SOptions& options, CBlockSink& sink)
     : m_Options(options), m_Sink(sink),
@@ -20,6 +24,18 @@ bool CLockSeconds::SetUp(std::string* pError, const CIqPasses* pIq)
         {
             *pError = "--rig and --rigctld with --iq need the frequency the radio's I/Q is "
                       "centred on: give --center-freq";
+            return false;
+        }
+        // The radio would take the beacon where the search does not look.
+        const double dReachHz = CIqBandSearch::kBandFraction * pIq->Input().Rate();
+        if (std::fabs(m_Options.dBeaconHz - pIq->CentreHz()) > dReachHz)
+        {
+            char szText[200];
+            std::snprintf(szText, sizeof szText,
+                          "--beacon-freq is %.0f Hz from the centre, beyond the %.0f Hz either "
+                          "side the beacon is searched for: the radio cannot bring it there",
+                          m_Options.dBeaconHz - pIq->CentreHz(), dReachHz);
+            *pError = szText;
             return false;
         }
         // The beacon is measured anywhere in the band, not only within a passband's reach.

@@ -253,9 +253,9 @@ TEST_F(RigControl, FromIqTheDialMovesByTheStationsErrorWhateverTheMode)
     }
 }
 
-// From I/Q there must be something to correct towards: the beacon's own frequency, and
-// the centre that puts the received one at RF.
-TEST_F(RigControl, FromIqWithoutTheBeaconsFrequencyOrACentreTheRadioIsRefused)
+// From I/Q there must be something to correct towards: the beacon's own frequency, the
+// centre that puts the received one at RF, and a band that reaches the beacon's own.
+TEST_F(RigControl, FromIqTheRadioIsRefusedWithNothingToCorrectTowards)
 {
     std::ostringstream out, err;
     ASSERT_EQ(RunBeaconTool({"--iq", "--rate", "48000", "--ebn0", "16", "--blocks", "1", "--freq",
@@ -270,7 +270,9 @@ TEST_F(RigControl, FromIqWithoutTheBeaconsFrequencyOrACentreTheRadioIsRefused)
         const char* pError;
     };
     for (const SCase& c : {SCase{"--iq --center-freq 435000000", "give --beacon-freq"},
-                           SCase{"--iq --beacon-freq 435003000", "centred on: give --center-freq"}})
+                           SCase{"--iq --beacon-freq 435003000", "centred on: give --center-freq"},
+                           SCase{"--iq --center-freq 435000000 --beacon-freq 435021700",
+                                 "--beacon-freq is 21700 Hz from the centre, beyond the 21600 Hz"}})
     {
         SCOPED_TRACE(c.pArgs);
         int nExit = -1;
