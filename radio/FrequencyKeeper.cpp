@@ -19,7 +19,7 @@ double CFrequencyKeeper::OnSecond(double dSeconds, bool bLocked, double dHz, dou
         return 0.0;
     m_nBeyond = 0;
     m_dLastRetune = dSeconds;
-    return std::fmax(-kMaxStepHz, std::fmin(kMaxStepHz, dOffset));
+    return std::fmax(-m_Settings.dMaxStepHz, std::fmin(m_Settings.dMaxStepHz, dOffset));
 }
 
 void CFrequencyKeeper::OnBlockEnd()

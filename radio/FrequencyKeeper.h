@@ -1,9 +1,9 @@
 // Keeping the radio on frequency: decides, second by second from the beacon lock, when and
-// by how much to retune the radio so that the beacon's audio frequency comes back to its
-// target. A retune is asked for only when the beacon has stayed beyond the deadband on
-// confident estimates for kConfidentSeconds in a row, never while a block or a coded frame
-// is being read, at most once every kMinIntervalS seconds, and by at most kMaxStepHz at a
-// time.
+// by how much to retune the radio so that the beacon's frequency (its audio's, or from I/Q
+// its received one at RF) comes back to its target. A retune is asked for only when the
+// beacon has stayed beyond the deadband on confident estimates for kConfidentSeconds in a
+// row, never while a block or a coded frame is being read, at most once every
+// kMinIntervalS seconds, and by at most the settings' largest step at a time.
 #pragma once
 
 #include "BeaconFormat.h"
@@ -12,6 +12,9 @@ struct SKeeperSettings
 {
     double dTargetHz = BeaconFormat::kRestingFrequencyHz;
     double dDeadbandHz = 3.0;
+    // Behind an audio passband a larger step could only come from a wrong measure; from I/Q
+    // the beacon is measured across the whole band.
+    double dMaxStepHz = 100.0;
 };
 
 class CFrequencyKeeper
@@ -20,7 +23,7 @@ public:
     static constexpr int kConfidentSeconds = 3;
     static constexpr double kMaxSigmaHz = 0.5; // an estimate this uncertain does not count
     static constexpr double kMinIntervalS = 5.0;
-    static constexpr double kMaxStepHz = 100.0;
+    static constexpr double kMaxStepHz = SKeeperSettings{}.dMaxStepHz;
     // A coded frame's 13 s and the idle bytes around it, in seconds of the lock.
     static constexpr int kFrameHoldSeconds = 14;
 

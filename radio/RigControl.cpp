@@ -1,6 +1,5 @@
 #include "RigControl.h"
 
-#include "FrequencyKeeper.h"
 #include "HamlibCalls.h"
 #include "TcpProbe.h"
 
@@ -29,7 +28,7 @@ bool ParseModel(const std::string& text, int* pModel)
 
 } // namespace
 
-CRigControl::CRigControl() : m_ReadBack(CFrequencyKeeper::kMaxStepHz) {}
+CRigControl::CRigControl(double dLargestStepHz) : m_ReadBack(dLargestStepHz) {}
 
 CRigControl::~CRigControl()
 {
@@ -177,7 +176,7 @@ bool CRigControl::Believed(double dHz, const char* pWhat)
     return false;
 }
 
-bool CRigControl::ReadDial(double* pDialHz, ESideband* pSideband)
+bool CRigControl::ReadDial(double* pDialHz, ESideband* pSideband, bool bBySideband)
 {
     freq_t dDial = 0.0;
     rmode_t nMode = RIG_MODE_NONE;
@@ -198,7 +197,7 @@ bool CRigControl::ReadDial(double* pDialHz, ESideband* pSideband)
     m_ReadBack.Believe(dDial);
     *pDialHz = dDial;
     *pSideband = SidebandOf(nMode);
-    if (*pSideband == ESideband::Unknown && nMode != m_nToldMode && m_Notice)
+    if (bBySideband && *pSideband == ESideband::Unknown && nMode != m_nToldMode && m_Notice)
     {
         m_Notice(m_Name + " is in mode " + m_pHamlib->mode_name(nMode) +
                  ", which has no sideband for the beacon's tone to follow; the dial is moved "
@@ -211,19 +210,29 @@ bool CRigControl::ReadDial(double* pDialHz, ESideband* pSideband)
 bool CRigControl::Reach(double dSeconds)
 {
     ESideband sideband = ESideband::Upper;
-    return Connect(dSeconds) && ReadDial(&m_dDialHz, &sideband);
+    return Connect(dSeconds) && ReadDial(&m_dDialHz, &sideband, true);
 }
 
 bool CRigControl::MoveAudio(double dAudioHz, double dSeconds)
+{
+    return Move(dAudioHz, true, dSeconds);
+}
+
+bool CRigControl::MoveDial(double dHz, double dSeconds)
+{
+    return Move(dHz, false, dSeconds);
+}
+
+bool CRigControl::Move(double dHz, bool bBySideband, double dSeconds)
 {
     if (!Connect(dSeconds))
         return false;
     double dDial = 0.0;
     ESideband sideband = ESideband::Upper;
-    if (!ReadDial(&dDial, &sideband))
+    if (!ReadDial(&dDial, &sideband, bBySideband))
         return false;
     const double dNewDial =
-        std::round(dDial + (sideband == ESideband::Lower ? -dAudioHz : dAudioHz));
+        std::round(dDial + (bBySideband && sideband == ESideband::Lower ? -dHz : dHz));
     if (!Believed(dNewDial, "would be retuned to a dial frequency that cannot be right:"))
         return false;
     const int nSet = m_pHamlib->set_freq(m_pRig, RIG_VFO_CURR, dNewDial);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "DialReadBack.h"
+#include "FrequencyKeeper.h"
 #include "Sideband.h"
 
 #include <functional>
@@ -22,7 +23,9 @@ class CRigControl
 public:
     static constexpr double kRetrySeconds = 10.0;
 
-    CRigControl();
+    // dLargestStepHz: the largest move asked for at a time, which a dial read back may be
+    // away from the last known one (with a margin for the operator turning it).
+    explicit CRigControl(double dLargestStepHz = CFrequencyKeeper::kMaxStepHz);
     ~CRigControl();
     CRigControl(const CRigControl&) = delete;
     CRigControl& operator=(const CRigControl&) = delete;
@@ -43,6 +46,9 @@ public:
     // for the retries. Returns true when the radio took the new frequency; a failure is said once
     // until the radio is back.
     bool MoveAudio(double dAudioHz, double dSeconds);
+    // Moves the dial up by dHz (negative: down) whatever the radio's mode: for a receiver
+    // that hears the radio's I/Q, where no sideband turns the spectrum round.
+    bool MoveDial(double dHz, double dSeconds);
 
     // Opens the radio unless it is open or its next try is later than dSeconds, and reads
     // its dial. False when it cannot be reached; Failure says why.
@@ -60,7 +66,9 @@ public:
 
 private:
     bool Connect(double dSeconds);
-    bool ReadDial(double* pDialHz, ESideband* pSideband);
+    bool Move(double dHz, bool bBySideband, double dSeconds);
+    // bBySideband: the mode matters, and a mode without a sideband is said.
+    bool ReadDial(double* pDialHz, ESideband* pSideband, bool bBySideband);
     bool Believed(double dHz, const char* pWhat);
     void Disconnect();
     void Fail(const std::string& what, int nError);

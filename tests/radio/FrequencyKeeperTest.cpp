@@ -1,6 +1,6 @@
 // When a receiver retunes the radio: beyond the deadband on confident
 // estimates for three seconds, never while a block or a coded frame is read, at most every
-// five seconds, by at most 100 Hz.
+// five seconds, by at most 100 Hz from audio (the settings say how far from I/Q).
 #include "FrequencyKeeper.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,20 @@ TEST(FrequencyKeeper, TargetAndDeadbandAreTheUsers)
             {true, 1491.0, 0.01, false, 0.0},
             {true, 1491.0, 0.01, false, -9.0}},
            {1500.0, 8.0});
+}
+
+// From I/Q the target is the beacon's own frequency at RF and the step may be larger.
+TEST(FrequencyKeeper, TheLargestStepIsTheSettings)
+{
+    const double kOwnHz = 434987000.0;
+    Expect({{true, kOwnHz + 654.5, 0.01, false, 0.0},
+            {true, kOwnHz + 654.5, 0.01, false, 0.0},
+            {true, kOwnHz + 654.5, 0.01, false, 654.5}},
+           {kOwnHz, 3.0, 48000.0});
+    Expect({{true, kOwnHz - 60000.0, 0.01, false, 0.0},
+            {true, kOwnHz - 60000.0, 0.01, false, 0.0},
+            {true, kOwnHz - 60000.0, 0.01, false, -48000.0}},
+           {kOwnHz, 3.0, 48000.0});
 }
 
 TEST(FrequencyKeeper, HoldsStillWhileACodedFrameMayBeOnTheAir)

@@ -120,7 +120,7 @@ int RunDecode(const SOptions& options)
         return 1;
     }
     CLockSeconds lock(options, sink);
-    if (!lock.SetUp(&error))
+    if (!lock.SetUp(&error, bIq ? &iq : nullptr))
     {
         std::fprintf(stderr, "quadrel-rx: %s\nTry 'quadrel-rx --help'.\n", error.c_str());
         return 2;

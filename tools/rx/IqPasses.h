@@ -35,6 +35,7 @@ public:
     bool LoErrorHz(double dBandHz, double* pErrorHz) const;
 
     bool HasCentre() const { return m_bHaveCentre; }
+    double CentreHz() const { return m_dCentreHz; }
     const CIqInput& Input() const { return m_Input; }
 
 private:

@@ -82,7 +82,8 @@ void CRadioThread::Serve(std::shared_ptr<SShared> pShared)
         const double dNow =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - shared.start).count() +
             CRigControl::kRetrySeconds;
-        const bool bMoved = shared.pRig->MoveAudio(retune.dAudioHz, dNow);
+        const bool bMoved = retune.bDial ? shared.pRig->MoveDial(retune.dMoveHz, dNow)
+                                         : shared.pRig->MoveAudio(retune.dMoveHz, dNow);
         lock.lock();
         if (bMoved && !shared.bLeft)
             shared.retuned(retune, shared.pRig->DialHz());

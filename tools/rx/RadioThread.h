@@ -16,9 +16,11 @@
 // A retune the decoding asks for, and what it was asked on.
 struct SRetune
 {
-    double dAudioHz; // how far to move the beacon's audio down (negative: up)
+    double dMoveHz;  // how far to move the beacon's audio down (negative: up); or with bDial,
+                     // the dial up
     double dSeconds; // into the input, when the beacon was measured
     double dBeaconHz;
+    bool bDial = false; // the receiver hears the radio's I/Q: no sideband turns the move round
 };
 
 class CRadioThread

@@ -166,7 +166,15 @@ void PrintUsage()
                "               5 s for its last retune)\n"
                "  --rigctld HOST:PORT\n"
                "               the same through a rigctld daemon (rigctld -m MODEL -t PORT),\n"
-               "               which must take the connection within 3 s\n"
+               "               which must take the connection within 3 s.\n"
+               "               With --iq, --beacon-freq and a centre, --rig and --rigctld\n"
+               "               correct the radio by the station's error instead: the dial\n"
+               "               moves up by the beacon's received frequency less its own,\n"
+               "               whatever the mode, at most the input's rate at a time, so that\n"
+               "               the beacon comes to its own frequency at RF; the receiver's\n"
+               "               mixer follows the beacon through the retune. Refused with\n"
+               "               --iq without --beacon-freq, without a centre, or with\n"
+               "               --beacon-freq beyond the band searched\n"
                "  --deadband HZ\n"
                "               with --rig or --rigctld, 0.5 to 100 Hz; default 3\n"
                "  --quiet      say only errors and warnings on standard error: no state\n"
@@ -218,9 +226,10 @@ std::string IqConflict(const CLI::App& app, SOptions& options, const std::string
         return "--iq with --udp needs the datagrams' --format: cu8, cs16 or cf32";
     if (options.bLive)
         return "--iq is for recordings, standard input and UDP, not the sound card";
-    if (options.bRigGiven || options.bRigctldGiven)
-        return "--rig and --rigctld steer a radio from its audio; with --iq the receiver's "
-               "own mixer follows the beacon";
+    if ((options.bRigGiven || options.bRigctldGiven) && !app.count("--beacon-freq"))
+        return "--rig and --rigctld with --iq correct the radio towards the beacon's own "
+               "frequency: give --beacon-freq (without it the receiver's own mixer follows the "
+               "beacon)";
     if (options.bChannelGiven)
         return "--channel picks audio from a stereo recording; with --iq the 2 channels are I "
                "and Q";

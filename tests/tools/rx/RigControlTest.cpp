@@ -2,6 +2,7 @@
 // Hamlib's dummy radio (model 1) on a free port of 127.0.0.1, which the test starts and
 // stops. The dial is read back with rigctl.
 #include "BeaconSignal.h"
+#include "BeaconTool.h"
 #include "DemoBlocks.h"
 #include "RigctlDaemon.h"
 #include "ScratchDirectory.h"
@@ -16,8 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace
@@ -194,6 +197,91 @@ TEST(SilentRigctld, NeitherHoldsUpTheDecodingNorIsAskedAgainAndAgain)
     const size_t nSaid = out.find("cannot reach rigctld");
     EXPECT_NE(out.rfind("Z (at ", nSaid), std::string::npos) << out;
     EXPECT_LT(nSaid, out.find("8 block(s)")) << out;
+}
+
+// The dial the first retune of a run set, from its "retuned to N Hz" line; 0 without one.
+long long FirstRetuneHz(const std::string& out)
+{
+    const std::string said = "retuned to ";
+    const size_t nAt = out.find(said);
+    return nAt == std::string::npos ? 0 : std::atoll(out.c_str() + nAt + said.size());
+}
+
+// From I/Q the station's error is measured at RF, and the radio corrected by it: the dial
+// moves by the whole error (beyond the audio path's 100 Hz a step), up for a beacon
+// received high, whatever the radio's mode, since no sideband turns I/Q round.
+TEST_F(RigControl, FromIqTheDialMovesByTheStationsErrorWhateverTheMode)
+{
+    // The beacon received at 434987654.5 Hz in a band centred on 435 MHz.
+    std::ostringstream out, err;
+    ASSERT_EQ(RunBeaconTool({"--iq", "--rate", "48000", "--ebn0", "16", "--blocks", "2", "--freq",
+                             "-12345.5", "--format", "cf32", "--center-freq", "435000000",
+                             (m_dir.Path() / "iq.sigmf-meta").string()},
+                            out, err),
+              0)
+        << err.str();
+    struct SCase
+    {
+        const char* pMode;
+        const char* pBeaconFreq; // the beacon's own frequency
+        double dErrorHz;         // the station's error: received less own
+    };
+    const long long kCentre = 435000000;
+    for (const SCase& c : {SCase{"LSB", "434987000", 654.5}, SCase{"USB", "434988000", -345.5},
+                           SCase{"FM", "434987634.5", 20.0}})
+    {
+        SCOPED_TRACE(c.pMode);
+        Rigctl(std::string("M ") + c.pMode + " 0");
+        Rigctl("F " + std::to_string(kCentre));
+        int nExit = -1;
+        const std::string said = Shell("'" QUADREL_RX "' --rigctld " + m_endpoint +
+                                           " --beacon-freq " + c.pBeaconFreq + " iq.sigmf-meta",
+                                       &nExit);
+        EXPECT_EQ(nExit, 0) << said;
+        EXPECT_NE(said.find("2 block(s), 2 with a good CRC"), std::string::npos) << said;
+        const int nRetunes = CountOf(said, "retuned to");
+        EXPECT_GE(nRetunes, 1) << said;
+        EXPECT_NEAR(static_cast<double>(FirstRetuneHz(said)), kCentre + c.dErrorHz, 1.0) << said;
+        char szFrom[64];
+        std::snprintf(szFrom, sizeof szFrom, " Hz from %.1f: rigctld", std::atof(c.pBeaconFreq));
+        EXPECT_NE(said.find(szFrom), std::string::npos) << said;
+        // The recording does not move with the dummy radio: each retune corrects again.
+        EXPECT_NEAR(static_cast<double>(std::atoll(Rigctl("f").c_str())),
+                    kCentre + nRetunes * c.dErrorHz, nRetunes * 1.0)
+            << said;
+        EXPECT_EQ(said.find("which has no sideband"), std::string::npos) << said;
+    }
+}
+
+// From I/Q there must be something to correct towards: the beacon's own frequency, the
+// centre that puts the received one at RF, and a band that reaches the beacon's own.
+TEST_F(RigControl, FromIqTheRadioIsRefusedWithNothingToCorrectTowards)
+{
+    std::ostringstream out, err;
+    ASSERT_EQ(RunBeaconTool({"--iq", "--rate", "48000", "--ebn0", "16", "--blocks", "1", "--freq",
+                             "3000", (m_dir.Path() / "iq.wav").string()},
+                            out, err),
+              0)
+        << err.str();
+    Rigctl("F 435000000");
+    struct SCase
+    {
+        const char* pArgs;
+        const char* pError;
+    };
+    for (const SCase& c : {SCase{"--iq --center-freq 435000000", "give --beacon-freq"},
+                           SCase{"--iq --beacon-freq 435003000", "centred on: give --center-freq"},
+                           SCase{"--iq --center-freq 435000000 --beacon-freq 435021700",
+                                 "--beacon-freq is 21700 Hz from the centre, beyond the 21600 Hz"}})
+    {
+        SCOPED_TRACE(c.pArgs);
+        int nExit = -1;
+        const std::string said =
+            Shell("'" QUADREL_RX "' --rigctld " + m_endpoint + " " + c.pArgs + " iq.wav", &nExit);
+        EXPECT_EQ(nExit, 2) << said;
+        EXPECT_NE(said.find(c.pError), std::string::npos) << said;
+        EXPECT_EQ(std::atoll(Rigctl("f").c_str()), 435000000);
+    }
 }
 
 TEST_F(RigControl, BadRadioArgumentsAreUsageErrors)
